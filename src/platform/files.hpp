@@ -1,0 +1,122 @@
+#pragma once
+// Files and directories. Every file call of the program goes through FileSystem,
+// which is where a disk error (EIO, ENOSPC, EDQUOT, ...) reaches the critical-error
+// hook: the hook answers Retry (the call is made again) or Fail (the call fails
+// and the caller reports its own failure).
+//
+// Names: '/' separates directories and a typed '\' is taken as '/'. An existing
+// name is found without regard to case, as on DOS: opening CLASS1.TQL finds
+// class1.tql. A new file is created with the name as given.
+//
+// The OS underneath is a RawFileSystem (see raw_files.hpp): the POSIX one for the
+// program, fakes and fault injectors for tests.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tql::platform {
+
+class RawFile;
+class RawFileSystem;
+
+enum class DiskErrorAnswer { Retry, Fail };
+
+class CriticalErrorHook {
+public:
+    virtual ~CriticalErrorHook() = default;
+    // A disk error in the middle of a file call. Must not call FileSystem itself.
+    virtual DiskErrorAnswer diskError(int errnum) = 0;
+};
+
+// True for the errno values that mean the disk itself failed or is full.
+bool isDiskError(int errnum);
+
+enum class OpenMode {
+    Read,    // existing file, from the start
+    Write,   // created or emptied
+    Append,  // created if missing, written at the end
+};
+
+// A buffered open file. Move-only; destroying it closes it (a replacement that
+// was not closed is discarded, see FileSystem::openReplacement).
+class File {
+public:
+    File(File&&) noexcept;
+    File& operator=(File&&) noexcept;
+    ~File();
+
+    // Up to size bytes; the number read, 0 at the end, -1 on an error.
+    long read(void* buffer, std::size_t size);
+    // One byte 0..255, or -1 at the end or on an error.
+    int getByte();
+    // All the bytes or false.
+    bool write(const void* data, std::size_t size);
+    bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+    bool flush();
+    // Flushes and closes. A replacement is synced and renamed over its target
+    // (keeping the target's permissions); false when any of it failed, and then
+    // the target is as it was.
+    bool close();
+    // Closes without flushing; a replacement is removed.
+    void discard();
+
+    bool isOpen() const;
+    // The errno of the first failure, 0 when none.
+    int error() const;
+
+private:
+    friend class FileSystem;
+    struct State;
+    explicit File(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+struct DirEntry {
+    std::string name;  // as the system spells it
+    bool isDirectory = false;
+};
+
+class FileSystem {
+public:
+    // hook may be null (then every disk error fails at once) and set later.
+    explicit FileSystem(RawFileSystem& raw, CriticalErrorHook* hook = nullptr);
+    void setCriticalErrorHook(CriticalErrorHook* hook) { hook_ = hook; }
+
+    std::optional<File> open(std::string_view path, OpenMode mode);
+    // A file that takes the place of path only when close() succeeds: the bytes go
+    // to a new file in the same directory, which close() syncs and renames over
+    // path. Until then, and after any failure, path is untouched.
+    std::optional<File> openReplacement(std::string_view path);
+
+    bool exists(std::string_view path);
+    bool isDirectory(std::string_view path);
+    // The file exists and may be written by us.
+    bool isWritable(std::string_view path);
+    bool remove(std::string_view path);
+    bool rename(std::string_view from, std::string_view to);
+    // Entries of a directory, "." and ".." left out, in no particular order.
+    std::optional<std::vector<DirEntry>> list(std::string_view directory);
+    std::string currentDirectory();
+    bool changeDirectory(std::string_view path);
+
+    // The name as typed with '\' taken as '/' and every existing component found
+    // without regard to case; components that do not exist are kept as typed.
+    std::string resolve(std::string_view typed);
+
+    // errno of the last failed call.
+    int lastError() const { return lastError_; }
+
+    RawFileSystem& raw() { return raw_; }
+
+private:
+    friend class File;
+    RawFileSystem& raw_;
+    CriticalErrorHook* hook_;
+    int lastError_ = 0;
+};
+
+}  // namespace tql::platform

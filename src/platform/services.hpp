@@ -1,0 +1,23 @@
+#pragma once
+// The platform services, handed together to the layers above. The program
+// fills it at start-up with the real services; tests fill it with fakes.
+
+namespace tql::platform {
+
+class FileSystem;
+class Clock;
+class Drives;
+class Memory;
+class Tone;
+struct KeyboardFlags;
+
+struct Services {
+    FileSystem* files = nullptr;
+    Clock* clock = nullptr;
+    Drives* drives = nullptr;
+    Memory* memory = nullptr;
+    Tone* tone = nullptr;
+    KeyboardFlags* keys = nullptr;
+};
+
+}  // namespace tql::platform

@@ -1,0 +1,35 @@
+#pragma once
+// The boundary to the outside: where frames go and keys come from.
+// RealTerminal (real_terminal.hpp) drives the user's terminal; HeadlessTerminal
+// (headless_terminal.hpp) runs a key script for tests.
+
+#include <optional>
+
+#include "tui/key.hpp"
+#include "tui/screen.hpp"
+
+namespace tql::tui {
+
+struct TerminalSize {
+    int rows = kRows;
+    int columns = kColumns;
+};
+
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+    // Shows the screen (a real terminal sends only what changed since the last frame).
+    virtual void present(const Screen& screen) = 0;
+    // The next key; std::nullopt when none came within timeoutMs (0: do not wait,
+    // negative: wait as long as it takes).
+    virtual std::optional<Key> readKey(int timeoutMs) = 0;
+    // True when a key is already waiting (the grid's typematic scrolling asks).
+    virtual bool keyWaiting() = 0;
+    // The bell. Callers rate-limit through the tone service.
+    virtual void beep() = 0;
+    virtual TerminalSize size() const = 0;
+    // True when the terminal shows only two colours (the monochrome scheme applies).
+    virtual bool monochrome() const { return false; }
+};
+
+}  // namespace tql::tui
