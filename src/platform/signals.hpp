@@ -1,0 +1,31 @@
+#pragma once
+// Signals. A terminal program meets these:
+//  - SIGHUP (the terminal closed) and SIGTERM (the system stops us): the work
+//    must be saved. The handler only records the signal and wakes the key wait;
+//    the program then saves in ordinary code (nothing else is safe in a handler).
+//  - SIGINT, SIGQUIT, SIGTSTP from the keyboard: ignored (Ctrl-C and Ctrl-Break
+//    do nothing; raw mode normally keeps them from being raised at all).
+//  - crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT): the terminal is put
+//    back as it was, then the signal is raised again so the process dies as usual.
+
+namespace tql::platform {
+
+// Installs the handlers above. Safe to call more than once.
+void installSignalHandlers();
+
+// The termination signal received (SIGHUP or SIGTERM), or 0.
+int terminationRequested();
+// Forgets a received termination signal (tests).
+void clearTerminationRequest();
+
+// A file descriptor that becomes readable when a termination signal arrives, so
+// that a wait for input (poll) ends at once. -1 before installSignalHandlers().
+int terminationWakeFd();
+
+// Called from the crash handler before the signal is raised again. Must only use
+// async-signal-safe calls (write, tcsetattr). One function; a later call replaces it;
+// nullptr removes it.
+using CrashRestoreFn = void (*)();
+void setCrashRestore(CrashRestoreFn fn);
+
+}  // namespace tql::platform
