@@ -2,7 +2,9 @@
 // A terminal for tests: keys come from a script, every presented frame is kept.
 // When the program asks for a key after the script has run out, the test fails
 // with the last screen printed, and ScriptExhausted unwinds the program: a
-// screen test never hangs.
+// screen test never hangs. A wait with a timeout on an empty script answers "no
+// key", but only kIdleWaitLimit times in a row: a program that waits in an idle
+// loop is unwound as well.
 
 #include <cstdint>
 #include <deque>
@@ -22,6 +24,8 @@ struct ScriptExhausted : std::runtime_error {
 
 class HeadlessTerminal final : public Terminal {
 public:
+    static constexpr int kIdleWaitLimit = 1000;
+
     HeadlessTerminal() = default;
     // Keys in the script notation of parseKeys().
     explicit HeadlessTerminal(std::string_view script) { type(script); }
@@ -62,6 +66,7 @@ private:
     std::function<bool(HeadlessTerminal&)> refill_;
     int beeps_ = 0;
     int timeouts_ = 0;
+    int emptyWaits_ = 0;
     bool monochrome_ = false;
 };
 

@@ -1,0 +1,344 @@
+#include "tui/form.hpp"
+
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+
+namespace tql::tui {
+
+Form::Form(Tui& tui, Rect interior, KeyConvention keys, std::string_view title)
+    : Form(tui, interior, keys, title, tui.dialogPalette())
+{
+}
+
+Form::Form(Tui& tui, Rect interior, KeyConvention keys, std::string_view title, const Palette& palette)
+    : tui_(tui),
+      window_(interior, palette.background, FrameStyle::Single, palette.frame),
+      keys_(keys),
+      palette_(palette)
+{
+    window_.setTitle(title);
+    window_.setShadow(true, palette.shadow);
+}
+
+Form::~Form() = default;
+
+// ---------------------------------------------------------------- building
+
+void Form::label(int row, int column, std::string_view text) { window_.put(row, column, text, palette_.background); }
+
+TextField& Form::addText(std::string name, int row, int column, int width, int capacity, std::string_view initial)
+{
+    auto& f = add(std::make_unique<TextField>(std::move(name), row, column, width, capacity));
+    f.setValue(initial);
+    return f;
+}
+
+TextField& Form::addHidden(std::string name, int row, int column, int width)
+{
+    auto& f = addText(std::move(name), row, column, width);
+    f.echo = '*';
+    return f;
+}
+
+TextField& Form::addProtected(std::string name, int row, int column, int width, std::string_view text)
+{
+    auto& f = addText(std::move(name), row, column, width, 0, text);
+    f.isProtected = true;
+    return f;
+}
+
+NumericField& Form::addNumeric(std::string name, int row, int column, int width, std::string_view initial)
+{
+    auto& f = add(std::make_unique<NumericField>(std::move(name), row, column, width));
+    f.setValue(initial);
+    return f;
+}
+
+ToggleField& Form::addToggle(std::string name, int row, int column, int width, std::string_view choices,
+                             std::string_view initial)
+{
+    return add(std::make_unique<ToggleField>(std::move(name), row, column, width, choices, initial));
+}
+
+Button& Form::addButton(std::string name, int row, int column, std::string_view label, int code)
+{
+    return add(std::make_unique<Button>(std::move(name), row, column, label, code));
+}
+
+// ---------------------------------------------------------------- fields
+
+Field* Form::find(std::string_view name)
+{
+    for (auto& f : fields_)
+        if (f->name() == name) return f.get();
+    return nullptr;
+}
+
+Field& Form::operator[](std::string_view name)
+{
+    Field* f = find(name);
+    if (!f) throw std::out_of_range("no field named " + std::string(name));
+    return *f;
+}
+
+std::pair<int, int> Form::screenPosition(const Field& field) const
+{
+    return {window_.interior().row + field.row(), window_.interior().column + field.column()};
+}
+
+Field* Form::doitButton() { return find("doit_butt"); }
+
+// ---------------------------------------------------------------- the cursor
+
+void Form::arrive(Field& field)
+{
+    current_ = &field;
+    field.entering(*this);
+    if (field.onEnter) field.onEnter(*this, field);
+}
+
+bool Form::leaveCurrent()
+{
+    if (!current_) return true;
+    if (auto* n = dynamic_cast<NumericField*>(current_); n && !n->allowedNow()) {
+        tui_.refuseTone();
+        return false;
+    }
+    if (current_->validate && !current_->validate(*this, *current_)) return false;
+    if (current_->onLeave) current_->onLeave(*this, *current_);
+    return true;
+}
+
+void Form::focus(Field& field)
+{
+    if (current_ && current_ != &field && current_->onLeave) current_->onLeave(*this, *current_);
+    arrive(field);
+}
+
+bool Form::isLastEnterable(const Field& field) const
+{
+    bool seen = false;
+    for (const auto& f : fields_) {
+        if (f.get() == &field) {
+            seen = true;
+            continue;
+        }
+        if (seen && f->enterable()) return false;
+    }
+    return true;
+}
+
+bool Form::moveInOrder(int direction, bool wrap)
+{
+    int n = static_cast<int>(fields_.size());
+    if (n == 0) return false;
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (fields_[static_cast<std::size_t>(i)].get() == current_) at = i;
+    if (at < 0) at = direction > 0 ? -1 : n;
+    for (int step = 1; step <= n; ++step) {
+        int i = at + direction * step;
+        if (!wrap && (i < 0 || i >= n)) return false;
+        i = ((i % n) + n) % n;
+        Field& f = *fields_[static_cast<std::size_t>(i)];
+        if (&f == current_) return false;
+        if (f.enterable()) {
+            if (!leaveCurrent()) return false;
+            arrive(f);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Form::focusNext() { return moveInOrder(+1, true); }
+bool Form::focusPrevious() { return moveInOrder(-1, true); }
+
+bool Form::moveSpatially(int dRow, int dColumn)
+{
+    if (!current_) return moveInOrder(dRow + dColumn > 0 ? 1 : -1, true);
+    const Field& cur = *current_;
+    Field* best = nullptr;
+    long bestScore = std::numeric_limits<long>::max();
+    for (auto& fp : fields_) {
+        Field& f = *fp;
+        if (&f == current_ || !f.enterable()) continue;
+        long score;
+        if (dRow != 0) {
+            int distance = dRow > 0 ? f.row() - (cur.row() + cur.height() - 1) : cur.row() - (f.row() + f.height() - 1);
+            if (distance <= 0) continue;
+            score = distance * 1000L + std::abs(f.column() - cur.column());
+        } else {
+            bool sameRow = f.row() < cur.row() + cur.height() && cur.row() < f.row() + f.height();
+            int distance = dColumn > 0 ? f.column() - cur.column() : cur.column() - f.column();
+            if (!sameRow || distance <= 0) continue;
+            score = distance;
+        }
+        if (score < bestScore) {
+            bestScore = score;
+            best = &f;
+        }
+    }
+    if (!best) return moveInOrder(dRow + dColumn > 0 ? 1 : -1, true);
+    if (!leaveCurrent()) return false;
+    arrive(*best);
+    return true;
+}
+
+// ---------------------------------------------------------------- running
+
+void Form::end(int code)
+{
+    ending_ = true;
+    code_ = code;
+    endedOn_ = current_ ? current_->name() : std::string();
+}
+
+void Form::press(Button& button)
+{
+    if (button.onPress && !button.onPress(*this, button)) return;
+    end(button.code);
+    endedOn_ = button.name();
+}
+
+void Form::paint()
+{
+    for (const auto& f : fields_) f->paint(window_, palette_, f.get() == current_);
+    if (current_ && current_->showCursor && current_->cursorColumn() >= 0) {
+        window_.setCursor(current_->row() + current_->cursorRow(), current_->column() + current_->cursorColumn(),
+                          tui_.editCursor());
+    } else {
+        window_.hideCursor();
+    }
+}
+
+int Form::run()
+{
+    ending_ = false;
+    code_ = 0;
+    endedOn_.clear();
+    if (!window_.shown()) tui_.show(window_);
+    if (!current_ || !current_->enterable()) {
+        current_ = nullptr;
+        for (auto& f : fields_)
+            if (f->enterable()) {
+                current_ = f.get();
+                break;
+            }
+    }
+    if (current_) arrive(*current_);
+    while (!ending_) {
+        paint();
+        dispatch(tui_.readKey());
+    }
+    paint();
+    return code_;
+}
+
+void Form::dispatch(Key key)
+{
+    if (key.pasted) {
+        if (!current_) return;
+        if (key.code == KeyCode::Char && (key.mods & (kAlt | kCtrl)) == 0) current_->type(*this, key.ch);
+        else if (key.code == KeyCode::Enter) current_->type(*this, '\n');
+        else if (key.code == KeyCode::Tab) current_->type(*this, '\t');
+        return;
+    }
+    if (current_ && current_->offer(*this, key)) return;
+    if (ending_) return;
+    if (onKey && onKey(*this, key)) return;
+    if (ending_) return;
+    if (key.code == KeyCode::Mouse) {
+        handleMouse(key);
+        return;
+    }
+    if (current_ && current_->handleKey(*this, key)) return;
+    if (ending_) return;
+    navigate(key);
+}
+
+void Form::handleMouse(const Key& key)
+{
+    const MouseEvent& m = key.mouse;
+    if (m.press && (m.button == 64 || m.button == 65)) {
+        if (!current_) return;
+        Key k = Key::of(m.button == 64 ? KeyCode::Up : KeyCode::Down);
+        for (int i = 0; i < 3; ++i) current_->handleKey(*this, k);
+        return;
+    }
+    if (!m.press || m.button != 0) return;
+    int r = m.row - window_.interior().row, c = m.column - window_.interior().column;
+    for (auto& fp : fields_) {
+        Field& f = *fp;
+        if (f.hidden || r < f.row() || r >= f.row() + f.height() || c < f.column() || c >= f.column() + f.width())
+            continue;
+        if (!f.enterable()) return;
+        bool wasCurrent = &f == current_;
+        if (!wasCurrent) {
+            if (!leaveCurrent()) return;
+            arrive(f);
+        }
+        if (f.isButton())
+            press(static_cast<Button&>(f));
+        else
+            f.click(*this, r - f.row(), c - f.column(), wasCurrent);
+        return;
+    }
+}
+
+bool Form::navigate(Key& key)
+{
+    const bool form = keys_ == KeyConvention::Form;
+    const std::uint8_t mods = key.mods;
+    switch (key.code) {
+    case KeyCode::Enter:
+        if (mods == kCtrl && form) {
+            Field* doit = doitButton();
+            if (!doit) return false;
+            if (current_ != doit) {
+                if (!leaveCurrent()) return true;
+                arrive(*doit);
+            }
+            if (doit->isButton()) press(static_cast<Button&>(*doit));
+            return true;
+        }
+        if (current_ && current_->isButton()) {
+            press(static_cast<Button&>(*current_));
+            return true;
+        }
+        if (enterOnLastEnds && (!current_ || isLastEnterable(*current_))) {
+            if (leaveCurrent()) end(kEnteredLast);
+            return true;
+        }
+        moveInOrder(+1, true);
+        return true;
+    case KeyCode::Esc:
+        if (form) {
+            Field* doit = doitButton();
+            if (doit && doit->enterable()) {
+                if (current_ != doit && leaveCurrent()) arrive(*doit);
+                return true;
+            }
+        }
+        end(kEscaped);
+        return true;
+    case KeyCode::Tab:
+        moveInOrder(mods & kShift ? -1 : +1, true);
+        return true;
+    case KeyCode::Up:
+    case KeyCode::Down:
+        if (form) moveSpatially(key.code == KeyCode::Up ? -1 : 1, 0);
+        else moveInOrder(key.code == KeyCode::Up ? -1 : 1, true);
+        return true;
+    case KeyCode::Left:
+    case KeyCode::Right:
+        if (form) moveSpatially(0, key.code == KeyCode::Left ? -1 : 1);
+        else moveInOrder(key.code == KeyCode::Left ? -1 : 1, true);
+        return true;
+    default: return false;
+    }
+}
+
+}  // namespace tql::tui

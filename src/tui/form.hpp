@@ -1,0 +1,147 @@
+#pragma once
+// A form: a window with fields, run modally until a button or an exit key ends
+// it. Build it, run it, read the fields back:
+//
+//   Form form(tui, {8, 21, 7, 38}, KeyConvention::Form, "[ Password Protection ]");
+//   form.label(1, 0, "   Encryption:");
+//   auto& onOff = form.addToggle("FLD_toggle", 1, 15, 3, " ON,OFF", " ON");
+//   auto& pw = form.addHidden("FLD_password", 3, 14, 18);
+//   pw.skipWhen = [&] { return onOff.value() == "OFF"; };
+//   form.addButton("doit_butt", 5, 3, "  Accept  ", 1);
+//   form.addButton("cancel_butt", 5, 24, "  Cancel  ", 0);
+//   int result = form.run();   // 1, 0, or kEscaped
+//
+// A key goes, in this order, to the current field's onKey, the form's onKey, the
+// field's own keys, and then the form's key convention:
+//   Plain: Tab, arrows move between fields (Shift+Tab, Left, Up backwards), Enter
+//          presses a button or moves on, Esc ends the form with kEscaped.
+//   Form:  as Plain, but Up/Down (also with Ctrl) and Ctrl+Left/Right move to the
+//          field in that direction, Esc moves to `doit_butt` without pressing it,
+//          Ctrl+Enter moves to `doit_butt` and presses it.
+// Enter on the last field ends the form with kEnteredLast. Pasted keys are only
+// typed into the current field. A mouse press puts the cursor on a field and
+// presses a button.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tui/field.hpp"
+#include "tui/session.hpp"
+#include "tui/window.hpp"
+
+namespace tql::tui {
+
+class ChoiceField;
+class Sled;
+class TextEditor;
+
+enum class KeyConvention : std::uint8_t { Plain, Form };
+
+inline constexpr int kEscaped = -1;      // Esc in the plain convention
+inline constexpr int kEnteredLast = -2;  // Enter on the last field
+
+class Form {
+public:
+    // A framed dialog window with a shadow in the palette's colours (the dialog
+    // palette when none is given).
+    Form(Tui& tui, Rect interior, KeyConvention keys = KeyConvention::Form, std::string_view title = {});
+    Form(Tui& tui, Rect interior, KeyConvention keys, std::string_view title, const Palette& palette);
+    ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    Tui& tui() { return tui_; }
+    Window& window() { return window_; }
+    const Palette& palette() const { return palette_; }
+    KeyConvention keys() const { return keys_; }
+
+    // --- building (positions inside the window's interior)
+    // Fixed text in the background colour.
+    void label(int row, int column, std::string_view text);
+    TextField& addText(std::string name, int row, int column, int width, int capacity = 0,
+                       std::string_view initial = {});
+    // Hidden entry: each character shows as '*'.
+    TextField& addHidden(std::string name, int row, int column, int width);
+    // Shown, never entered.
+    TextField& addProtected(std::string name, int row, int column, int width, std::string_view text = {});
+    NumericField& addNumeric(std::string name, int row, int column, int width, std::string_view initial = {});
+    ToggleField& addToggle(std::string name, int row, int column, int width, std::string_view choices,
+                           std::string_view initial = {});
+    ChoiceField& addChoice(std::string name, int row, int column, int width, std::string_view choices,
+                           std::string_view initial = {});
+    Button& addButton(std::string name, int row, int column, std::string_view label, int code);
+    TextEditor& addEditor(std::string name, int row, int column, int rows, int columns);
+    Sled& addSled(std::string name, int row, int column, int rows, int width);
+    // Any field made elsewhere; the form owns it.
+    template <class F>
+    F& add(std::unique_ptr<F> field)
+    {
+        F& f = *field;
+        fields_.push_back(std::move(field));
+        return f;
+    }
+
+    // --- fields by name (the first with that name)
+    Field* find(std::string_view name);
+    // Throws std::out_of_range when there is no such field.
+    Field& operator[](std::string_view name);
+    std::string value(std::string_view name) { return (*this)[name].value(); }
+    const std::vector<std::unique_ptr<Field>>& fields() const { return fields_; }
+
+    // --- the cursor
+    Field* current() { return current_; }
+    // Puts the cursor on the field (its onLeave/onEnter run; no validation).
+    void focus(Field& field);
+    void focus(std::string_view name) { focus((*this)[name]); }
+    // Moves the cursor as the navigation keys do; false when the current field
+    // refused to be left or there is nowhere to go.
+    bool focusNext();
+    bool focusPrevious();
+    // The field's cell on the screen (for a box drawn over a field).
+    std::pair<int, int> screenPosition(const Field& field) const;
+
+    // --- running
+    // Shows the window (it stays shown until the form is destroyed or hidden) and
+    // handles keys until something ends the form; returns the code it ended with.
+    int run();
+    void end(int code);
+    bool ending() const { return ending_; }
+    // Presses a button: runs its onPress, then ends the form with its code.
+    void press(Button& button);
+    // The field the cursor was on when the form ended (the button pressed).
+    const std::string& endedOn() const { return endedOn_; }
+    // Draws every field into the window.
+    void paint();
+    // Hands a key to the form as if it had been typed (handlers use it to pass keys on).
+    void dispatch(Key key);
+
+    // Sees every key after the current field's onKey and before its own keys.
+    std::function<bool(Form&, Key&)> onKey;
+    // Enter on the last field ends the form (kEnteredLast) instead of wrapping.
+    bool enterOnLastEnds = true;
+
+private:
+    bool leaveCurrent();
+    void arrive(Field& field);
+    bool navigate(Key& key);
+    bool moveInOrder(int direction, bool wrap);
+    bool moveSpatially(int dRow, int dColumn);
+    bool isLastEnterable(const Field& field) const;
+    void handleMouse(const Key& key);
+    Field* doitButton();
+
+    Tui& tui_;
+    Window window_;
+    KeyConvention keys_;
+    Palette palette_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    Field* current_ = nullptr;
+    bool ending_ = false;
+    int code_ = 0;
+    std::string endedOn_;
+};
+
+}  // namespace tql::tui

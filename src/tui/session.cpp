@@ -1,0 +1,142 @@
+#include "tui/session.hpp"
+
+#include "platform/clock.hpp"
+#include "platform/services.hpp"
+#include "platform/tone.hpp"
+
+namespace tql::tui {
+
+Tui::Tui(Terminal& terminal, const platform::Services& services, ColourTable colours)
+    : terminal_(terminal),
+      clock_(services.clock),
+      tone_(services.tone),
+      memory_(services.memory),
+      keys_(services.keys ? services.keys : &ownKeys_),
+      colours_(colours)
+{
+}
+
+void Tui::setColours(const ColourTable& colours)
+{
+    colours_ = colours;
+    stack_.markChanged();
+}
+
+void Tui::refresh()
+{
+    if (!stack_.changed() && presented_) return;
+    Screen before = screen_;
+    stack_.compose(screen_);
+    if (!presented_ || !(before == screen_)) terminal_.present(screen_);
+    presented_ = true;
+}
+
+void Tui::repaint()
+{
+    stack_.compose(screen_);
+    terminal_.present(screen_);
+    presented_ = true;
+}
+
+std::optional<Key> Tui::fromTerminal(int timeoutMs)
+{
+    std::optional<Key> k = terminal_.readKey(timeoutMs);
+    checkTermination();
+    if (!k) return k;
+    if (k->code == KeyCode::Resize) {
+        repaint();
+        return std::nullopt;
+    }
+    if (k->is(KeyCode::Ins) && !k->pasted) keys_->insert = !keys_->insert;
+    return k;
+}
+
+void Tui::checkTermination()
+{
+    if (!terminationCheck_) return;
+    int signal = terminationCheck_();
+    if (signal == 0 || signal == handledSignal_) return;
+    handledSignal_ = signal;
+    if (onTermination_) onTermination_(signal);
+}
+
+Key Tui::readKey()
+{
+    if (!fed_.empty()) {
+        Key k = fed_.front();
+        fed_.pop_front();
+        return k;
+    }
+    if (!typedAhead_.empty()) {
+        Key k = typedAhead_.front();
+        typedAhead_.pop_front();
+        return k;
+    }
+    for (;;) {
+        refresh();
+        bool idle = static_cast<bool>(idleHook_) || static_cast<bool>(terminationCheck_);
+        std::optional<Key> k = fromTerminal(idle ? idleIntervalMs_ : -1);
+        if (k) return *k;
+        if (idleHook_) idleHook_();
+    }
+}
+
+std::optional<Key> Tui::pollKey()
+{
+    if (!fed_.empty() || !typedAhead_.empty()) return readKey();
+    if (!terminal_.keyWaiting()) return std::nullopt;
+    return fromTerminal(0);
+}
+
+bool Tui::keyWaiting()
+{
+    return !fed_.empty() || !typedAhead_.empty() || terminal_.keyWaiting();
+}
+
+void Tui::pause(int ms)
+{
+    if (ms <= 0) return;
+    refresh();
+    if (pauseHook_) {
+        pauseHook_(ms);
+        return;
+    }
+    if (!clock_) {
+        if (auto k = fromTerminal(ms)) typedAhead_.push_back(*k);
+        return;
+    }
+    std::int64_t end = clock_->monotonicMs() + ms;
+    for (;;) {
+        std::int64_t left = end - clock_->monotonicMs();
+        if (left <= 0) return;
+        std::optional<Key> k = fromTerminal(static_cast<int>(left));
+        if (!k) return;  // the wait ran its time
+        typedAhead_.push_back(*k);
+    }
+}
+
+void Tui::setIdleHook(std::function<void()> hook, int intervalMs)
+{
+    idleHook_ = std::move(hook);
+    idleIntervalMs_ = intervalMs > 0 ? intervalMs : 250;
+}
+
+void Tui::setTerminationHook(std::function<int()> check, std::function<void(int)> onSignal)
+{
+    terminationCheck_ = std::move(check);
+    onTermination_ = std::move(onSignal);
+    handledSignal_ = 0;
+}
+
+void Tui::sound(int hertz, int ticks)
+{
+    if (tone_)
+        tone_->sound(hertz, ticks);
+    else
+        terminal_.beep();
+}
+
+void Tui::alertTone() { sound(platform::kAlertHz, 1); }
+void Tui::refuseTone() { sound(platform::kRefuseHz, 2); }
+
+}  // namespace tql::tui
