@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <system_error>
 
 #include "core/student_record.hpp"
@@ -12,6 +13,23 @@ namespace {
 
 constexpr bool isScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Powers of ten that are exact in the type: 10^22 in double, 10^10 in float.
+template <typename T>
+struct ExactPowers;
+template <>
+struct ExactPowers<float> {
+    static constexpr int kDigits = 7;  // significant digits below 2^24
+    static constexpr int kMaxPower = 10;
+    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+};
+template <>
+struct ExactPowers<double> {
+    static constexpr int kDigits = 15;  // significant digits below 2^53
+    static constexpr int kMaxPower = 22;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+};
 
 template <typename T>
 bool readDecimal(std::string_view text, T& value)
@@ -28,11 +46,35 @@ bool readDecimal(std::string_view text, T& value)
     // from_chars takes a '-' but no '+'.
     if (!negative) first = p;
     int digits = 0;
+    int significant = 0;  // digits from the first nonzero one
+    int fraction = 0;     // digits after the point
     bool integerPartNonzero = false;
-    for (; p < end && isDigit(*p); ++p, ++digits) integerPartNonzero |= *p != '0';
-    if (p < end && *p == '.')
-        for (++p; p < end && isDigit(*p); ++p) ++digits;
+    std::uint64_t mantissa = 0;
+    auto take = [&](char c) {
+        ++digits;
+        if (significant > 0 || c != '0') {
+            ++significant;
+            if (significant <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    };
+    for (; p < end && isDigit(*p); ++p) {
+        integerPartNonzero |= *p != '0';
+        take(*p);
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && isDigit(*p); ++p) {
+            take(*p);
+            ++fraction;
+        }
+    }
     if (digits == 0) return false;
+    // Every cell takes this path: an integer exact in T divided by an exact
+    // power of ten is one correctly rounded operation.
+    if (significant <= ExactPowers<T>::kDigits && fraction <= ExactPowers<T>::kMaxPower) {
+        T v = static_cast<T>(mantissa) / ExactPowers<T>::kPowers[fraction];
+        value = negative ? -v : v;
+        return true;
+    }
     // The extent is fixed above, so from_chars never sees "inf", "nan" or an exponent.
     T read{};
     auto [ptr, ec] = std::from_chars(first, p, read, std::chars_format::fixed);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <string>
 
 #include "core/score_values.hpp"
@@ -57,6 +59,28 @@ TEST(ReadNumber, DoublePrecisionIsCorrectlyRounded)
     EXPECT_EQ(d, 83.333);
     ASSERT_TRUE(readNumber("-1.225", d));
     EXPECT_EQ(d, -1.225);
+}
+
+TEST(ReadNumber, AgreesWithTheCLibraryOnPlainDecimals)
+{
+    // Random decimals of every shape a cell or an average can hold, and some
+    // longer ones that need more than the short path.
+    std::mt19937 rng(4711);
+    const char alphabet[] = "0123456789";
+    for (int n = 0; n < 20000; ++n) {
+        std::string text = n % 3 == 0 ? "-" : "";
+        const int integer = static_cast<int>(rng() % (n % 7 == 0 ? 20 : 5));
+        const int fraction = static_cast<int>(rng() % (n % 5 == 0 ? 25 : 4));
+        for (int i = 0; i < integer; ++i) text += alphabet[rng() % 10];
+        if (fraction > 0 || integer == 0) text += '.';
+        for (int i = 0; i < fraction || (integer == 0 && i == 0); ++i) text += alphabet[rng() % 10];
+        float f = 0;
+        double d = 0;
+        ASSERT_TRUE(readNumber(text, f)) << text;
+        ASSERT_TRUE(readNumber(text, d)) << text;
+        EXPECT_EQ(f, std::strtof(text.c_str(), nullptr)) << text;
+        EXPECT_EQ(d, std::strtod(text.c_str(), nullptr)) << text;
+    }
 }
 
 TEST(ScoreCellKind, TestsInOrder)
