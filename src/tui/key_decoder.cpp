@@ -212,6 +212,7 @@ void KeyDecoder::emitChar(char32_t u, std::uint8_t mods, bool pasted)
 
 KeyDecoder::Step KeyDecoder::decodeOne()
 {
+    reportedNumLock_ = -1;
     auto b = static_cast<unsigned char>(buf_[pos_]);
     if (b == 0x1B) return decodeEscape();
     return decodePlain(pos_, kNoMod);
@@ -370,6 +371,7 @@ std::uint8_t KeyDecoder::takeMods(long encoded)
     if (m < 0) m = 0;
     if (m & 128) numLock_ = true;
     else if (locksReported_) numLock_ = false;
+    if ((m & 128) || locksReported_) reportedNumLock_ = (m & 128) ? 1 : 0;
     return static_cast<std::uint8_t>(m & (kShift | kAlt | kCtrl));
 }
 

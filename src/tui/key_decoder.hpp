@@ -24,6 +24,8 @@ struct InputEvent {
     Type type = Type::Key;
     Key key{};
     int value = 0;
+    // NumLock as reported with this key: -1 not reported, else 0 or 1.
+    std::int8_t numLock = -1;
 
     static InputEvent of(const Key& k) { InputEvent e; e.key = k; return e; }
 };
@@ -72,7 +74,13 @@ private:
     void mouse(std::string_view params, char final);
     std::uint8_t takeMods(long encoded);
 
-    void emit(const Key& k) { out_.push_back(InputEvent::of(k)); }
+    void emit(const Key& k)
+    {
+        InputEvent e = InputEvent::of(k);
+        e.numLock = reportedNumLock_;
+        reportedNumLock_ = -1;
+        out_.push_back(e);
+    }
     void refuse() { InputEvent e; e.type = InputEvent::Type::Refused; out_.push_back(e); }
     void emitChar(char32_t u, std::uint8_t mods, bool pasted = false);
 
@@ -84,6 +92,7 @@ private:
     bool pasteAfterCr_ = false;
     bool locksReported_ = false;
     std::optional<bool> numLock_;
+    std::int8_t reportedNumLock_ = -1;  // from the sequence being decoded
 };
 
 }  // namespace tql::tui

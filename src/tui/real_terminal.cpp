@@ -277,7 +277,7 @@ void RealTerminal::takeEvents()
     while (auto e = decoder_.next()) {
         switch (e->type) {
         case InputEvent::Type::Key:
-            keys_.push_back(e->key);
+            keys_.push_back(*e);
             break;
         case InputEvent::Type::Refused:
             if (refusalTone_) refusalTone_->sound(platform::kRefuseHz, 2);
@@ -291,7 +291,6 @@ void RealTerminal::takeEvents()
             break;
         }
     }
-    if (options_.keyboard && decoder_.numLock()) options_.keyboard->numLock = *decoder_.numLock();
 }
 
 std::optional<Key> RealTerminal::queuedKey()
@@ -303,9 +302,11 @@ std::optional<Key> RealTerminal::queuedKey()
     }
     takeEvents();
     if (keys_.empty()) return std::nullopt;
-    Key k = keys_.front();
+    InputEvent e = keys_.front();
     keys_.pop_front();
-    return k;
+    // NumLock as it was when this key was pressed.
+    if (options_.keyboard && e.numLock >= 0) options_.keyboard->numLock = e.numLock == 1;
+    return e.key;
 }
 
 void RealTerminal::waitForInput(int timeoutMs)

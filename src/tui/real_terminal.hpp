@@ -123,7 +123,7 @@ private:
     TerminalSize size_{};
     KeyDecoder decoder_;
     FrameEncoder encoder_;
-    std::deque<Key> keys_;
+    std::deque<InputEvent> keys_;
     std::string frame_;
     std::string restoreSequence_;
     platform::Tone* refusalTone_ = nullptr;
