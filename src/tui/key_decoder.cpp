@@ -496,6 +496,11 @@ void KeyDecoder::kittyKey(std::string_view params)
             emit(Key::ctrl(' '));
             return;
         }
+        if (code == 'j' && mods == kCtrl) {
+            // Ctrl+J is LF, which serves as Ctrl+Enter; it does so in every form.
+            emit(Key::of(KeyCode::Enter, kCtrl));
+            return;
+        }
         emitChar(static_cast<char32_t>(code), mods);
         return;
     }

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"\x1b[27;5;13~", kCtrlEnter}, Case{"\x1b[27;3;116~", Key::alt('t')},
         Case{"\x1b[27;4;78~", Key::character('n', kAlt | kShift)},
         Case{"\x1b[27;5;9~", Key::of(KeyCode::Tab, kCtrl)},
-        Case{"\x1b[13;5u", kCtrlEnter}, Case{"\x1b[27u", Key::of(KeyCode::Esc)},
+        Case{"\x1b[13;5u", kCtrlEnter}, Case{"\x1b[106;5u", kCtrlEnter}, Case{"\x1b[27u", Key::of(KeyCode::Esc)},
         Case{"\x1b[57413u", Key::of(KeyCode::GreyPlus)}, Case{"\x1b[57412u", Key::of(KeyCode::GreyMinus)},
         // lock bits (caps 64, num 128) are not modifiers
         Case{"\x1b[57413;129u", Key::of(KeyCode::GreyPlus)}, Case{"\x1b[13;197u", kCtrlEnter},
