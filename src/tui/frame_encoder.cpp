@@ -183,7 +183,7 @@ std::string FrameEncoder::smallTerminalNotice() const
 
 void FrameEncoder::encode(const Screen& screen, std::string& out)
 {
-    if (tooSmall()) {
+    if (terminalTooSmall()) {
         if (!noticeShown_) showNotice(out);
         return;
     }

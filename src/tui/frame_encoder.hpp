@@ -56,6 +56,7 @@ public:
     // screen, a notice saying so is shown instead.
     void setTerminalSize(TerminalSize size);
     TerminalSize terminalSize() const { return size_; }
+    bool terminalTooSmall() const { return size_.rows < kRows || size_.columns < kColumns; }
     ColourDepth depth() const { return depth_; }
 
     // The notice for a terminal too small ("tql needs a terminal of at least 80 x 25; ...").
@@ -65,7 +66,6 @@ private:
     static constexpr int kUnknown = -1;
     static constexpr int kPastEdge = kColumns;  // after the last column: only CR moves from here
 
-    bool tooSmall() const { return size_.rows < kRows || size_.columns < kColumns; }
     void showNotice(std::string& out);
     void repaint(const Screen& screen, std::string& out);
     void putCell(int row, int column, const Cell& cell, std::string& out);

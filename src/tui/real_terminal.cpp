@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -67,6 +68,10 @@ void restoreAfterCrash()
     ::tcsetattr(crash.inputFd, TCSANOW, &crash.saved);
     errno = savedErrno;
 }
+
+// A program that ends through exit() without unwinding to the terminal's
+// destructor still leaves the terminal as it found it.
+void restoreAtExit() { restoreAfterCrash(); }
 
 std::int64_t nowMs()
 {
@@ -179,6 +184,8 @@ RealTerminal::RealTerminal(RealTerminalOptions options)
     std::memcpy(crash.bytes, restoreSequence_.data(), crash.length);
     crashArmed = 1;
     platform::setCrashRestore(restoreAfterCrash);
+    static const bool atExitSet = std::atexit(restoreAtExit) == 0;
+    (void)atExitSet;
 
     send(setup);
 }
@@ -301,6 +308,9 @@ std::optional<Key> RealTerminal::queuedKey()
         return Key::of(KeyCode::Resize);
     }
     takeEvents();
+    // While the terminal is too small to show the screen, keys would act
+    // unseen: they are dropped until it is large enough again.
+    if (encoder_.terminalTooSmall()) keys_.clear();
     if (keys_.empty()) return std::nullopt;
     InputEvent e = keys_.front();
     keys_.pop_front();
@@ -351,6 +361,7 @@ bool RealTerminal::keyWaiting()
     pollfd p{options_.inputFd, POLLIN, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) readInput();
     takeEvents();
+    if (encoder_.terminalTooSmall()) keys_.clear();
     return !keys_.empty();
 }
 

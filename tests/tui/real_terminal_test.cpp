@@ -253,6 +253,14 @@ TEST_F(RealTerminalTest, ResizeGivesAKeyAndAFullRepaint)
     term.present(s);
     EXPECT_NE(sink.data.find("needs a terminal of at least 80 x 25; this one is 80 x 24"), std::string::npos);
     EXPECT_EQ(term.bytesWritten() > sink.data.size(), true);
+
+    // Keys typed while the screen cannot be seen do nothing.
+    type("x");
+    EXPECT_FALSE(term.readKey(50).has_value());
+    resize(25, 80);
+    EXPECT_EQ(term.readKey(0), Key::of(KeyCode::Resize));
+    type("y");
+    EXPECT_EQ(term.readKey(1000), Key::character('y'));
 }
 
 TEST_F(RealTerminalTest, HangUpEndsTheWaitAndDoesNotSpin)
