@@ -162,6 +162,10 @@ RealTerminal::RealTerminal(RealTerminalOptions options)
     ::sigaction(SIGWINCH, &action, &previousWinch);
     updateSize();
 
+    // Until the keyboard probe has answered, a crash only needs to leave the
+    // alternate screen.
+    restoreSequence_ = kAlternateScreen.undo;
+    armCrashRestore();
     send(kAlternateScreen.set);
     if (options_.probeKeyboard) probeKeyboardProtocol();
     std::string setup = kitty_ ? kKittyKeys.set : kOtherKeys.set;
@@ -175,8 +179,15 @@ RealTerminal::RealTerminal(RealTerminalOptions options)
     restoreSequence_ += "\x1b[0 q\x1b[?25h\x1b[0m";
     restoreSequence_ += kAlternateScreen.undo;
     decoder_.setLocksReported(kitty_);
+    armCrashRestore();
+    send(setup);
+}
 
-    // Ready for the crash path before any mode that would need undoing is set.
+RealTerminal::~RealTerminal() { restore(); }
+
+void RealTerminal::armCrashRestore()
+{
+    crashArmed = 0;
     crash.inputFd = options_.inputFd;
     crash.outputFd = options_.outputFd;
     crash.saved = saved_;
@@ -186,11 +197,7 @@ RealTerminal::RealTerminal(RealTerminalOptions options)
     platform::setCrashRestore(restoreAfterCrash);
     static const bool atExitSet = std::atexit(restoreAtExit) == 0;
     (void)atExitSet;
-
-    send(setup);
 }
-
-RealTerminal::~RealTerminal() { restore(); }
 
 void RealTerminal::restore()
 {

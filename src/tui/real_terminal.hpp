@@ -100,6 +100,8 @@ public:
 
 private:
     void send(std::string_view bytes);
+    // Hands the crash path (and exit()) what it needs to undo the modes set so far.
+    void armCrashRestore();
     void probeKeyboardProtocol();
     void readInput();
     void takeEvents();
