@@ -24,6 +24,7 @@
 #include "tui/field.hpp"
 #include "tui/form.hpp"
 #include "tui/key.hpp"
+#include "tui/menu_bar.hpp"
 #include "tui/screen.hpp"
 #include "tui/session.hpp"
 #include "tui/sled.hpp"
