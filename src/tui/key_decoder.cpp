@@ -273,6 +273,12 @@ KeyDecoder::Step KeyDecoder::decodeSs3(std::size_t start)
         return Step::Done;
     }
     char f = buf_[i];
+    if (f < 0x40 || f > 0x7E) {
+        // Not a sequence after all: Alt+O (typed with Shift), then the byte anew.
+        emit(Key::character('o', kAlt | kShift));
+        pos_ = start;
+        return Step::Done;
+    }
     pos_ = i + 1;
     std::uint8_t mods = mod > 1 ? takeMods(mod) : std::uint8_t{kNoMod};
     if (options_.linuxConsole) {

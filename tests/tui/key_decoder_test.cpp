@@ -209,6 +209,7 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout)
     EXPECT_EQ(describe(decodeAll(d, "q")), "'q'");
     // ESC ESC is Esc followed by whatever the second begins.
     EXPECT_EQ(describe(decodeAll(d, "\x1b\x1b[A")), "Esc Up");
+    EXPECT_EQ(describe(decodeAll(d, "\x1bO\r")), "Alt+Shift+'o' Enter");
 }
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole)
