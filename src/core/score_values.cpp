@@ -1,0 +1,149 @@
+#include "core/score_values.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+
+#include "core/student_record.hpp"
+
+namespace tql::core {
+
+namespace {
+
+constexpr bool isScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Powers of ten that are exact in the type: 10^22 in double, 10^10 in float.
+template <typename T>
+struct ExactPowers;
+template <>
+struct ExactPowers<float> {
+    static constexpr int kDigits = 7;  // significant digits below 2^24
+    static constexpr int kMaxPower = 10;
+    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+};
+template <>
+struct ExactPowers<double> {
+    static constexpr int kDigits = 15;  // significant digits below 2^53
+    static constexpr int kMaxPower = 22;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+};
+
+template <typename T>
+bool readDecimal(std::string_view text, T& value)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && isScanSpace(*p)) ++p;
+    const char* first = p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // from_chars takes a '-' but no '+'.
+    if (!negative) first = p;
+    int digits = 0;
+    int significant = 0;  // digits from the first nonzero one
+    int fraction = 0;     // digits after the point
+    bool integerPartNonzero = false;
+    std::uint64_t mantissa = 0;
+    auto take = [&](char c) {
+        ++digits;
+        if (significant > 0 || c != '0') {
+            ++significant;
+            if (significant <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    };
+    for (; p < end && isDigit(*p); ++p) {
+        integerPartNonzero |= *p != '0';
+        take(*p);
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && isDigit(*p); ++p) {
+            take(*p);
+            ++fraction;
+        }
+    }
+    if (digits == 0) return false;
+    // Every cell takes this path: an integer exact in T divided by an exact
+    // power of ten is one correctly rounded operation.
+    if (significant <= ExactPowers<T>::kDigits && fraction <= ExactPowers<T>::kMaxPower) {
+        T v = static_cast<T>(mantissa) / ExactPowers<T>::kPowers[fraction];
+        value = negative ? -v : v;
+        return true;
+    }
+    // The extent is fixed above, so from_chars never sees "inf", "nan" or an exponent.
+    T read{};
+    auto [ptr, ec] = std::from_chars(first, p, read, std::chars_format::fixed);
+    if (ec == std::errc::result_out_of_range) {
+        // Without an exponent, only a long run of zeros after the point underflows.
+        if (integerPartNonzero) return false;
+        value = negative ? -T(0) : T(0);
+        return true;
+    }
+    if (ec != std::errc{} || ptr != p) return false;
+    value = read;
+    return true;
+}
+
+}  // namespace
+
+bool readNumber(std::string_view text, float& value) { return readDecimal(text, value); }
+bool readNumber(std::string_view text, double& value) { return readDecimal(text, value); }
+
+ScoreCellKind classifyScoreCell(std::string_view cell, bool letterColumn, const LetterGradeTable& grades,
+                                float& score)
+{
+    cell = cell.substr(0, std::min(cell.size(), record::kScoreChars));
+    if (letterColumn) {
+        int index = 0;
+        if (ParseLetterGrade(cell, index)) {
+            score = grades.points[static_cast<std::size_t>(index)];
+            return ScoreCellKind::ScoreValue;
+        }
+    } else if (readNumber(cell, score)) {
+        return ScoreCellKind::ScoreValue;
+    }
+    bool marker = false;
+    bool excluded = false;
+    for (char c : cell) {
+        if (c == '\0') break;
+        if (c == '*') return ScoreCellKind::ScoreStarred;
+        marker |= c == 'H' || c == 'L';
+        excluded |= c == 'X' || c == 'x';
+    }
+    if (marker) return ScoreCellKind::ScoreDropped;
+    if (excluded) return ScoreCellKind::ScoreExcluded;
+    return ScoreCellKind::ScoreUnreadable;
+}
+
+ColumnSelection ColumnsInUse(const ClassBook& book)
+{
+    const int columns = std::max(0, book.columnCount);
+    ColumnSelection inUse(static_cast<std::size_t>(columns), 0);
+    const RosterGrid& roster = book.roster;
+    const int cells = std::min(columns, roster.columns());
+    int found = 0;
+    for (int i = 0, rows = roster.count(); i < rows && found < cells; ++i) {
+        auto row = roster.row(i);
+        for (int k = 0; k < cells; ++k) {
+            if (inUse[static_cast<std::size_t>(k)]) continue;
+            std::string_view cell = fieldText(row, record::score(k));
+            if (cell.find_first_not_of(' ') != std::string_view::npos) {
+                inUse[static_cast<std::size_t>(k)] = 1;
+                ++found;
+            }
+        }
+    }
+    return inUse;
+}
+
+float columnPoints(const ScoreInfo& info, const LetterGradeTable& grades)
+{
+    return info.isLetter() ? TopGradePoints(grades) : static_cast<float>(info.points);
+}
+
+}  // namespace tql::core

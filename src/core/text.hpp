@@ -1,0 +1,35 @@
+#pragma once
+// Small text helpers shared by every layer that works with the gradebook's
+// fixed-width texts.
+
+#include <string>
+#include <string_view>
+
+#include "platform/clock.hpp"
+
+namespace tql::core {
+
+// A text counts as blank when it has no character other than a blank before its
+// end (or its first NUL). These two look at the first 20 and the first 2000
+// characters only.
+bool isNonBlank20(std::string_view text);
+bool isBlank2000(std::string_view text);
+
+// The text up to its first NUL.
+std::string_view cString(std::string_view bytes);
+
+// Leading and trailing blanks removed.
+std::string_view trimBlanks(std::string_view text);
+// Trailing blanks removed, then leading blanks added up to width (longer texts
+// are kept whole).
+std::string rightJustify(std::string_view text, std::size_t width);
+
+// "%2d/%2d/%2d": month, day, years since 1900 (so 2026 gives 126).
+std::string dateText(const platform::LocalTime& t);
+// "%2d:%2.2da" for hours 0..12, "%2d:%2.2dp" with the hour less 12 for 13..23.
+std::string timeText(const platform::LocalTime& t);
+
+// printf into a std::string.
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace tql::core

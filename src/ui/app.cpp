@@ -1,0 +1,21 @@
+#include "ui/app.hpp"
+
+namespace tql::ui {
+
+namespace {
+App* running = nullptr;
+}
+
+App::App(tui::Tui& t, const platform::Services& services) : tui(t), os(services)
+{
+    running = this;
+}
+
+App::~App()
+{
+    if (running == this) running = nullptr;
+}
+
+App* App::current() { return running; }
+
+}  // namespace tql::ui

@@ -1,0 +1,70 @@
+#pragma once
+// The one application context of tql: the toolkit session, the platform
+// services, the open gradebook, the shell state and the long-lived screens
+// (backdrop, error boxes, menu bar, status line, grade grid). main() creates it;
+// every screen and command is handed it. It is the program's only global state
+// (reachable as App::current() for the paths that have no other way in: the
+// new-handler and the signal-driven rescue save).
+//
+// The long-lived screens are owned by the start-up code, built in the start-up
+// order and destroyed in the shutdown order; the context only points at them,
+// and every user tolerates one that was never built (null).
+
+#include <cstdint>
+#include <string>
+
+#include "core/classbook.hpp"
+#include "platform/services.hpp"
+#include "tui/colours.hpp"
+#include "tui/session.hpp"
+#include "ui/commands.hpp"
+
+namespace tql::tui {
+class Window;
+class MenuBar;
+}  // namespace tql::tui
+
+namespace tql::ui {
+
+class StatusLine;
+class GradeGridView;
+class ErrorHandling;
+class UiPrompter;
+
+struct ShellState {
+    bool quitRequested = false;
+    CommandCode pendingCommand = cmd::None;
+    // With pendingCommand 99: the letter of the pull-down to open at once (Alt+letter), or 0.
+    char menuTitle = 0;
+    std::string programPath;       // argv[0]
+    std::string startupDirectory;  // the current directory at start-up
+    std::string fileToOpen;        // from the command line, or empty
+    tui::ColourScheme scheme = tui::ColourScheme::Colour;
+    bool printDefaultsLoaded = false;
+};
+
+class App {
+public:
+    App(tui::Tui& tui, const platform::Services& os);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The running program's context (null outside a run).
+    static App* current();
+
+    tui::Tui& tui;
+    platform::Services os;
+    core::ClassBook book;
+    ShellState shell;
+    CommandTable commands;
+
+    UiPrompter* prompter = nullptr;     // core's questions, answered on screen
+    tui::Window* backdrop = nullptr;
+    ErrorHandling* errors = nullptr;    // the boxes built at start-up, and the hooks
+    tui::MenuBar* menuBar = nullptr;
+    StatusLine* status = nullptr;
+    GradeGridView* grid = nullptr;
+};
+
+}  // namespace tql::ui

@@ -1,0 +1,70 @@
+#pragma once
+// The grade grid: the program's main screen, a scrolling grid with one row per
+// student between the menu bar and the status line, in two layouts (ScoreGrid,
+// with six score columns at a time that scroll sideways, and the narrow
+// NameList). It never holds the class between commands: loadGrid copies the
+// whole roster into it, storeGrid copies it back, once per pass of the main loop.
+//
+// Results follow the program's convention: 1 done, 0 not applicable, -1 failure.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/classbook.hpp"
+#include "ui/commands.hpp"
+
+namespace tql::ui {
+
+class App;
+
+class GradeGridView {
+public:
+    explicit GradeGridView(App& app);
+    ~GradeGridView();
+    GradeGridView(const GradeGridView&) = delete;
+    GradeGridView& operator=(const GradeGridView&) = delete;
+
+    // The window for the current layout; -1 when it cannot be made.
+    int buildGrid();
+    void destroyGrid();
+    // Roster -> grid (all rows; only the visible ones are painted).
+    int loadGrid();
+    // Grid -> roster; -1 when the roster does not exist.
+    int storeGrid();
+    // Shows the grid and lets the user work until a key handler sets
+    // app.shell.pendingCommand; 0 when quitRequested is set, else 1.
+    int runGrid();
+
+    int changeLayout();                  // 310
+    int saveDefaultLayout();             // 311
+    int scrollColumns(CommandCode code); // 701..704; 0 in NameList
+    int goToScore();                     // 705; 0 in NameList
+    int quickAdd();                      // 210
+
+    int currentStudentIndex() const;
+    // ScoreGrid on a score cell: 1 and the 0-based column; another cell: -1; NameList: 0.
+    int currentScoreColumn(int& column) const;
+    void updateRowArrow();
+    // Puts the cursor on roster row i (the student data box's Next and Prev).
+    void moveToStudent(int i);
+
+    core::GradeGridLayout currentLayout() const { return layout_; }
+    void setCurrentLayout(core::GradeGridLayout layout) { layout_ = layout; }
+    int firstColumn() const { return first_; }
+    // 1: the name column shows names; 0: ID numbers ("Exchange name").
+    bool showNames() const { return showNames_; }
+    void setShowNames(bool names) { showNames_ = names; }
+    // The ScoreGrid header text for the current first column.
+    std::string headerText() const;
+
+private:
+    struct Impl;
+    App& app_;
+    core::GradeGridLayout layout_ = core::NameList;
+    int first_ = 0;
+    bool showNames_ = true;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tql::ui
