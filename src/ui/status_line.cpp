@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/text.hpp"
 #include "tui/colours.hpp"
 #include "tui/text_util.hpp"
 
@@ -19,16 +20,6 @@ constexpr int kShowMs = 4000;
 constexpr int kClockMs = 1000;
 
 }  // namespace
-
-std::string clockText(const platform::LocalTime& time)
-{
-    char buf[16];
-    if (time.hour <= 12)
-        std::snprintf(buf, sizeof buf, "%2d:%2.2da", time.hour, time.minute);
-    else
-        std::snprintf(buf, sizeof buf, "%2d:%2.2dp", time.hour - 12, time.minute);
-    return buf;
-}
 
 StatusLine::StatusLine(tui::Tui& tui, platform::Clock& clock, platform::Memory* memory)
     : tui_(tui), clock_(clock), memory_(memory), wait_([&tui](int ms) { tui.pause(ms); })
@@ -74,13 +65,14 @@ void StatusLine::paintArea(std::string_view text, std::uint8_t attr)
 
 void StatusLine::paintClock()
 {
-    window_->put(0, kClockColumn, clockText(clock_.local()), tui_.colours()[tui::slot::Status]);
+    window_->put(0, kClockColumn, core::timeText(clock_.local()), tui_.colours()[tui::slot::Status]);
 }
 
-int StatusLine::message(std::string_view text, int kind)
+int StatusLine::message(std::string_view text, core::StatusKind kind)
 {
     if (!window_) return 0;
-    const bool alert = kind == kStatusError || kind == kStatusPrompt || kind == kStatusWarning;
+    using core::StatusKind;
+    const bool alert = kind == StatusKind::Alert || kind == StatusKind::Prompt || kind == StatusKind::Warning;
     const std::uint8_t attr = tui_.colours()[alert ? tui::slot::StatusAlert : tui::slot::Status];
     const std::size_t pad = text.size() < 64 ? 9 : text.size() < 70 ? 3 : 0;
     std::string line(pad, ' ');
@@ -93,10 +85,10 @@ int StatusLine::message(std::string_view text, int kind)
     paintClock();
     paintArea(line, attr);
     tui_.refresh();
-    if (kind == kStatusError || kind == kStatusPrompt) tui_.alertTone();
+    if (kind == StatusKind::Alert || kind == StatusKind::Prompt) tui_.alertTone();
 
     now = clock_.monotonicMs();
-    holdUntilMs_ = now + (kind == kStatusNote || kind == kStatusError ? kHoldMs : 0);
+    holdUntilMs_ = now + (kind == StatusKind::Notice || kind == StatusKind::Alert ? kHoldMs : 0);
     showUntilMs_ = now + kShowMs;
     return 1;
 }
@@ -124,7 +116,7 @@ void StatusLine::idleAfterCommand()
     showUntilMs_ = now + kClockMs;
 }
 
-int statusMessage(StatusLine* line, std::string_view text, int kind)
+int statusMessage(StatusLine* line, std::string_view text, core::StatusKind kind)
 {
     return line ? line->message(text, kind) : 0;
 }

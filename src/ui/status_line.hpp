@@ -9,7 +9,11 @@
 //   status.setSource(&facts);
 //   status.open();
 //   tui.setIdleHook([&] { status.idle(); });
-//   status.message("File saved.", kStatusProgress);
+//   status.message("File saved.", core::StatusKind::Progress);
+//
+// Kinds: Notice (normal colour, held a second), Progress (normal colour), Alert
+// (alert colour and tone, held a second), Prompt (alert colour and tone), Warning
+// (alert colour, no tone). A held message makes the next one wait.
 
 #include <cstdint>
 #include <functional>
@@ -17,21 +21,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/prompter.hpp"
 #include "platform/clock.hpp"
 #include "platform/memory.hpp"
 #include "tui/session.hpp"
 #include "tui/window.hpp"
 
 namespace tql::ui {
-
-// The kinds of message: colour, tone, and whether the next message waits a second.
-enum StatusKind : int {
-    kStatusNote = 0,      // normal colour, held one second
-    kStatusProgress = 1,  // normal colour ("Saving file...", "File saved.")
-    kStatusError = 2,     // alert colour and tone, held one second ("FILE ERROR!")
-    kStatusPrompt = 3,    // alert colour and tone ("Press SPACE to edit data.")
-    kStatusWarning = 4,   // alert colour, no tone
-};
 
 class StatusSource {
 public:
@@ -60,7 +56,7 @@ public:
 
     // statusMessage: 1 when shown, 0 when the line is not open. Waits first until
     // the previous message has been held its time.
-    int message(std::string_view text, int kind);
+    int message(std::string_view text, core::StatusKind kind);
     // statusRefresh: the normal status and the clock, drawn now.
     void refresh();
     // statusIdle: back to the normal status once the last message has been shown
@@ -92,10 +88,6 @@ private:
 };
 
 // statusMessage for code that may run before the line exists: 0 when line is null or not open.
-int statusMessage(StatusLine* line, std::string_view text, int kind);
-
-// The clock as the status line shows it: "%2d:%2.2da" for hours 0 to 12 and
-// "%2d:%2.2dp" with the hour less 12 for hours 13 to 23.
-std::string clockText(const platform::LocalTime& time);
+int statusMessage(StatusLine* line, std::string_view text, core::StatusKind kind);
 
 }  // namespace tql::ui

@@ -44,7 +44,7 @@ TEST(StatusLine, PaddingAndCutting)
         Status st;
         std::string text;
         for (std::size_t i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
-        EXPECT_EQ(st.line.message(text, kStatusProgress), 1);
+        EXPECT_EQ(st.line.message(text, core::StatusKind::Progress), 1);
         std::string expected = std::string(c.blanks, ' ') + text;
         expected.resize(74, ' ');
         EXPECT_EQ(st.line.areaText(), expected.substr(0, 73)) << c.length;
@@ -62,12 +62,12 @@ TEST(StatusLine, KindsGiveColourToneAndHold)
     const Case cases[] = {{0, 0x31, 0, 1000}, {1, 0x31, 0, 0}, {2, 0x3E, 1, 1000}, {3, 0x3E, 1, 0}, {4, 0x3E, 0, 0}};
     for (const Case& c : cases) {
         Status st;
-        st.line.message("Cursor is not in a score column.", c.kind);
+        st.line.message("Cursor is not in a score column.", static_cast<core::StatusKind>(c.kind));
         st.s.tui.refresh();
         EXPECT_EQ(st.s.attr(24, 20), c.attr) << c.kind;
         EXPECT_EQ(st.s.attr(24, 76), 0x31) << c.kind;  // the clock keeps the normal colour
         EXPECT_EQ(st.s.tone.count(1500), c.tones) << c.kind;
-        st.line.message("next", kStatusProgress);
+        st.line.message("next", core::StatusKind::Progress);
         EXPECT_EQ(st.waits, c.wait ? std::vector<int>{c.wait} : std::vector<int>{}) << c.kind;
     }
 }
@@ -75,10 +75,10 @@ TEST(StatusLine, KindsGiveColourToneAndHold)
 TEST(StatusLine, ASecondErrorWaitsUntilTheFirstWasShownASecond)
 {
     Status st;
-    st.line.message("FILE ERROR!", kStatusError);
+    st.line.message("FILE ERROR!", core::StatusKind::Alert);
     st.s.clock.advanceMs(300);
     auto before = st.s.term.frames().size();
-    st.line.message("Invalid Number.", kStatusError);
+    st.line.message("Invalid Number.", core::StatusKind::Alert);
     EXPECT_EQ(st.waits, std::vector<int>{700});
     // The first was on the screen until the wait was over.
     ASSERT_GT(st.s.term.frames().size(), before);
@@ -90,7 +90,7 @@ TEST(StatusLine, NormalStatusReturnsFourSecondsAfterTheLastMessage)
 {
     Status st;
     st.line.setFileName("CLASS1.TQL");
-    st.line.message("File saved.", kStatusProgress);
+    st.line.message("File saved.", core::StatusKind::Progress);
     st.s.clock.advanceMs(3999);
     st.line.idle();
     EXPECT_EQ(st.line.areaText().substr(0, 20), "         File saved.");
@@ -112,10 +112,10 @@ TEST(StatusLine, NormalStatusReturnsFourSecondsAfterTheLastMessage)
 TEST(StatusLine, AfterCommandsOnlyTheHoldCounts)
 {
     Status st;
-    st.line.message("Saving file...", kStatusProgress);
+    st.line.message("Saving file...", core::StatusKind::Progress);
     st.line.idleAfterCommand();
     EXPECT_EQ(st.line.areaText().substr(0, 4), "512k");
-    st.line.message("Invalid Number.", kStatusError);
+    st.line.message("Invalid Number.", core::StatusKind::Alert);
     st.line.idleAfterCommand();
     EXPECT_EQ(st.line.areaText().substr(9, 15), "Invalid Number.");
     st.s.clock.advanceMs(1000);
@@ -141,34 +141,31 @@ TEST(StatusLine, NormalText)
     EXPECT_EQ(st.s.row(24), "  7k  A.TQL <encrypted>" + std::string(51, ' ') + "10:30a");
 }
 
-TEST(StatusLine, ClockText)
+TEST(StatusLine, ClockAtColumnSeventyFour)
 {
-    struct Case {
-        int hour, minute;
-        const char* text;
-    };
-    const Case cases[] = {{0, 5, " 0:05a"},  {9, 7, " 9:07a"},  {12, 30, "12:30a"},
-                          {13, 5, " 1:05p"}, {23, 59, "11:59p"}, {10, 0, "10:00a"}};
-    for (const Case& c : cases) {
-        platform::LocalTime t;
-        t.hour = c.hour;
-        t.minute = c.minute;
-        EXPECT_EQ(clockText(t), c.text) << c.hour << ":" << c.minute;
-    }
+    Status st;
+    st.s.clock.setTime(12, 30);
+    st.line.refresh();
+    st.s.tui.refresh();
+    EXPECT_EQ(st.s.at(24, 73, 7), " 12:30a");
+    st.s.clock.setTime(0, 5);
+    st.line.refresh();
+    st.s.tui.refresh();
+    EXPECT_EQ(st.s.at(24, 73, 7), "  0:05a");
 }
 
 TEST(StatusLine, NothingBeforeItIsOpen)
 {
     Session s;
     StatusLine line(s.tui, s.clock);
-    EXPECT_EQ(line.message("Saving file...", kStatusProgress), 0);
-    EXPECT_EQ(statusMessage(nullptr, "x", kStatusError), 0);
-    EXPECT_EQ(statusMessage(&line, "x", kStatusError), 0);
+    EXPECT_EQ(line.message("Saving file...", core::StatusKind::Progress), 0);
+    EXPECT_EQ(statusMessage(nullptr, "x", core::StatusKind::Alert), 0);
+    EXPECT_EQ(statusMessage(&line, "x", core::StatusKind::Alert), 0);
     EXPECT_TRUE(s.tone.sounds.empty());
     line.open();
-    EXPECT_EQ(statusMessage(&line, "x", kStatusError), 1);
+    EXPECT_EQ(statusMessage(&line, "x", core::StatusKind::Alert), 1);
     line.close();
-    EXPECT_EQ(line.message("x", kStatusError), 0);
+    EXPECT_EQ(line.message("x", core::StatusKind::Alert), 0);
 }
 
 }  // namespace
