@@ -394,7 +394,8 @@ int GradeGridView::goToScore()
     box.label(1, 2, "Go to score:");
     tui::NumericField& number = box.addNumeric("FLD_goto", 1, 14, 3, "1");
     if (box.run() != tui::kEnteredLast) return 0;
-    std::string_view text = tui::trimmed(number.value());
+    const std::string typed = number.value();
+    std::string_view text = tui::trimmed(typed);
     int value = 0;
     bool digits = !text.empty();
     for (char c : text) {
