@@ -32,28 +32,35 @@ public:
     virtual DiskErrorAnswer diskError(int errnum) = 0;
 };
 
-// True for the errno values that mean the disk itself failed or is full.
+// True for the errno values that mean the disk itself failed or is full: EIO,
+// ENOSPC, EDQUOT and EROFS (a write-protected medium, which the user may be able
+// to put right). ENOENT, EACCES, EISDIR and the rest are ordinary failures that
+// the caller reports without asking the user.
 bool isDiskError(int errnum);
 
 enum class OpenMode {
     Read,    // existing file, from the start
     Write,   // created or emptied
     Append,  // created if missing, written at the end
+    Create,  // a new file; fails with EEXIST when the name exists (in any case)
 };
 
 // A buffered open file. Move-only; destroying it closes it (a replacement that
-// was not closed is discarded, see FileSystem::openReplacement).
+// was not closed is discarded, see FileSystem::openReplacement). It must not
+// outlive the FileSystem that opened it, whose hook it asks. Bytes pass
+// unchanged both ways: line ends and Ctrl-Z are the caller's business.
 class File {
 public:
     File(File&&) noexcept;
     File& operator=(File&&) noexcept;
     ~File();
 
-    // Up to size bytes; the number read, 0 at the end, -1 on an error.
+    // Up to size bytes (fewer only at the end or before an error); the number
+    // read, 0 at the end, -1 on an error. After an error every read fails.
     long read(void* buffer, std::size_t size);
     // One byte 0..255, or -1 at the end or on an error.
     int getByte();
-    // All the bytes or false.
+    // All the bytes or false; after a failure every write fails.
     bool write(const void* data, std::size_t size);
     bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
     bool flush();
@@ -63,6 +70,8 @@ public:
     bool close();
     // Closes without flushing; a replacement is removed.
     void discard();
+    // Close errors do not reach the critical-error hook: a close cannot be
+    // repeated, so there is nothing to retry.
 
     bool isOpen() const;
     // The errno of the first failure, 0 when none.
@@ -86,10 +95,19 @@ public:
     explicit FileSystem(RawFileSystem& raw, CriticalErrorHook* hook = nullptr);
     void setCriticalErrorHook(CriticalErrorHook* hook) { hook_ = hook; }
 
+    // Files are created with permissions 0666 less the umask.
     std::optional<File> open(std::string_view path, OpenMode mode);
     // A file that takes the place of path only when close() succeeds: the bytes go
     // to a new file in the same directory, which close() syncs and renames over
     // path. Until then, and after any failure, path is untouched.
+    //  - A symbolic link is followed: the file it leads to is replaced and the
+    //    link stays as it was.
+    //  - Refused (nullopt) when path is a directory (EISDIR), a device or other
+    //    non-regular file (EINVAL), an existing file we may not write (EACCES),
+    //    or when the directory takes no new file (its errno, EACCES for one we
+    //    may not write): the file is never written in place.
+    //  - The new file is named ".NAME.<pid>-<n>~" beside the target, so that a
+    //    leftover from a killed program matches no pattern the program lists.
     std::optional<File> openReplacement(std::string_view path);
 
     bool exists(std::string_view path);
@@ -97,6 +115,8 @@ public:
     // The file exists and may be written by us.
     bool isWritable(std::string_view path);
     bool remove(std::string_view path);
+    // Replaces an existing `to`. Renaming a file to another spelling of its own
+    // name changes the spelling.
     bool rename(std::string_view from, std::string_view to);
     // Entries of a directory, "." and ".." left out, in no particular order.
     std::optional<std::vector<DirEntry>> list(std::string_view directory);
@@ -105,6 +125,8 @@ public:
 
     // The name as typed with '\' taken as '/' and every existing component found
     // without regard to case; components that do not exist are kept as typed.
+    // The exact spelling wins; among several other spellings the first in byte
+    // order. Letters are compared as ASCII. Lookups here never ask the hook.
     std::string resolve(std::string_view typed);
 
     // errno of the last failed call.
@@ -114,9 +136,16 @@ public:
 
 private:
     friend class File;
+    // Runs primitive (which returns 0 or an errno) until it succeeds, fails with
+    // an ordinary error, or the hook answers Fail; records a failure in lastError_.
+    template <class Primitive>
+    int withRetry(Primitive&& primitive);
+    int fail(int errnum);
+
     RawFileSystem& raw_;
     CriticalErrorHook* hook_;
     int lastError_ = 0;
+    unsigned long replacements_ = 0;
 };
 
 }  // namespace tql::platform

@@ -1,0 +1,160 @@
+#include "platform/faulty_files.hpp"
+
+#include <algorithm>
+
+namespace tql::platform {
+
+class FaultyFile final : public RawFile {
+public:
+    FaultyFile(FaultyFileSystem& owner, std::unique_ptr<RawFile> real, bool readOnly)
+        : owner_(owner), real_(std::move(real)), readOnly_(readOnly)
+    {
+    }
+
+    int read(void* buffer, std::size_t size, std::size_t& done) override
+    {
+        done = 0;
+        if (int e = owner_.next(owner_.reads_)) return e;
+        return real_->read(buffer, size, done);
+    }
+
+    int write(const void* data, std::size_t size, std::size_t& done) override
+    {
+        done = 0;
+        if (int e = owner_.next(owner_.writes_)) return e;
+        std::size_t allowed = size;
+        if (owner_.spaceLimited_) {
+            if (size > 0 && owner_.spaceLeft_ == 0) {
+                ++owner_.injected_;
+                return owner_.spaceError_;
+            }
+            allowed = static_cast<std::size_t>(
+                std::min<std::uint64_t>(size, owner_.spaceLeft_));
+        }
+        int e = real_->write(data, allowed, done);
+        if (owner_.spaceLimited_) owner_.spaceLeft_ -= done;
+        owner_.bytesWritten_ += done;
+        return e;
+    }
+
+    int sync() override
+    {
+        if (int e = owner_.next(owner_.syncs_)) return e;
+        return real_->sync();
+    }
+
+    int chmod(unsigned permissions) override
+    {
+        if (readOnly_) return EACCES;
+        return real_->chmod(permissions);
+    }
+
+    int close() override
+    {
+        // The file is closed even when the close is made to fail, as a real one is.
+        int injected = owner_.next(owner_.closes_);
+        int e = real_->close();
+        return injected ? injected : e;
+    }
+
+private:
+    FaultyFileSystem& owner_;
+    std::unique_ptr<RawFile> real_;
+    bool readOnly_;
+};
+
+namespace {
+
+std::string directoryOf(const std::string& path)
+{
+    std::string::size_type slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string normalDirectory(std::string directory)
+{
+    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    return directory.empty() ? "." : directory;
+}
+
+}  // namespace
+
+void FaultyFileSystem::limitSpace(std::uint64_t bytes, int error)
+{
+    spaceLimited_ = true;
+    spaceLeft_ = bytes;
+    spaceError_ = error;
+}
+
+void FaultyFileSystem::makeDirectoryReadOnly(const std::string& directory)
+{
+    readOnlyDirectories_.insert(normalDirectory(directory));
+}
+
+void FaultyFileSystem::clearFaults()
+{
+    for (Counter* c : {&writes_, &reads_, &syncs_, &closes_, &renames_, &opens_})
+        arm(*c, Fault{0, 0, 0});
+    spaceLimited_ = false;
+    readOnlyFiles_.clear();
+    readOnlyDirectories_.clear();
+}
+
+int FaultyFileSystem::next(Counter& counter)
+{
+    ++counter.calls;
+    long seen = counter.seen++;
+    const Fault& f = counter.fault;
+    if (f.error == 0 || f.times <= 0 || seen < f.skip) return 0;
+    if (f.times != kForever && seen - f.skip >= f.times) return 0;
+    ++injected_;
+    return f.error;
+}
+
+bool FaultyFileSystem::inReadOnlyDirectory(const std::string& path) const
+{
+    return readOnlyDirectories_.count(directoryOf(path)) != 0;
+}
+
+int FaultyFileSystem::open(const std::string& path, RawOpenMode mode, unsigned permissions,
+                           std::unique_ptr<RawFile>& file)
+{
+    file.reset();
+    if (int e = next(opens_)) return e;
+    bool writing = mode != RawOpenMode::Read;
+    bool readOnly = readOnlyFiles_.count(path) != 0;
+    if (writing && readOnly) return EACCES;
+    if (writing && inReadOnlyDirectory(path) && real_.access(path, RawAccess::Exists) != 0)
+        return EACCES;
+    std::unique_ptr<RawFile> real;
+    if (int e = real_.open(path, mode, permissions, real)) return e;
+    file = std::make_unique<FaultyFile>(*this, std::move(real), readOnly);
+    return 0;
+}
+
+int FaultyFileSystem::rename(const std::string& from, const std::string& to)
+{
+    if (int e = next(renames_)) return e;
+    if (inReadOnlyDirectory(from) || inReadOnlyDirectory(to)) return EACCES;
+    return real_.rename(from, to);
+}
+
+int FaultyFileSystem::unlink(const std::string& path)
+{
+    ++unlinkCalls_;
+    if (inReadOnlyDirectory(path)) return EACCES;
+    return real_.unlink(path);
+}
+
+int FaultyFileSystem::access(const std::string& path, RawAccess what)
+{
+    if (what == RawAccess::Write) {
+        if (readOnlyFiles_.count(path)) return EACCES;
+        if (readOnlyDirectories_.count(normalDirectory(path))) return EACCES;
+    }
+    return real_.access(path, what);
+}
+
+}  // namespace tql::platform

@@ -1,0 +1,473 @@
+#include "platform/files.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/raw_files.hpp"
+
+namespace tql::platform {
+
+bool isDiskError(int errnum)
+{
+    return errnum == EIO || errnum == ENOSPC || errnum == EDQUOT || errnum == EROFS;
+}
+
+template <class Primitive>
+int FileSystem::withRetry(Primitive&& primitive)
+{
+    for (;;) {
+        int e = primitive();
+        if (e == 0) return 0;
+        if (!isDiskError(e) || !hook_ || hook_->diskError(e) == DiskErrorAnswer::Fail)
+            return fail(e);
+    }
+}
+
+int FileSystem::fail(int errnum)
+{
+    lastError_ = errnum;
+    return errnum;
+}
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string withSlashes(std::string_view typed)
+{
+    std::string path(typed);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// "dir/name" -> "dir", "name" -> "", "/name" -> "/".
+std::string directoryPart(const std::string& path)
+{
+    std::string::size_type slash = path.find_last_of('/');
+    if (slash == std::string::npos) return "";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string namePart(const std::string& path)
+{
+    std::string::size_type slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string join(const std::string& directory, const std::string& name)
+{
+    if (directory.empty()) return name;
+    if (directory.back() == '/') return directory + name;
+    return directory + "/" + name;
+}
+
+// The file a chain of symbolic links ends at (the path itself when it is none).
+int followLinks(RawFileSystem& raw, std::string& path)
+{
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        std::string target;
+        int e = raw.readLink(path, target);
+        if (e == EINVAL || e == ENOENT) return 0;
+        if (e) return e;
+        path = target.starts_with('/') ? target : join(directoryPart(path), target);
+    }
+    return ELOOP;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- File
+
+struct File::State {
+    FileSystem* fs = nullptr;
+    std::unique_ptr<RawFile> raw;
+    bool reading = false;
+    std::vector<unsigned char> buffer;
+    std::size_t position = 0;  // next byte to read
+    std::size_t filled = 0;    // bytes held (read: valid bytes; write: bytes to send)
+    bool atEnd = false;
+    int error = 0;
+
+    bool replacement = false;
+    std::string temporaryPath;
+    std::string targetPath;
+    bool targetExists = false;
+    unsigned targetPermissions = 0;
+};
+
+File::File(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+File::File(File&&) noexcept = default;
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        if (isOpen()) {
+            if (state_->replacement)
+                discard();
+            else
+                close();
+        }
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+
+File::~File()
+{
+    if (!isOpen()) return;
+    if (state_->replacement)
+        discard();
+    else
+        close();
+}
+
+bool File::isOpen() const { return state_ && state_->raw; }
+
+int File::error() const { return state_ ? state_->error : 0; }
+
+long File::read(void* buffer, std::size_t size)
+{
+    if (!isOpen() || !state_->reading) {
+        if (state_ && !state_->error) state_->error = EBADF;
+        return -1;
+    }
+    State& s = *state_;
+    if (s.error) return -1;
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t total = 0;
+    while (total < size) {
+        if (s.position < s.filled) {
+            std::size_t n = std::min(size - total, s.filled - s.position);
+            std::memcpy(out + total, s.buffer.data() + s.position, n);
+            s.position += n;
+            total += n;
+            continue;
+        }
+        if (s.atEnd) break;
+        // A large request goes straight to the caller's buffer.
+        bool direct = size - total >= kBufferSize;
+        unsigned char* into = direct ? out + total : s.buffer.data();
+        std::size_t want = direct ? size - total : kBufferSize;
+        std::size_t done = 0;
+        int e = s.fs->withRetry([&] { return s.raw->read(into, want, done); });
+        if (e) {
+            // What came before the error is the caller's; the error shows next time.
+            s.error = e;
+            return total > 0 ? static_cast<long>(total) : -1;
+        }
+        if (done == 0) {
+            s.atEnd = true;
+            break;
+        }
+        if (direct) {
+            total += done;
+        } else {
+            s.position = 0;
+            s.filled = done;
+        }
+    }
+    return static_cast<long>(total);
+}
+
+int File::getByte()
+{
+    if (state_ && state_->reading && state_->position < state_->filled)
+        return state_->buffer[state_->position++];
+    unsigned char byte = 0;
+    return read(&byte, 1) == 1 ? byte : -1;
+}
+
+bool File::write(const void* data, std::size_t size)
+{
+    if (!isOpen() || state_->reading) {
+        if (state_ && !state_->error) state_->error = EBADF;
+        return false;
+    }
+    State& s = *state_;
+    if (s.error) return false;
+    const auto* in = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        if (s.filled == kBufferSize && !flush()) return false;
+        std::size_t n = std::min(size, kBufferSize - s.filled);
+        std::memcpy(s.buffer.data() + s.filled, in, n);
+        s.filled += n;
+        in += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool File::flush()
+{
+    if (!isOpen()) return false;
+    State& s = *state_;
+    if (s.error) return false;
+    if (s.reading) return true;
+    std::size_t sent = 0;
+    while (sent < s.filled) {
+        std::size_t done = 0;
+        int e = s.fs->withRetry(
+            [&] { return s.raw->write(s.buffer.data() + sent, s.filled - sent, done); });
+        // A write that takes nothing and reports nothing would loop for ever.
+        if (!e && done == 0) e = s.fs->fail(EIO);
+        if (e) {
+            s.error = e;
+            return false;
+        }
+        sent += done;
+    }
+    s.filled = 0;
+    return true;
+}
+
+bool File::close()
+{
+    if (!isOpen()) return false;
+    State& s = *state_;
+    bool ok = flush();
+    if (ok && s.replacement) {
+        if (s.targetExists) {
+            if (int e = s.raw->chmod(s.targetPermissions)) s.error = s.fs->fail(e);
+        }
+        if (!s.error) {
+            if (int e = s.fs->withRetry([&] { return s.raw->sync(); })) s.error = e;
+        }
+        ok = s.error == 0;
+    }
+    if (int e = s.raw->close(); e && !s.error) s.error = s.fs->fail(e);
+    s.raw.reset();
+    ok = ok && s.error == 0;
+    if (s.replacement) {
+        RawFileSystem& raw = s.fs->raw();
+        if (ok) {
+            if (int e = s.fs->withRetry([&] { return raw.rename(s.temporaryPath, s.targetPath); })) {
+                s.error = e;
+                ok = false;
+            }
+        }
+        if (ok) {
+            // The file is in place; a directory that cannot be synced (some
+            // file systems refuse) does not undo that, so the answer stays yes.
+            raw.syncDirectory(directoryPart(s.targetPath));
+        } else {
+            raw.unlink(s.temporaryPath);
+        }
+    }
+    s.buffer.clear();
+    s.buffer.shrink_to_fit();
+    return ok;
+}
+
+void File::discard()
+{
+    if (!isOpen()) return;
+    State& s = *state_;
+    s.raw->close();
+    s.raw.reset();
+    if (s.replacement) s.fs->raw().unlink(s.temporaryPath);
+    s.buffer.clear();
+    s.buffer.shrink_to_fit();
+}
+
+// ---------------------------------------------------------------- FileSystem
+
+FileSystem::FileSystem(RawFileSystem& raw, CriticalErrorHook* hook) : raw_(raw), hook_(hook) {}
+
+std::string FileSystem::resolve(std::string_view typed)
+{
+    std::string path = withSlashes(typed);
+    if (path.empty()) return path;
+    std::string out = path.front() == '/' ? "/" : "";
+    bool missing = false;
+    std::string::size_type start = 0;
+    while (start <= path.size()) {
+        std::string::size_type slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        std::string part = path.substr(start, slash - start);
+        start = slash + 1;
+        if (part.empty()) continue;
+        std::string candidate = join(out, part);
+        if (!missing && part != "." && part != ".." &&
+            raw_.access(candidate, RawAccess::Exists) != 0) {
+            std::vector<DirEntry> entries;
+            const std::string* best = nullptr;
+            if (raw_.listDirectory(out.empty() ? "." : out, entries) == 0) {
+                for (const DirEntry& entry : entries) {
+                    if (entry.name == part) {
+                        best = &entry.name;  // e.g. a link that leads nowhere
+                        break;
+                    }
+                    if (equalsIgnoringCase(entry.name, part) && (!best || entry.name < *best))
+                        best = &entry.name;
+                }
+            }
+            if (best)
+                candidate = join(out, *best);
+            else
+                missing = true;
+        }
+        out = std::move(candidate);
+    }
+    if (path.back() == '/' && out.back() != '/') out += '/';
+    return out;
+}
+
+std::optional<File> FileSystem::open(std::string_view path, OpenMode mode)
+{
+    std::string name = resolve(path);
+    RawOpenMode rawMode = RawOpenMode::Read;
+    switch (mode) {
+    case OpenMode::Read: rawMode = RawOpenMode::Read; break;
+    case OpenMode::Write: rawMode = RawOpenMode::Truncate; break;
+    case OpenMode::Append: rawMode = RawOpenMode::Append; break;
+    case OpenMode::Create: rawMode = RawOpenMode::CreateExclusive; break;
+    }
+    std::unique_ptr<RawFile> rawFile;
+    if (withRetry([&] { return raw_.open(name, rawMode, 0666, rawFile); })) return std::nullopt;
+    auto state = std::make_unique<File::State>();
+    state->fs = this;
+    state->raw = std::move(rawFile);
+    state->reading = mode == OpenMode::Read;
+    state->buffer.resize(kBufferSize);
+    return File(std::move(state));
+}
+
+std::optional<File> FileSystem::openReplacement(std::string_view path)
+{
+    std::string target = resolve(path);
+    if (target.empty()) {
+        fail(ENOENT);
+        return std::nullopt;
+    }
+    if (int e = followLinks(raw_, target)) {
+        fail(e);
+        return std::nullopt;
+    }
+    // A missing target or a taken temporary name on the way is no failure of this call.
+    const int earlierError = lastError_;
+    RawStat st;
+    int e = withRetry([&] { return raw_.stat(target, st); });
+    bool exists = e == 0;
+    if (e && e != ENOENT) return std::nullopt;
+    if (exists) {
+        if (st.isDirectory) e = EISDIR;
+        else if (!st.isRegular) e = EINVAL;
+        else e = raw_.access(target, RawAccess::Write);
+        if (e) {
+            fail(e);
+            return std::nullopt;
+        }
+    }
+
+    // Until it is complete the new file may hold what the old one protects, so it
+    // is private; close() gives it the old file's permissions.
+    unsigned permissions = exists ? 0600u : 0666u;
+    std::string directory = directoryPart(target);
+    std::string name = namePart(target).substr(0, 200);
+    std::unique_ptr<RawFile> rawFile;
+    std::string temporary;
+    for (int attempt = 0;; ++attempt) {
+        temporary = join(directory, "." + name + "." + std::to_string(::getpid()) + "-" +
+                                        std::to_string(++replacements_) + "~");
+        e = withRetry([&] {
+            return raw_.open(temporary, RawOpenMode::CreateExclusive, permissions, rawFile);
+        });
+        if (e != EEXIST || attempt == 100) break;
+    }
+    if (e) {
+        fail(e);
+        return std::nullopt;
+    }
+    lastError_ = earlierError;
+    auto state = std::make_unique<File::State>();
+    state->fs = this;
+    state->raw = std::move(rawFile);
+    state->buffer.resize(kBufferSize);
+    state->replacement = true;
+    state->temporaryPath = std::move(temporary);
+    state->targetPath = std::move(target);
+    state->targetExists = exists;
+    state->targetPermissions = exists ? st.permissions : 0;
+    return File(std::move(state));
+}
+
+bool FileSystem::exists(std::string_view path)
+{
+    std::string name = resolve(path);
+    RawStat st;
+    return withRetry([&] { return raw_.stat(name, st); }) == 0;
+}
+
+bool FileSystem::isDirectory(std::string_view path)
+{
+    std::string name = resolve(path);
+    RawStat st;
+    return withRetry([&] { return raw_.stat(name, st); }) == 0 && st.isDirectory;
+}
+
+bool FileSystem::isWritable(std::string_view path)
+{
+    std::string name = resolve(path);
+    return withRetry([&] { return raw_.access(name, RawAccess::Write); }) == 0;
+}
+
+bool FileSystem::remove(std::string_view path)
+{
+    std::string name = resolve(path);
+    return withRetry([&] { return raw_.unlink(name); }) == 0;
+}
+
+bool FileSystem::rename(std::string_view from, std::string_view to)
+{
+    std::string source = resolve(from);
+    std::string destination = resolve(to);
+    // Another spelling of the same name: the file takes the new spelling.
+    if (destination == source)
+        destination = join(directoryPart(source), namePart(withSlashes(to)));
+    if (destination == source) return true;
+    return withRetry([&] { return raw_.rename(source, destination); }) == 0;
+}
+
+std::optional<std::vector<DirEntry>> FileSystem::list(std::string_view directory)
+{
+    std::string name = resolve(directory);
+    if (name.empty()) name = ".";
+    std::vector<DirEntry> entries;
+    if (withRetry([&] { return raw_.listDirectory(name, entries); })) return std::nullopt;
+    return entries;
+}
+
+std::string FileSystem::currentDirectory()
+{
+    std::string path;
+    if (withRetry([&] { return raw_.currentDirectory(path); })) return {};
+    return path;
+}
+
+bool FileSystem::changeDirectory(std::string_view path)
+{
+    std::string name = resolve(path);
+    return withRetry([&] { return raw_.changeDirectory(name); }) == 0;
+}
+
+}  // namespace tql::platform

@@ -1,0 +1,228 @@
+#include "platform/raw_files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+namespace tql::platform {
+namespace {
+
+class PosixFile final : public RawFile {
+public:
+    explicit PosixFile(int fd) : fd_(fd) {}
+    ~PosixFile() override
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+
+    int read(void* buffer, std::size_t size, std::size_t& done) override
+    {
+        done = 0;
+        if (fd_ < 0) return EBADF;
+        for (;;) {
+            ssize_t n = ::read(fd_, buffer, size);
+            if (n >= 0) {
+                done = static_cast<std::size_t>(n);
+                return 0;
+            }
+            if (errno != EINTR) return errno;
+        }
+    }
+
+    int write(const void* data, std::size_t size, std::size_t& done) override
+    {
+        done = 0;
+        if (fd_ < 0) return EBADF;
+        for (;;) {
+            ssize_t n = ::write(fd_, data, size);
+            if (n >= 0) {
+                done = static_cast<std::size_t>(n);
+                return 0;
+            }
+            if (errno != EINTR) return errno;
+        }
+    }
+
+    int sync() override
+    {
+        if (fd_ < 0) return EBADF;
+        while (::fsync(fd_) != 0) {
+            if (errno != EINTR) return errno;
+        }
+        return 0;
+    }
+
+    int chmod(unsigned permissions) override
+    {
+        if (fd_ < 0) return EBADF;
+        while (::fchmod(fd_, static_cast<mode_t>(permissions)) != 0) {
+            if (errno != EINTR) return errno;
+        }
+        return 0;
+    }
+
+    int close() override
+    {
+        if (fd_ < 0) return EBADF;
+        int fd = fd_;
+        fd_ = -1;
+        // On Linux the descriptor is released even when close reports an error
+        // (EINTR included), so it must never be closed a second time.
+        return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+int flagsFor(RawOpenMode mode)
+{
+    switch (mode) {
+    case RawOpenMode::Read: return O_RDONLY;
+    case RawOpenMode::Truncate: return O_WRONLY | O_CREAT | O_TRUNC;
+    case RawOpenMode::Append: return O_WRONLY | O_CREAT | O_APPEND;
+    case RawOpenMode::CreateExclusive: return O_WRONLY | O_CREAT | O_EXCL;
+    }
+    return O_RDONLY;
+}
+
+}  // namespace
+
+int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned permissions,
+                          std::unique_ptr<RawFile>& file)
+{
+    file.reset();
+    // CLOEXEC: a print spool command started later must not inherit our files.
+    // NOCTTY: a name that happens to be a terminal must not become ours.
+    int flags = flagsFor(mode) | O_CLOEXEC | O_NOCTTY;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    if (mode == RawOpenMode::Read) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            return EISDIR;
+        }
+    }
+    file = std::make_unique<PosixFile>(fd);
+    return 0;
+}
+
+int PosixFileSystem::stat(const std::string& path, RawStat& out)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    out.isDirectory = S_ISDIR(st.st_mode);
+    out.isRegular = S_ISREG(st.st_mode);
+    out.permissions = static_cast<unsigned>(st.st_mode) & 07777u;
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+}
+
+int PosixFileSystem::readLink(const std::string& path, std::string& target)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return errno;
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            target = std::move(buffer);
+            return 0;
+        }
+        if (buffer.size() >= PATH_MAX * 4u) return ENAMETOOLONG;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+int PosixFileSystem::rename(const std::string& from, const std::string& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::unlink(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::listDirectory(const std::string& path, std::vector<DirEntry>& entries)
+{
+    entries.clear();
+    DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+    if (!dir) return errno;
+    int fd = ::dirfd(dir);
+    int result = 0;
+    for (;;) {
+        errno = 0;
+        struct dirent* entry = ::readdir(dir);
+        if (!entry) {
+            result = errno;
+            break;
+        }
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st {};
+            isDir = ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back(DirEntry{std::move(name), isDir});
+    }
+    ::closedir(dir);
+    return result;
+}
+
+int PosixFileSystem::currentDirectory(std::string& path)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size())) {
+            buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+            path = std::move(buffer);
+            return 0;
+        }
+        if (errno != ERANGE) return errno;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+int PosixFileSystem::changeDirectory(const std::string& path)
+{
+    return ::chdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::access(const std::string& path, RawAccess what)
+{
+    int mode = what == RawAccess::Read ? R_OK : what == RawAccess::Write ? W_OK : F_OK;
+    return ::access(path.c_str(), mode) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::syncDirectory(const std::string& path)
+{
+    int fd;
+    do {
+        fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    int result = 0;
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) {
+            result = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+}  // namespace tql::platform

@@ -1,0 +1,451 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/faulty_files.hpp"
+#include "platform/files.hpp"
+#include "platform/raw_files.hpp"
+#include "temp_dir.hpp"
+
+namespace tql::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+// Answers the disk-error box from a script; Fail once the script is used up.
+class ScriptedHook final : public CriticalErrorHook {
+public:
+    std::deque<DiskErrorAnswer> answers;
+    std::vector<int> seen;
+    std::function<void()> onAsk;
+
+    DiskErrorAnswer diskError(int errnum) override
+    {
+        seen.push_back(errnum);
+        if (onAsk) onAsk();
+        if (answers.empty()) return DiskErrorAnswer::Fail;
+        DiskErrorAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// Bytes with every value in them, NUL, CR, LF and Ctrl-Z included.
+std::string sampleBytes(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    std::uint32_t x = 12345;
+    for (auto& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<char>(x >> 23);
+    }
+    return bytes;
+}
+
+std::string readAll(File& file)
+{
+    std::string all;
+    char chunk[1000];
+    long n;
+    while ((n = file.read(chunk, sizeof chunk)) > 0) all.append(chunk, static_cast<std::size_t>(n));
+    EXPECT_EQ(n, 0);
+    return all;
+}
+
+unsigned permissionsOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777u;
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    PosixFileSystem posix;
+    FaultyFileSystem faulty{posix};
+    ScriptedHook hook;
+    FileSystem files{faulty, &hook};
+
+    std::string at(const std::string& name) const { return dir / name; }
+    std::string contentOf(const std::string& typed)
+    {
+        auto file = files.open(typed, OpenMode::Read);
+        if (!file) return "<cannot open>";
+        return readAll(*file);
+    }
+};
+
+TEST_F(FilesTest, ExistingNamesAreFoundWithoutRegardToCaseAndWithBackslashes)
+{
+    dir.write("Grades/Class1.TQL", "roster");
+    const std::string canonical = at("Grades/Class1.TQL");
+    for (const std::string& typed : {at("grades\\class1.tql"), at("GRADES/CLASS1.TQL"),
+                                     at("Grades/Class1.TQL"), at("grades//CLASS1.tql")}) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(files.resolve(typed), canonical);
+        EXPECT_EQ(contentOf(typed), "roster");
+    }
+    std::string withBackslashes = dir.path().string() + "\\GRADES\\.\\class1.TQL";
+    EXPECT_EQ(contentOf(withBackslashes), "roster");
+
+    // What does not exist stays as typed, from the first missing component on.
+    EXPECT_EQ(files.resolve(at("GRADES\\New.tql")), at("Grades/New.tql"));
+    EXPECT_EQ(files.resolve(at("Missing/CLASS1.TQL")), at("Missing/CLASS1.TQL"));
+    EXPECT_EQ(files.resolve(at("grades/")), at("Grades/"));
+    EXPECT_TRUE(hook.seen.empty());
+}
+
+TEST_F(FilesTest, TheExactSpellingWinsThenTheFirstInByteOrder)
+{
+    dir.write("a.txt", "lower");
+    dir.write("A.TXT", "upper");
+    EXPECT_EQ(contentOf(at("a.txt")), "lower");
+    EXPECT_EQ(contentOf(at("A.TXT")), "upper");
+    EXPECT_EQ(contentOf(at("A.txt")), "upper");
+}
+
+TEST_F(FilesTest, WritingUnderAnotherSpellingWritesTheExistingFile)
+{
+    dir.write("class1.tql", "old");
+    {
+        auto file = files.open(at("CLASS1.TQL"), OpenMode::Write);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(file->write("new"));
+        EXPECT_TRUE(file->close());
+    }
+    {
+        auto file = files.open(at("Class1.Tql"), OpenMode::Append);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(file->write(std::string_view("\r\nmore")));
+    }  // destruction closes, flushing
+    EXPECT_EQ(dir.read("class1.tql"), "new\r\nmore");
+
+    EXPECT_FALSE(files.open(at("CLASS1.tql"), OpenMode::Create));
+    EXPECT_EQ(files.lastError(), EEXIST);
+    auto created = files.open(at("Fresh.TQL"), OpenMode::Create);
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(created->close());
+    EXPECT_EQ(dir.listing(), "Fresh.TQL class1.tql");
+}
+
+TEST_F(FilesTest, BytesComeBackExactlyAcrossBufferBoundaries)
+{
+    const std::string data = sampleBytes(200'000);
+    {
+        auto file = files.open(at("data.bin"), OpenMode::Write);
+        ASSERT_TRUE(file);
+        std::size_t at = 0;
+        for (std::size_t size : {1ul, 7ul, 70'000ul, 65'536ul, data.size()}) {
+            size = std::min(size, data.size() - at);
+            ASSERT_TRUE(file->write(data.data() + at, size));
+            at += size;
+        }
+        EXPECT_TRUE(file->close());
+        EXPECT_FALSE(file->isOpen());
+    }
+    ASSERT_EQ(dir.read("data.bin"), data);
+
+    auto file = files.open(at("data.bin"), OpenMode::Read);
+    ASSERT_TRUE(file);
+    std::string back;
+    for (int i = 0; i < 10; ++i) back += static_cast<char>(file->getByte());
+    std::string big(100'000, '\0');  // larger than the buffer: read straight through
+    ASSERT_EQ(file->read(big.data(), big.size()), 100'000);
+    back += big;
+    back += readAll(*file);
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(file->getByte(), -1);
+    EXPECT_EQ(file->error(), 0);
+}
+
+TEST_F(FilesTest, OrdinaryFailuresNeverReachTheHook)
+{
+    dir.write("sub/file", "x");
+    EXPECT_FALSE(files.open(at("nothing.tql"), OpenMode::Read));
+    EXPECT_EQ(files.lastError(), ENOENT);
+    EXPECT_FALSE(files.open(at("sub"), OpenMode::Read));
+    EXPECT_EQ(files.lastError(), EISDIR);
+    faulty.makeReadOnly(at("sub/file"));
+    EXPECT_FALSE(files.open(at("SUB/FILE"), OpenMode::Write));
+    EXPECT_EQ(files.lastError(), EACCES);
+    EXPECT_TRUE(hook.seen.empty());
+
+    auto reading = files.open(at("sub/file"), OpenMode::Read);
+    ASSERT_TRUE(reading);
+    EXPECT_FALSE(reading->write("y"));
+    EXPECT_EQ(reading->error(), EBADF);
+}
+
+TEST(DiskErrors, OnlyTheDiskFailingOrFullCounts)
+{
+    for (int e : {EIO, ENOSPC, EDQUOT, EROFS}) EXPECT_TRUE(isDiskError(e)) << e;
+    for (int e : {0, ENOENT, EACCES, EISDIR, EEXIST, ENOTDIR, EPERM}) EXPECT_FALSE(isDiskError(e)) << e;
+}
+
+// ---------------------------------------------------------------- replacement
+
+class ReplacementTest : public FilesTest {
+protected:
+    const std::string old = "old gradebook\r\n";
+    void SetUp() override { dir.write("class.tql", old); }
+};
+
+TEST_F(ReplacementTest, TheNewFileIsWholeAfterCloseAndKeepsThePermissions)
+{
+    ::chmod(at("class.tql").c_str(), 0640);
+    const std::string data = sampleBytes(150'000);
+    auto file = files.openReplacement(at("CLASS.TQL"));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->write(data));
+    EXPECT_EQ(dir.read("class.tql"), old);  // untouched until the rename
+    EXPECT_TRUE(file->close());
+    EXPECT_EQ(dir.read("class.tql"), data);
+    EXPECT_EQ(permissionsOf(at("class.tql")), 0640u);
+    EXPECT_EQ(dir.listing(), "class.tql");
+    EXPECT_GE(faulty.syncCalls(), 1);
+
+    // A target that does not exist yet gets the permissions of any new file.
+    auto fresh = files.openReplacement(at("new.tql"));
+    ASSERT_TRUE(fresh);
+    ASSERT_TRUE(fresh->write("x"));
+    ASSERT_TRUE(fresh->close());
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(permissionsOf(at("new.tql")), 0666u & ~static_cast<unsigned>(mask));
+    EXPECT_EQ(dir.listing(), "class.tql new.tql");
+}
+
+struct FailurePoint {
+    const char* name;
+    std::function<void(FaultyFileSystem&)> inject;
+    int error;
+};
+
+TEST_F(ReplacementTest, AFailureAnywhereLeavesTheOldFileAsItWas)
+{
+    const FailurePoint points[] = {
+        {"disk fills up", [](FaultyFileSystem& f) { f.limitSpace(1000); }, ENOSPC},
+        {"write error", [](FaultyFileSystem& f) { f.failWrites({EIO, 1, 1}); }, EIO},
+        {"sync fails", [](FaultyFileSystem& f) { f.failSyncs({EIO}); }, EIO},
+        {"close fails", [](FaultyFileSystem& f) { f.failCloses({EIO}); }, EIO},
+        {"rename fails", [](FaultyFileSystem& f) { f.failRenames({EXDEV}); }, EXDEV},
+    };
+    FileSystem noHook(faulty);
+    for (const FailurePoint& point : points) {
+        SCOPED_TRACE(point.name);
+        faulty.clearFaults();
+        point.inject(faulty);
+        auto file = noHook.openReplacement(at("class.tql"));
+        ASSERT_TRUE(file);
+        // Three buffers' worth, so that writes happen before close too.
+        std::string data = sampleBytes(200'000);
+        bool written = file->write(data);
+        EXPECT_FALSE(written && file->close());
+        EXPECT_EQ(file->error(), point.error);
+        EXPECT_EQ(noHook.lastError(), point.error);
+        file->discard();
+        EXPECT_EQ(dir.read("class.tql"), old);
+        EXPECT_EQ(dir.listing(), "class.tql");
+    }
+}
+
+TEST_F(ReplacementTest, DiscardOrDestructionWithoutCloseKeepsTheOldFile)
+{
+    {
+        auto file = files.openReplacement(at("class.tql"));
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->write(sampleBytes(100'000)));
+        file->discard();
+        EXPECT_FALSE(file->isOpen());
+        EXPECT_FALSE(file->close());
+    }
+    EXPECT_EQ(dir.read("class.tql"), old);
+    EXPECT_EQ(dir.listing(), "class.tql");
+    {
+        auto file = files.openReplacement(at("class.tql"));
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->write(sampleBytes(100'000)));
+        ASSERT_TRUE(file->flush());
+        File moved = std::move(*file);  // the moved-from file owns nothing
+    }
+    EXPECT_EQ(dir.read("class.tql"), old);
+    EXPECT_EQ(dir.listing(), "class.tql");
+}
+
+TEST_F(ReplacementTest, AProgramKilledMidwayLeavesTheOldFileWhole)
+{
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FileSystem own(posix);
+        auto file = own.openReplacement(at("class.tql"));
+        if (!file || !file->write(sampleBytes(100'000)) || !file->flush()) ::_exit(1);
+        ::_exit(0);  // no close, no destructors: as if killed
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(dir.read("class.tql"), old);
+    // The leftover is hidden and matches no "*.tql".
+    std::string listing = dir.listing();
+    ASSERT_TRUE(listing.starts_with(".class.tql.")) << listing;
+    EXPECT_TRUE(listing.ends_with("~ class.tql")) << listing;
+}
+
+TEST_F(ReplacementTest, ASymbolicLinkIsFollowedAndStays)
+{
+    dir.write("store/real.tql", old);
+    fs::create_symlink("store/real.tql", dir.path() / "link.tql");
+    auto file = files.openReplacement(at("LINK.TQL"));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->write("new"));
+    ASSERT_TRUE(file->close());
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.tql"));
+    EXPECT_EQ(dir.read("store/real.tql"), "new");
+    EXPECT_EQ(dir.listing("store"), "real.tql");
+}
+
+TEST_F(ReplacementTest, TargetsThatCannotBeReplacedSafelyAreRefused)
+{
+    fs::create_directory(dir.path() / "folder");
+    EXPECT_FALSE(files.openReplacement(at("FOLDER")));
+    EXPECT_EQ(files.lastError(), EISDIR);
+
+    EXPECT_FALSE(files.openReplacement("/dev/null"));
+    EXPECT_EQ(files.lastError(), EINVAL);
+
+    faulty.makeReadOnly(at("class.tql"));
+    EXPECT_FALSE(files.openReplacement(at("class.tql")));
+    EXPECT_EQ(files.lastError(), EACCES);
+
+    faulty.clearFaults();
+    faulty.makeDirectoryReadOnly(dir.path().string());
+    EXPECT_FALSE(files.openReplacement(at("class.tql")));
+    EXPECT_EQ(files.lastError(), EACCES);
+
+    EXPECT_EQ(dir.read("class.tql"), old);
+    EXPECT_EQ(dir.listing(), "class.tql folder");
+    EXPECT_TRUE(hook.seen.empty());
+}
+
+// ---------------------------------------------------------------- the hook
+
+TEST_F(ReplacementTest, AFullDiskAsksTheHookWhichRetriesThenFails)
+{
+    faulty.limitSpace(100);
+    hook.answers = {DiskErrorAnswer::Retry, DiskErrorAnswer::Retry, DiskErrorAnswer::Fail};
+    auto file = files.openReplacement(at("class.tql"));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->write(sampleBytes(1000)));  // held in the buffer
+    EXPECT_FALSE(file->close());
+    EXPECT_EQ(hook.seen, (std::vector<int>{ENOSPC, ENOSPC, ENOSPC}));
+    EXPECT_EQ(file->error(), ENOSPC);
+    EXPECT_EQ(files.lastError(), ENOSPC);
+    EXPECT_EQ(dir.read("class.tql"), old);
+    EXPECT_EQ(dir.listing(), "class.tql");
+}
+
+TEST_F(ReplacementTest, RetryAfterSpaceIsFreedCompletesTheFile)
+{
+    faulty.limitSpace(100);
+    hook.answers = {DiskErrorAnswer::Retry};
+    hook.onAsk = [&] { faulty.clearFaults(); };  // the user empties the wastebasket
+    const std::string data = sampleBytes(1000);
+    auto file = files.openReplacement(at("class.tql"));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->write(data));
+    EXPECT_TRUE(file->close());
+    EXPECT_EQ(hook.seen, std::vector<int>{ENOSPC});
+    EXPECT_EQ(dir.read("class.tql"), data);
+}
+
+TEST_F(FilesTest, AReadErrorIsRetriedOrFailsAsTheHookAnswers)
+{
+    const std::string data = sampleBytes(5000);
+    dir.write("in.bin", data);
+
+    faulty.failReads({EIO, 0, 1});
+    hook.answers = {DiskErrorAnswer::Retry};
+    EXPECT_EQ(contentOf(at("in.bin")), data);
+    EXPECT_EQ(hook.seen, std::vector<int>{EIO});
+
+    faulty.failReads({EIO, 1});  // the first read works, every later one fails
+    auto file = files.open(at("in.bin"), OpenMode::Read);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->getByte(), static_cast<unsigned char>(data[0]));
+    std::string rest(10'000, '\0');
+    EXPECT_EQ(file->read(rest.data(), rest.size()), 4999);  // all of it was in the buffer
+    EXPECT_EQ(file->getByte(), -1);
+    EXPECT_EQ(file->error(), EIO);
+    EXPECT_EQ(file->read(rest.data(), 1), -1);
+    EXPECT_EQ(hook.seen, (std::vector<int>{EIO, EIO}));
+}
+
+// ---------------------------------------------------------------- directories
+
+TEST_F(FilesTest, ADirectoryListsItsEntriesWithSubdirectoriesMarked)
+{
+    dir.write("a.tql", "");
+    dir.write("B.TQL", "");
+    dir.write("Sub/inner.tql", "");
+    fs::create_directory_symlink("Sub", dir.path() / "toSub");
+
+    auto entries = files.list(dir.path().string());
+    ASSERT_TRUE(entries);
+    std::vector<std::pair<std::string, bool>> got;
+    for (const DirEntry& e : *entries) got.emplace_back(e.name, e.isDirectory);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
+                       {"B.TQL", false}, {"Sub", true}, {"a.tql", false}, {"toSub", true}}));
+
+    auto inner = files.list(at("SUB"));
+    ASSERT_TRUE(inner);
+    ASSERT_EQ(inner->size(), 1u);
+    EXPECT_EQ(inner->front().name, "inner.tql");
+
+    EXPECT_FALSE(files.list(at("nowhere")));
+    EXPECT_EQ(files.lastError(), ENOENT);
+}
+
+TEST_F(FilesTest, NamesAreTestedRemovedRenamedAndEnteredWithoutRegardToCase)
+{
+    dir.write("Sub/class.tql", "x");
+    EXPECT_TRUE(files.exists(at("SUB/CLASS.TQL")));
+    EXPECT_TRUE(files.isDirectory(at("sub")));
+    EXPECT_FALSE(files.isDirectory(at("sub/class.tql")));
+    EXPECT_TRUE(files.isWritable(at("sub/CLASS.tql")));
+    faulty.makeReadOnly(at("Sub/class.tql"));
+    EXPECT_FALSE(files.isWritable(at("sub/CLASS.tql")));
+    EXPECT_FALSE(files.isWritable(at("sub/none.tql")));
+
+    EXPECT_TRUE(files.rename(at("sub/CLASS.TQL"), at("SUB/Renamed.tql")));
+    EXPECT_EQ(dir.listing("Sub"), "Renamed.tql");
+    EXPECT_TRUE(files.rename(at("sub/renamed.tql"), at("sub/RENAMED.TQL")));  // new spelling
+    EXPECT_EQ(dir.listing("Sub"), "RENAMED.TQL");
+    EXPECT_TRUE(files.remove(at("sub/renamed.TQL")));
+    EXPECT_EQ(dir.listing("Sub"), "");
+    EXPECT_FALSE(files.remove(at("sub/renamed.TQL")));
+    EXPECT_EQ(files.lastError(), ENOENT);
+
+    const std::string start = files.currentDirectory();
+    ASSERT_FALSE(start.empty());
+    ASSERT_TRUE(files.changeDirectory(at("SUB")));
+    EXPECT_EQ(fs::path(files.currentDirectory()).filename(), "Sub");
+    EXPECT_FALSE(files.changeDirectory("no-such-directory"));
+    ASSERT_TRUE(files.changeDirectory(start));
+}
+
+}  // namespace
+}  // namespace tql::platform

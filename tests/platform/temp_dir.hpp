@@ -1,0 +1,60 @@
+#pragma once
+// A directory of its own for each test, removed with everything in it.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include <stdlib.h>
+
+namespace tql::platform::testing {
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tql-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::filesystem::create_directories((path_ / name).parent_path());
+        std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(path_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // Names in the directory, sorted, hidden ones included.
+    std::string listing(const std::string& sub = "") const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_ / sub))
+            names.insert(entry.path().filename().string());
+        std::string all;
+        for (const auto& name : names) all += (all.empty() ? "" : " ") + name;
+        return all;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace tql::platform::testing
