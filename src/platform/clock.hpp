@@ -36,20 +36,28 @@ public:
     std::int64_t monotonicMs() const override;
 };
 
-// A clock that stands still until a test moves it.
+// A clock that stands still until a test moves it. Its local time is taken as
+// GMT, so now() and local() agree whatever the machine's time zone. The weekday
+// is worked out from the date (the one given is ignored), and a time out of
+// range is carried over (minute 60 is the next hour).
 class FixedClock final : public Clock {
 public:
     explicit FixedClock(LocalTime t = {2026, 12, 21, 1, 10, 30, 0});
     std::int64_t now() const override { return seconds_; }
     LocalTime local() const override { return local_; }
     std::int64_t monotonicMs() const override { return ms_; }
+    // Sets the calendar time; the monotonic time goes on from where it was.
     void set(LocalTime t);
+    // Moves both the monotonic and the calendar time on (a negative ms is ignored).
     void advanceMs(std::int64_t ms);
 
 private:
+    void setSeconds(std::int64_t seconds);
+
     LocalTime local_;
     std::int64_t seconds_ = 0;
     std::int64_t ms_ = 0;
+    std::int64_t subsecondMs_ = 0;  // calendar milliseconds not yet a whole second
 };
 
 }  // namespace tql::platform

@@ -46,18 +46,21 @@ enum class OpenMode {
 };
 
 // A buffered open file. Move-only; destroying it closes it (a replacement that
-// was not closed is discarded, see FileSystem::openReplacement).
+// was not closed is discarded, see FileSystem::openReplacement). It must not
+// outlive the FileSystem that opened it, whose hook it asks. Bytes pass
+// unchanged both ways: line ends and Ctrl-Z are the caller's business.
 class File {
 public:
     File(File&&) noexcept;
     File& operator=(File&&) noexcept;
     ~File();
 
-    // Up to size bytes; the number read, 0 at the end, -1 on an error.
+    // Up to size bytes (fewer only at the end or before an error); the number
+    // read, 0 at the end, -1 on an error. After an error every read fails.
     long read(void* buffer, std::size_t size);
     // One byte 0..255, or -1 at the end or on an error.
     int getByte();
-    // All the bytes or false.
+    // All the bytes or false; after a failure every write fails.
     bool write(const void* data, std::size_t size);
     bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
     bool flush();
