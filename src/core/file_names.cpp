@@ -48,22 +48,6 @@ NameParts splitName(std::string_view name, const platform::Drives& drives)
     return parts;
 }
 
-std::string companionPath(std::string_view path, std::string_view extension)
-{
-    auto slash = lastSlash(path);
-    auto dot = path.find_last_of('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-        return std::string(path) + std::string(extension);
-    std::string_view old = path.substr(dot);
-    std::string out(path.substr(0, dot));
-    for (std::size_t i = 0; i < extension.size(); ++i) {
-        char c = extension[i];
-        if (i < old.size() && isLetter(old[i])) c = old[i] == upper(old[i]) ? upper(c) : lower(c);
-        out += c;
-    }
-    return out;
-}
-
 std::string fileNameOnly(std::string_view path)
 {
     auto slash = lastSlash(path);

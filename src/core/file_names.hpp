@@ -1,7 +1,7 @@
 #pragma once
 // Gradebook file names as the user types them: an optional drive letter, a
-// directory, a base name and an extension, and the companion files that live
-// beside a gradebook (.tqn notes, .bkn note backup, .$$$ rescue reservation).
+// directory, a base name and an extension. (The companion names beside a
+// gradebook come from companionPath, gradebook_file.hpp.)
 
 #include <string>
 #include <string_view>
@@ -26,11 +26,6 @@ struct NameParts {
 
 // Linux has no drive letters: "A:" is a drive only when the platform lists one.
 NameParts splitName(std::string_view name, const platform::Drives& drives);
-
-// path with its extension replaced by extension (given in lower case, with its
-// dot), each letter taking the case of the same position of the old extension:
-// CLASS.TQL -> CLASS.TQN, class.tql -> class.tqn.
-std::string companionPath(std::string_view path, std::string_view extension);
 
 // The name without its directory.
 std::string fileNameOnly(std::string_view path);

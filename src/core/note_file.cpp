@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/classbook.hpp"
-#include "core/file_names.hpp"
 #include "core/prompter.hpp"
 #include "core/text.hpp"
 #include "platform/files.hpp"
@@ -384,7 +383,7 @@ int NoteFile::saveNote(int number, std::string_view label, std::string_view text
         return -1;
     }
     // The student's note number reaches the gradebook file with the note.
-    if (writeBook_) writeBook_(io_, book_);
+    writeGradebook(io_, book_);
     return 1;
 }
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/book_io.hpp"
+#include "core/gradebook_file.hpp"
 
 namespace tql::core {
 
@@ -50,11 +50,7 @@ std::string emptyNoteFile(bool enciphered);
 // shown its message through io.prompter.
 class NoteFile {
 public:
-    // Writes the whole gradebook to its file; 1 or -1.
-    using GradebookWriter = int (*)(BookIo& io, ClassBook& book);
-
-    NoteFile(BookIo& io, ClassBook& book, GradebookWriter writeBook = nullptr)
-        : io_(io), book_(book), writeBook_(writeBook) {}
+    NoteFile(BookIo& io, ClassBook& book) : io_(io), book_(book) {}
 
     // Makes the file's marker match the cipher state, rewriting the file when
     // it does not. A missing file is offered to be created ("Create new note
@@ -69,8 +65,10 @@ public:
 
     // Replaces note number (0 = the class note) with text, keeping at most
     // capacity - 1 characters (up to a NUL), or appends it when the file has
-    // no such note. Then writes the gradebook, so the caller stores the number
-    // in the student's row first. 1 saved, -1 not saved.
+    // no such note. Then writes the gradebook (writeGradebook), so the caller
+    // stores the number in the student's row first; saving a note thus saves
+    // every other change too. 1 saved (even when the gradebook write failed:
+    // it said so itself), -1 not saved.
     int saveNote(int number, std::string_view label, std::string_view text, std::size_t capacity);
 
     // Gives the note the number 0, leaving its text in the file; the caller sets
@@ -84,7 +82,6 @@ public:
 private:
     BookIo& io_;
     ClassBook& book_;
-    GradebookWriter writeBook_;
 };
 
 }  // namespace tql::core

@@ -17,9 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/book_io.hpp"
 #include "core/cipher.hpp"
 #include "core/classbook.hpp"
+#include "core/gradebook_file.hpp"
 #include "core/prompter.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
@@ -72,24 +72,6 @@ public:
 
 private:
     std::filesystem::path path_;
-};
-
-// A clock that stands at the time it is given.
-class TestClock final : public platform::Clock {
-public:
-    std::int64_t seconds = 1'800'000'000;
-    std::int64_t now() const override { return seconds; }
-    platform::LocalTime local() const override { return {2027, 1, 15, 5, 8, 0, 0}; }
-    std::int64_t monotonicMs() const override { return 0; }
-};
-
-// Reports the drives it is given; a drive is ready unless told otherwise.
-class TestDrives final : public platform::Drives {
-public:
-    std::vector<char> letters;
-    std::vector<char> list() const override { return letters; }
-    bool probe(int) override { return true; }
-    bool select(char) override { return true; }
 };
 
 // Everything shown is kept in `log`, one entry a call:
@@ -154,8 +136,8 @@ protected:
     platform::PosixFileSystem posix;
     platform::FaultyFileSystem faulty{posix};
     platform::FileSystem files{faulty};
-    TestClock clock;
-    TestDrives drives;
+    platform::FixedClock clock;
+    platform::FakeDrives drives{{}};
     ScriptedPrompter prompter;
     BookIo io{files, clock, drives, prompter};
     ClassBook book;

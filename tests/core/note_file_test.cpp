@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "book_files_fixture.hpp"
-#include "core/file_names.hpp"
 #include "core/note_file.hpp"
 #include "core/student_record.hpp"
 
@@ -42,16 +41,6 @@ TEST(NoteLabel, MadeFromTheFirstFivePositionsOfTheName)
              {"12 34567", "<12_34>"},
          })
         EXPECT_EQ(noteLabel(c.name), c.label) << c.name;
-}
-
-TEST(CompanionPath, FollowsTheCaseOfTheExtension)
-{
-    EXPECT_EQ(companionPath("/d/CLASS.TQL", ".tqn"), "/d/CLASS.TQN");
-    EXPECT_EQ(companionPath("/d/class.tql", ".bkn"), "/d/class.bkn");
-    EXPECT_EQ(companionPath("/d/Class.Tql", ".tqn"), "/d/Class.Tqn");
-    EXPECT_EQ(companionPath("/d/CLASS.TQN", ".bkn"), "/d/CLASS.BKN");
-    EXPECT_EQ(companionPath("save0.$$$", ".tql"), "save0.tql");
-    EXPECT_EQ(companionPath("a.b/class", ".tqn"), "a.b/class.tqn");
 }
 
 class NoteFileTest : public testing::BookFilesTest {
@@ -109,6 +98,21 @@ TEST_F(NoteFileTest, SavedNotesKeepTheLayoutAndLoadBack)
                             "\n2 <Bo###> \nBo's note" + kSep));
     EXPECT_EQ(backup(), before) << "the backup holds the file as it was before the last change";
     EXPECT_TRUE(prompter.log.empty());
+}
+
+TEST_F(NoteFileTest, SavingANoteWritesTheGradebookWithTheNoteNumber)
+{
+    writeNotes(emptyNoteFile(false));
+    addStudent("Al Smith", 0);
+    book.roster.putNoteNumber(0, 1);
+    book.markChanged();
+    ASSERT_EQ(save(1, "text"), 1);
+    EXPECT_EQ(book.changed, 0);
+
+    ClassBook loaded;
+    loaded.bookFile = book.bookFile;
+    ASSERT_EQ(readGradebook(io, loaded), 1);
+    EXPECT_EQ(loaded.roster.getNoteNumber(0), 1);
 }
 
 TEST_F(NoteFileTest, NumbersAreMatchedWhole)
