@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,10 +61,11 @@ public:
     }
     bool has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
     // Names in the directory, sorted and joined by blanks.
-    std::string listing() const
+    std::string listing() const { return listingOf(path_); }
+    static std::string listingOf(const std::filesystem::path& directory)
     {
         std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
             names.insert(entry.path().filename().string());
         std::string all;
         for (const auto& name : names) all += (all.empty() ? "" : " ") + name;
@@ -152,6 +154,14 @@ inline std::string crlf(std::string text)
         out += c;
     }
     return out;
+}
+
+// A note text as an enciphered note file holds it.
+inline std::string enciphered(std::string text)
+{
+    CipherState cipher;
+    cipher.encipherFixed(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+    return text;
 }
 
 }  // namespace tql::core::testing

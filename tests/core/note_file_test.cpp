@@ -14,17 +14,11 @@ namespace tql::core {
 namespace {
 
 using testing::crlf;
+using testing::enciphered;
 
 const std::string kPlain = "\x1F";
 const std::string kCiphered = "\x1E";
 const std::string kSep = "\x0F";
-
-std::string enciphered(std::string text)
-{
-    CipherState cipher;
-    cipher.encipherFixed(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
-    return text;
-}
 
 TEST(NoteLabel, MadeFromTheFirstFivePositionsOfTheName)
 {
