@@ -429,8 +429,10 @@ TEST_F(BookFilesTest, WriteNamesWritesTheRosterAlone)
     faulty.failWrites({EIO, 0, 1});
     EXPECT_EQ(writeNames(io, book, dir / "term4"), 0);
     faulty.clearFaults();
-    auto log = prompter.take();
-    EXPECT_EQ(log.back(), "status 2: FILE ERROR!");
+    EXPECT_EQ(prompter.take(), (std::vector<std::string>{"status 1: Writing file...",
+                                                         "message: A file error has occured",
+                                                         "message: Disk error: file NOT written",
+                                                         "status 2: FILE ERROR!"}));
     EXPECT_FALSE(dir.has("term4.tql"));
 }
 
