@@ -343,6 +343,7 @@ int NoteFile::loadNote(int number, std::size_t capacity, std::string& text)
 
 int NoteFile::saveNote(int number, std::string_view label, std::string_view text, std::size_t capacity)
 {
+    if (number < 0) return -1;
     try {
         // The text as the buffer holds it: up to its NUL, with room for the NUL.
         std::string fresh(cString(text.substr(0, capacity > 0 ? std::min(text.size(), capacity - 1) : 0)));

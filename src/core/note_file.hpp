@@ -68,7 +68,8 @@ public:
     // no such note. Then writes the gradebook (writeGradebook), so the caller
     // stores the number in the student's row first; saving a note thus saves
     // every other change too. 1 saved (even when the gradebook write failed:
-    // it said so itself), -1 not saved.
+    // it said so itself), -1 not saved (and nothing written; also for a
+    // negative number).
     int saveNote(int number, std::string_view label, std::string_view text, std::size_t capacity);
 
     // Gives the note the number 0, leaving its text in the file; the caller sets

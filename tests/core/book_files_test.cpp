@@ -8,6 +8,7 @@
 
 #include "book_files_fixture.hpp"
 #include "core/book_files.hpp"
+#include "core/file_names.hpp"
 #include "core/note_file.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
@@ -28,6 +29,37 @@ std::string afterLines(const std::string& text, int lines)
 
 const std::string kFreshNotes = "\x1F\x0F";
 const std::string kFreshCipheredNotes = "\x1E\x0F";
+
+TEST(FileNames, SplitAsTyped)
+{
+    platform::FakeDrives floppies;
+    platform::NoDrives none;
+    struct Case {
+        const char* name;
+        const platform::Drives& drives;
+        const char* drive;
+        const char* directory;
+        const char* base;
+        const char* extension;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a:\\GRADES\\CLASS1.TQL", floppies, "a:", "\\GRADES\\", "CLASS1", ".TQL"},
+             {"a:\\GRADES\\CLASS1.TQL", none, "", "a:\\GRADES\\", "CLASS1", ".TQL"},
+             {"c:class", floppies, "", "", "c:class", ""},
+             {"/home/t/term.2/class", none, "", "/home/t/term.2/", "class", ""},
+             {"class.old.tql", none, "", "", "class.old", ".tql"},
+         }) {
+        SCOPED_TRACE(c.name);
+        NameParts parts = splitName(c.name, c.drives);
+        EXPECT_EQ(parts.drive, c.drive);
+        EXPECT_EQ(parts.directory, c.directory);
+        EXPECT_EQ(parts.base, c.base);
+        EXPECT_EQ(parts.extension, c.extension);
+        EXPECT_EQ(parts.joined(), c.name);
+    }
+    EXPECT_EQ(fileNameOnly("/home/t/CLASS1.TQL"), "CLASS1.TQL");
+    EXPECT_EQ(fileNameOnly("GRADES\\CLASS1.TQL"), "CLASS1.TQL");
+}
 
 class BookFilesTest : public testing::BookFilesTest {
 protected:
@@ -473,8 +505,14 @@ TEST_F(BookFilesTest, RescueFallsBackToTheCurrentDirectory)
 {
     fill(book, 2);
     writeBook(book, "class.tql");
-    const std::string cwd = files.currentDirectory();
-    ASSERT_TRUE(files.changeDirectory(dir.path().string()));
+    struct InDirectory {
+        explicit InDirectory(const std::filesystem::path& to) : back(std::filesystem::current_path())
+        {
+            std::filesystem::current_path(to);
+        }
+        ~InDirectory() { std::filesystem::current_path(back); }
+        std::filesystem::path back;
+    } inTestDirectory(dir.path());
     faulty.makeDirectoryReadOnly(dir / "tmp");
     std::filesystem::create_directory(dir / "tmp");
 
@@ -488,7 +526,6 @@ TEST_F(BookFilesTest, RescueFallsBackToTheCurrentDirectory)
     EXPECT_EQ(rescueSave(io, book, ""), 1);
     faulty.clearFaults();
     EXPECT_EQ(prompter.take().back(), "message: FILE ERROR!");
-    ASSERT_TRUE(files.changeDirectory(cwd));
 }
 
 }  // namespace
