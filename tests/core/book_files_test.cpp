@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,13 @@
 #include "core/note_file.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
+#include "platform/allocation.hpp"
 
 namespace tql::core {
 namespace {
 
-using testing::crlf;
-using testing::enciphered;
+using files_testing::crlf;
+using files_testing::enciphered;
 
 // The text after the first `lines` lines.
 std::string afterLines(const std::string& text, int lines)
@@ -61,7 +63,7 @@ TEST(FileNames, SplitAsTyped)
     EXPECT_EQ(fileNameOnly("GRADES\\CLASS1.TQL"), "CLASS1.TQL");
 }
 
-class BookFilesTest : public testing::BookFilesTest {
+class BookFilesTest : public files_testing::BookFilesTest {
 protected:
     // A class of `students` rows with every field filled, bound to dir/NAME.tql.
     void fill(ClassBook& b, int students, int columns = 30)
@@ -316,6 +318,48 @@ TEST_F(BookFilesTest, FailedLoadLeavesThePreviousGradebook)
     EXPECT_FALSE(none.cipher.isOn());
 }
 
+void exitAlreadyUnderWay() { throw std::bad_alloc(); }
+
+TEST_F(BookFilesTest, EveryAllocationMayFailInALoad)
+{
+    ClassBook other;
+    fill(other, 6, 90);
+    writeBook(other, "other.tql", crlf("\x1F" "other class" "\x0F"));
+    SilentPrompter silent;
+    BookIo quiet{files, clock, drives, silent};
+    // Every name the load uses exists, so no lookup lists the directory: a
+    // listing that runs out of memory loses its directory handle.
+    dir.write("other.bkh", "");
+    dir.write("other.bkn", "");
+    const std::string name = dir / "other.tql";
+    bool completed = false;
+    for (long k = 0; !completed && k < 5000; ++k) {
+        openPrevious();
+        int result;
+        long failed;
+        {
+            platform::ScopedNewHandler handler(exitAlreadyUnderWay);
+            platform::AllocationFailure failure(k, 1);
+            result = loadGradebookByName(quiet, book, name);
+            failed = failure.failed();
+        }
+        SCOPED_TRACE("allocation " + std::to_string(k));
+        if (result == 1) {
+            EXPECT_EQ(book.bookFile.path, dir / "other.tql");
+            EXPECT_EQ(book.roster.count(), 6);
+            EXPECT_EQ(book.columnCount, 90);
+            EXPECT_FALSE(book.cipher.isOn());
+        } else {
+            EXPECT_EQ(result, -1);
+            expectPreviousUntouched();
+        }
+        completed = failed == 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().front() == '.') std::filesystem::remove(entry.path());
+    }
+    EXPECT_TRUE(completed);
+}
+
 TEST_F(BookFilesTest, AnswerToSaveFirst)
 {
     openPrevious();
@@ -490,7 +534,7 @@ TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
     EXPECT_EQ(rescueSave(io, book, tmp + "/"), 1);
     EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: File Saved as SAVExxxx.TQL"});
     EXPECT_EQ(book.bookFile.path, tmp + "/save2.tql");
-    EXPECT_EQ(testing::TestDirectory::listingOf(tmp),
+    EXPECT_EQ(files_testing::TestDirectory::listingOf(tmp),
               "save0.tql save1.$$$ save1.tql save1.tqn save2.$$$ save2.tql save2.tqn");
     EXPECT_EQ(dir.read("tmp/save0.tql"), "someone else's");
 
