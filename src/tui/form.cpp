@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "tui/sled.hpp"
 
 namespace tql::tui {
 
@@ -83,6 +84,25 @@ Field& Form::operator[](std::string_view name)
     return *f;
 }
 
+std::vector<Field*> Form::fieldsNamed(std::string_view name)
+{
+    std::vector<Field*> found;
+    for (auto& f : fields_) {
+        if (f->name() == name) found.push_back(f.get());
+        if (auto* sled = dynamic_cast<Sled*>(f.get()))
+            for (int c = 0; c < sled->columnCount(); ++c)
+                if (sled->field(c).name() == name) found.push_back(&sled->field(c));
+    }
+    return found;
+}
+
+int Form::setKeyHandler(std::string_view name, const FieldKeyHandler& handler)
+{
+    auto found = fieldsNamed(name);
+    for (Field* f : found) f->onKey = handler;
+    return static_cast<int>(found.size());
+}
+
 std::pair<int, int> Form::screenPosition(const Field& field) const
 {
     return {window_.interior().row + field.row(), window_.interior().column + field.column()};
@@ -102,18 +122,14 @@ void Form::arrive(Field& field)
 bool Form::leaveCurrent()
 {
     if (!current_) return true;
-    if (auto* n = dynamic_cast<NumericField*>(current_); n && !n->allowedNow()) {
-        tui_.refuseTone();
-        return false;
-    }
-    if (current_->validate && !current_->validate(*this, *current_)) return false;
-    if (current_->onLeave) current_->onLeave(*this, *current_);
+    if (!current_->mayLeave(*this)) return false;
+    current_->leaving(*this);
     return true;
 }
 
 void Form::focus(Field& field)
 {
-    if (current_ && current_ != &field && current_->onLeave) current_->onLeave(*this, *current_);
+    if (current_ && current_ != &field) current_->leaving(*this);
     arrive(field);
 }
 
@@ -240,7 +256,7 @@ int Form::run()
 void Form::dispatch(Key key)
 {
     if (key.pasted) {
-        if (!current_) return;
+        if (!current_ || current_->readOnly) return;
         if (key.code == KeyCode::Char && (key.mods & (kAlt | kCtrl)) == 0) current_->type(*this, key.ch);
         else if (key.code == KeyCode::Enter) current_->type(*this, '\n');
         else if (key.code == KeyCode::Tab) current_->type(*this, '\t');
@@ -254,7 +270,7 @@ void Form::dispatch(Key key)
         handleMouse(key);
         return;
     }
-    if (current_ && current_->handleKey(*this, key)) return;
+    if (current_ && !current_->readOnly && current_->handleKey(*this, key)) return;
     if (ending_) return;
     navigate(key);
 }
@@ -325,6 +341,10 @@ bool Form::navigate(Key& key)
         end(kEscaped);
         return true;
     case KeyCode::Tab:
+        if (!(mods & kShift) && tabOnLastEnds && current_ && isLastEnterable(*current_)) {
+            if (leaveCurrent()) end(kEnteredLast);
+            return true;
+        }
         moveInOrder(mods & kShift ? -1 : +1, true);
         return true;
     case KeyCode::Up:
