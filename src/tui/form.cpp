@@ -341,6 +341,10 @@ bool Form::navigate(Key& key)
         end(kEscaped);
         return true;
     case KeyCode::Tab:
+        if (!(mods & kShift) && tabOnLastEnds && current_ && isLastEnterable(*current_)) {
+            if (leaveCurrent()) end(kEnteredLast);
+            return true;
+        }
         moveInOrder(mods & kShift ? -1 : +1, true);
         return true;
     case KeyCode::Up:

@@ -131,6 +131,8 @@ public:
     std::function<bool(Form&, Key&)> onKey;
     // Enter on the last field ends the form (kEnteredLast) instead of wrapping.
     bool enterOnLastEnds = true;
+    // Tab on the last field ends the form (kEnteredLast) too.
+    bool tabOnLastEnds = false;
 
 private:
     bool leaveCurrent();
