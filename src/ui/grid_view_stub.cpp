@@ -51,8 +51,10 @@ int GradeGridView::runGrid()
         else if (k.isAltLetter('q')) s.pendingCommand = cmd::SaveAndQuit;
         else if (k.isAltLetter('c')) s.pendingCommand = cmd::ComputeAverage;
         else if (k.isAltLetter('x')) s.pendingCommand = cmd::ExchangeName;
-        else if (k.isAltLetter('n')) s.pendingCommand = k.isAltLetterShifted('n') ? cmd::ClassNote : cmd::StudentNote;
-        else if (k.isAltLetter('v')) s.pendingCommand = k.isAltLetterShifted('v') ? cmd::ViewClassNote : cmd::ViewStudentNote;
+        else if (k.isAltLetterShifted('n')) s.pendingCommand = cmd::ClassNote;
+        else if (k.isAltLetter('n')) s.pendingCommand = cmd::StudentNote;
+        else if (k.isAltLetterShifted('v')) s.pendingCommand = cmd::ViewClassNote;
+        else if (k.isAltLetter('v')) s.pendingCommand = cmd::ViewStudentNote;
         else {
             for (char t : {'f', 'l', 'o', 't', 'p', 'e'})
                 if (k.isAltLetter(t)) {
