@@ -162,17 +162,19 @@ void BM_FormCursorMove(benchmark::State& state)
 void BM_PullDownOpenClose(benchmark::State& state)
 {
     Desk desk;
-    std::size_t bytes = 0, frames = 0;
+    std::size_t bytes = 0, frames = 0, openBytes = 0;
     for (auto _ : state) {
         desk.term.keys.push_back(Key::of(KeyCode::Esc));
         std::size_t before = desk.term.frames;
         desk.bar.run(desk.bar.titleFor('f'));  // presents the open pull-down, then reads Esc
         std::size_t opened = desk.term.frames > before ? desk.term.lastBytes : 0;
         desk.tui.refresh();
+        openBytes += opened;
         bytes += opened + desk.term.lastBytes;
         ++frames;
     }
     report(state, bytes, frames);
+    state.counters["open_bytes"] = benchmark::Counter(static_cast<double>(openBytes) / static_cast<double>(frames));
 }
 
 void BM_FullRepaint(benchmark::State& state)

@@ -147,7 +147,7 @@ TEST(StatusLine, ClockAtColumnSeventyFour)
     st.s.clock.setTime(12, 30);
     st.line.refresh();
     st.s.tui.refresh();
-    EXPECT_EQ(st.s.at(24, 73, 7), " 12:30a");
+    EXPECT_EQ(st.s.at(24, 73, 7), " 12:30p");
     st.s.clock.setTime(0, 5);
     st.line.refresh();
     st.s.tui.refresh();
