@@ -140,6 +140,25 @@ int Shell::startUp()
     errors_ = std::make_unique<ErrorHandling>(app);
     app.errors = errors_.get();
     errors_->installErrorHandlers();
+    errors_->setShellHooks({
+        .storeGrid = [this] {
+            if (grid_) grid_->storeGrid();
+        },
+        .destroyScreens =
+            [this] {
+                if (grid_) grid_->destroyGrid();
+                tui_->setIdleHook(nullptr);
+                app_->status = nullptr;
+                status_.reset();
+                app_->backdrop = nullptr;
+                backdrop_.reset();
+            },
+        .destroyMenuBar =
+            [this] {
+                app_->menuBar = nullptr;
+                menuBar_.reset();
+            },
+    });
     if (launch_.onContext) launch_.onContext(app);
 
     // The score-column descriptors and the empty roster.
