@@ -257,8 +257,7 @@ TEST(Dispatch, RosterCommandsChangeTheClass)
         app.book.columns[0].drop = app.book.columns[1].drop = 1;
         if (c.code == cmd::UndropAll) app.book.roster.putScore(0, 0, "  L=80");
         app.book.changed = 0;
-        app.shell.pendingCommand = c.code;
-        EXPECT_EQ(dispatchCommand(app), 1) << c.code;
+        EXPECT_EQ(rig.pass(c.code), 1) << c.code;
         EXPECT_EQ(c.look(app.book.roster), c.expected) << c.code;
         EXPECT_TRUE(app.book.changed) << c.code;
     }
@@ -271,11 +270,9 @@ TEST(Dispatch, RankAndZScoresWorkOnTheAverages)
     App& app = rig.app();
     const char* averages[] = {" 80.00", " 90.00", " 70.00"};
     for (int i = 0; i < 3; ++i) app.book.roster.putAverage(i, averages[i]);
-    app.shell.pendingCommand = cmd::RankByAverage;
-    dispatchCommand(app);
+    rig.pass(cmd::RankByAverage);
     EXPECT_EQ(app.book.roster.getName(0) + app.book.roster.getName(2), "AdamsBaker");
-    app.shell.pendingCommand = cmd::ZScores;
-    dispatchCommand(app);
+    rig.pass(cmd::ZScores);
     EXPECT_EQ(app.book.roster.getAverage(1), " 0.000");
 }
 
@@ -287,8 +284,7 @@ TEST(Dispatch, SortByScoreOffAScoreColumnLeavesTheOrder)
     int column = 0;
     ASSERT_NE(app.grid->currentScoreColumn(column), 1);
     app.book.changed = 0;
-    app.shell.pendingCommand = cmd::SortByScore;
-    EXPECT_EQ(dispatchCommand(app), 0);
+    EXPECT_EQ(rig.pass(cmd::SortByScore), 0);
     EXPECT_EQ(app.status->areaText().substr(9, 32), "Cursor is not in a score column.");
     EXPECT_EQ(app.tui.colours()[tui::slot::StatusAlert], rig.term.attr(24, 9));
     EXPECT_EQ(rig.tone.count(1500), 1);
@@ -302,11 +298,10 @@ TEST(Dispatch, ExchangeNameFlipsTheGridOnly)
     ASSERT_EQ(rig.startUp({rig.makeBook("class.tql", {{"Cole", "3", "1", {}}})}), 1);
     App& app = rig.app();
     app.book.changed = 0;
-    app.shell.pendingCommand = cmd::ExchangeName;
-    dispatchCommand(app);
+    rig.pass(cmd::ExchangeName);
     EXPECT_FALSE(app.grid->showNames());
     EXPECT_FALSE(app.book.changed);
-    dispatchCommand(app);
+    rig.pass(cmd::ExchangeName);
     EXPECT_TRUE(app.grid->showNames());
 }
 

@@ -22,6 +22,8 @@
 #include "platform/raw_files.hpp"
 #include "tui/headless_terminal.hpp"
 #include "ui/app.hpp"
+#include "ui/dispatch.hpp"
+#include "ui/grid_view.hpp"
 #include "ui/shell.hpp"
 
 namespace tql::ui::testing {
@@ -85,6 +87,16 @@ public:
         return shell->startUp();
     }
     App& app() { return *shell->app(); }
+
+    // A pass of the main loop with this command chosen in the grid: the roster
+    // into the grid, back, and the command dispatched.
+    int pass(CommandCode code)
+    {
+        app().grid->loadGrid();
+        app().grid->storeGrid();
+        app().shell.pendingCommand = code;
+        return dispatchCommand(app());
+    }
 
     // The whole program: its exit status.
     int run(std::vector<std::string> args)

@@ -99,8 +99,6 @@ TEST(StartUp, ScreenAfterStartUp)
     EXPECT_EQ(rig.term.row(24).substr(0, 29), "512k  class.tql              ");
     EXPECT_EQ(rig.term.row(24).substr(74, 6), "10:30a");
     EXPECT_EQ(rig.term.attr(24, 0), 0x31);
-    // The backdrop's dots show where no window is.
-    EXPECT_EQ(rig.term.row(23).substr(0, 4), " \xFA \xFA");
 
     // The status line follows the book: the change mark, the protection, the clock.
     App& app = rig.app();
@@ -135,6 +133,10 @@ TEST(StartUp, EscOnTheOpeningScreenEndsWithoutTouchingThePrintDefaults)
     ShellRig rig("<Esc>");
     EXPECT_EQ(rig.run({"/X"}), 0);
     const tui::Screen& first = rig.term.frames().front();
+    // The backdrop's dots round the window.
+    EXPECT_EQ(first.rowText(0).substr(0, 4), "\xFA \xFA ");
+    EXPECT_EQ(first.rowText(1).substr(0, 4), " \xFA \xFA");
+    EXPECT_EQ(first.at(0, 0).attr, 0x03);
     // Interior 10 x 57 at row 5, column 11.
     EXPECT_EQ(first.rowText(4).substr(10, 59), "\xDA" + std::string(57, '\xC4') + "\xBF");
     EXPECT_NE(first.rowText(7).find("TALLYQUILL version 4.0"), std::string::npos);
@@ -199,6 +201,7 @@ TEST(Leaving, ExitAndSaveAndQuit)
         ASSERT_EQ(rig.startUp({book}), 1);
         App& app = rig.app();
         app.book.roster.putScore(0, 0, "    75");
+        app.grid->loadGrid();
         app.book.changed = c.changed;
         if (c.saveFails) rig.faulty.failRenames({.error = EACCES});
         rig.term.type(c.keys);
@@ -208,8 +211,7 @@ TEST(Leaving, ExitAndSaveAndQuit)
             t.type("<Enter>");
             return ++refills < 5;
         });
-        app.shell.pendingCommand = c.code;
-        EXPECT_EQ(dispatchCommand(app), 1) << c.what;
+        EXPECT_EQ(rig.pass(c.code), 1) << c.what;
         EXPECT_EQ(rig.term.everShowed("Save file first?"), c.asks) << c.what;
         EXPECT_EQ(app.shell.quitRequested, c.quits) << c.what;
         EXPECT_EQ(rig.dir.read("class.tql") != before, c.saved) << c.what;
