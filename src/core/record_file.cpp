@@ -44,7 +44,7 @@ int RecordFile::open(std::string_view name, Mode mode)
                 return 0;
         }
     }
-    buffer_.resize(kBlock);
+    if (mode == Mode::Read && !buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
     file_ = mode == Mode::Write ? files_.openReplacement(name)
                                 : files_.open(name, platform::OpenMode::Read);
     if (!file_) {
@@ -62,38 +62,13 @@ int RecordFile::open(std::string_view name, Mode mode)
 
 // ------------------------------------------------------------------ writing
 
-bool RecordFile::flushBuffer()
-{
-    if (filled_ == 0) return true;
-    bool ok = file_->write(buffer_.data(), filled_);
-    filled_ = 0;
-    return ok;
-}
-
-void RecordFile::append(const void* data, std::size_t size)
-{
-    if (filled_ + size > buffer_.size()) {
-        if (!flushBuffer()) {
-            fail(kFileErrorOccured);
-            return;
-        }
-        if (size > buffer_.size()) {
-            if (!file_->write(data, size)) fail(kFileErrorOccured);
-            return;
-        }
-    }
-    std::memcpy(buffer_.data() + filled_, data, size);
-    filled_ += size;
-}
-
 int RecordFile::writeRecord(std::span<const std::uint8_t> bytes, std::size_t limit)
 {
     if (failed_ || !open_ || mode_ != Mode::Write) return -1;
     std::size_t n = std::min(limit, bytes.size());
     if (const void* newline = std::memchr(bytes.data(), '\n', n))
         n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(newline) - bytes.data());
-    append(bytes.data(), n);
-    if (!failed_) append("\r\n", 2);
+    if (!file_->write(bytes.data(), n) || !file_->write("\r\n", 2)) fail(kFileErrorOccured);
     return failed_ ? -1 : 1;
 }
 
@@ -115,7 +90,7 @@ int RecordFile::writeHeading(std::string_view text)
 int RecordFile::flush()
 {
     if (failed_ || !open_ || mode_ != Mode::Write) return -1;
-    if (!flushBuffer() || !file_->flush()) fail(kFileErrorOccured);
+    if (!file_->flush()) fail(kFileErrorOccured);
     return failed_ ? -1 : 1;
 }
 
@@ -127,8 +102,8 @@ bool RecordFile::refill()
 {
     if (sourceDone_) return false;
     position_ = filled_ = 0;
-    std::uint8_t* start = buffer_.data();
-    long got = file_->read(start, buffer_.size());
+    std::uint8_t* start = buffer_.get();
+    long got = file_->read(start, kBlock);
     if (got < 0) {
         readError_ = true;
         sourceDone_ = true;
@@ -156,7 +131,7 @@ bool RecordFile::refill()
         }
         end = out;
     }
-    filled_ = static_cast<std::size_t>(end - buffer_.data());
+    filled_ = static_cast<std::size_t>(end - buffer_.get());
     return end != start || refill();
 }
 
@@ -164,7 +139,7 @@ void RecordFile::skipLine()
 {
     for (;;) {
         if (position_ == filled_ && !refill()) return;
-        const std::uint8_t* from = buffer_.data() + position_;
+        const std::uint8_t* from = buffer_.get() + position_;
         if (auto* newline = static_cast<const std::uint8_t*>(std::memchr(from, '\n', filled_ - position_))) {
             position_ += static_cast<std::size_t>(newline - from) + 1;
             return;
@@ -184,7 +159,7 @@ int RecordFile::readRecord(std::span<std::uint8_t> buffer, std::size_t limit)
         bool ended = false;
         while (got < most) {
             if (position_ == filled_ && !refill()) break;
-            const std::uint8_t* from = buffer_.data() + position_;
+            const std::uint8_t* from = buffer_.get() + position_;
             std::size_t take = std::min(filled_ - position_, most - got);
             if (auto* newline = static_cast<const std::uint8_t*>(std::memchr(from, '\n', take))) {
                 take = static_cast<std::size_t>(newline - from) + 1;
@@ -220,7 +195,7 @@ int RecordFile::close()
     if (mode_ == Mode::Write && !ok) {
         file_->discard();
     } else if (mode_ == Mode::Write) {
-        ok = flushBuffer() && file_->close();
+        ok = file_->close();
     } else {
         ok = file_->close() && ok;
     }
