@@ -385,6 +385,10 @@ std::optional<File> FileSystem::openReplacement(std::string_view path)
     unsigned permissions = exists ? 0600u : 0666u;
     std::string directory = directoryPart(target);
     std::string name = namePart(target).substr(0, 200);
+    // Everything the open file needs is taken before the file is made, so that
+    // running out of memory cannot leave a stray new file behind.
+    auto state = std::make_unique<File::State>();
+    state->buffer.resize(kBufferSize);
     std::unique_ptr<RawFile> rawFile;
     std::string temporary;
     for (int attempt = 0;; ++attempt) {
@@ -400,13 +404,11 @@ std::optional<File> FileSystem::openReplacement(std::string_view path)
         return std::nullopt;
     }
     lastError_ = earlierError;
-    auto state = std::make_unique<File::State>();
     state->fs = this;
     state->raw = std::move(rawFile);
-    state->buffer.resize(kBufferSize);
     state->replacement = true;
     state->temporaryPath = std::move(temporary);
-    state->targetDirectory = directory;
+    state->targetDirectory = std::move(directory);
     state->targetPath = std::move(target);
     state->targetExists = exists;
     state->targetPermissions = exists ? st.permissions : 0;

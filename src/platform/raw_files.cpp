@@ -22,6 +22,7 @@ public:
     }
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
+    void adopt(int fd) { fd_ = fd; }
 
     int read(void* buffer, std::size_t size, std::size_t& done) override
     {
@@ -103,6 +104,9 @@ int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned pe
     // CLOEXEC: a print spool command started later must not inherit our files.
     // NOCTTY: a name that happens to be a terminal must not become ours.
     int flags = flagsFor(mode) | O_CLOEXEC | O_NOCTTY;
+    // Made before the file is opened, so that running out of memory cannot leak
+    // a descriptor (or leave a file just created behind).
+    auto made = std::make_unique<PosixFile>(-1);
     int fd;
     do {
         fd = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
@@ -115,7 +119,8 @@ int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned pe
             return EISDIR;
         }
     }
-    file = std::make_unique<PosixFile>(fd);
+    made->adopt(fd);
+    file = std::move(made);
     return 0;
 }
 
