@@ -171,12 +171,22 @@ void writeHead(RecordFile& file, LineBuffer& line, const ClassBook& book, bool n
     file.writeHeading("Score information");
 }
 
+// A descriptor text as the record holds it: cut to its width, control characters
+// as blanks (a line end would split the record, a Ctrl-Z end the file), right-aligned.
+std::string recordText(std::string_view text, std::size_t width)
+{
+    std::string out(cut(text, width));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    return rightJustify(out, width);
+}
+
 void writeScoreInfo(RecordFile& file, LineBuffer& line, int index, ScoreInfo& info)
 {
-    // The descriptor keeps the right-aligned form it is written in.
-    info.title = rightJustify(cut(info.title, ScoreInfo::kTitleChars), ScoreInfo::kTitleChars);
-    info.date = rightJustify(cut(info.date, ScoreInfo::kDateChars), ScoreInfo::kDateChars);
-    info.type = rightJustify(cut(info.type, ScoreInfo::kTypeChars), ScoreInfo::kTypeChars);
+    // The descriptor keeps the form it is written in.
+    info.title = recordText(info.title, ScoreInfo::kTitleChars);
+    info.date = recordText(info.date, ScoreInfo::kDateChars);
+    info.type = recordText(info.type, ScoreInfo::kTypeChars);
 
     char* r = line.bytes.data();
     std::snprintf(r, 4, "%3.3d", index);

@@ -66,7 +66,7 @@ int RecordFile::writeRecord(std::span<const std::uint8_t> bytes, std::size_t lim
 {
     if (failed_ || !open_ || mode_ != Mode::Write) return -1;
     std::size_t n = std::min(limit, bytes.size());
-    if (const void* newline = std::memchr(bytes.data(), '\n', n))
+    if (const void* newline = n ? std::memchr(bytes.data(), '\n', n) : nullptr)
         n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(newline) - bytes.data());
     if (!file_->write(bytes.data(), n) || !file_->write("\r\n", 2)) fail(kFileErrorOccured);
     return failed_ ? -1 : 1;
@@ -100,39 +100,36 @@ int RecordFile::flush()
 // ending the file at a Ctrl-Z. False when nothing more came.
 bool RecordFile::refill()
 {
-    if (sourceDone_) return false;
     position_ = filled_ = 0;
-    std::uint8_t* start = buffer_.get();
-    long got = file_->read(start, kBlock);
-    if (got < 0) {
-        readError_ = true;
-        sourceDone_ = true;
-        return false;
-    }
-    if (got == 0) {
-        sourceDone_ = true;
-        return false;
-    }
-    std::uint8_t* end = start + got;
-    if (auto* z = static_cast<std::uint8_t*>(std::memchr(start, kCtrlZ, static_cast<std::size_t>(got)))) {
-        end = z;
-        sourceDone_ = true;
-    }
-    // Drop CRs in place: copy the runs between them down.
-    std::uint8_t* out = static_cast<std::uint8_t*>(std::memchr(start, '\r', static_cast<std::size_t>(end - start)));
-    if (out) {
-        std::uint8_t* in = out + 1;
-        while (in < end) {
-            auto* cr = static_cast<std::uint8_t*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
-            std::uint8_t* runEnd = cr ? cr : end;
-            std::memmove(out, in, static_cast<std::size_t>(runEnd - in));
-            out += runEnd - in;
-            in = runEnd + 1;
+    // A block may hold nothing but CRs: then the next one is read.
+    while (filled_ == 0 && !sourceDone_) {
+        std::uint8_t* start = buffer_.get();
+        long got = file_->read(start, kBlock);
+        if (got <= 0) {
+            readError_ = got < 0;
+            sourceDone_ = true;
+            break;
         }
-        end = out;
+        std::uint8_t* end = start + got;
+        if (auto* z = static_cast<std::uint8_t*>(std::memchr(start, kCtrlZ, static_cast<std::size_t>(got)))) {
+            end = z;
+            sourceDone_ = true;
+        }
+        // Drop CRs in place: copy the runs between them down.
+        if (auto* out = static_cast<std::uint8_t*>(std::memchr(start, '\r', static_cast<std::size_t>(end - start)))) {
+            std::uint8_t* in = out + 1;
+            while (in < end) {
+                auto* cr = static_cast<std::uint8_t*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
+                std::uint8_t* runEnd = cr ? cr : end;
+                std::memmove(out, in, static_cast<std::size_t>(runEnd - in));
+                out += runEnd - in;
+                in = runEnd + 1;
+            }
+            end = out;
+        }
+        filled_ = static_cast<std::size_t>(end - start);
     }
-    filled_ = static_cast<std::size_t>(end - buffer_.get());
-    return end != start || refill();
+    return filled_ > 0;
 }
 
 void RecordFile::skipLine()
