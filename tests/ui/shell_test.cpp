@@ -7,6 +7,7 @@
 #include "tui/menu_bar.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/status_line.hpp"
+#include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
 namespace {
@@ -169,6 +170,45 @@ TEST(StartUp, NewFileFromTheOpeningScreenThenSaveAndQuit)
     EXPECT_EQ(rig.printDefaultsLoads, 1);
     EXPECT_EQ(rig.printDefaultsSaves, 1);
     EXPECT_EQ(rig.terminalClosed, 1);
+}
+
+TEST(StartUp, LoadFileFromTheOpeningScreen)
+{
+    ShellRig rig;
+    const std::string book = rig.makeBook("class.tql", {{"Adams, Ann", "101", "1", {"90"}}});
+    // The name field holds ".tql" with the cursor before it: the base name is enough.
+    rig.term.type("<Enter>" + rig.dir / "class" + "<Enter><Alt-q>");
+    EXPECT_EQ(rig.run({}), 0);
+    EXPECT_TRUE(rig.term.everShowed("[ Load File ]"));
+    EXPECT_TRUE(rig.term.everShowed("Adams, Ann"));
+    EXPECT_EQ(rig.printDefaultsLoads, 1);
+}
+
+TEST(StartUp, AProtectedFileOpensOnlyThroughThePasswordDialog)
+{
+    {
+        // No password dialog installed: the load fails cleanly and the opening screen follows.
+        ShellRig rig("<Esc>");
+        const std::string book = rig.makeBook("class.tql", {{"Adams, Ann", "101", "1", {}}}, 30, "secret");
+        const std::string before = rig.dir.read("class.tql");
+        EXPECT_EQ(rig.startUp({book}), 0);
+        EXPECT_TRUE(rig.term.everShowed("TALLYQUILL version 4.0"));
+        EXPECT_FALSE(rig.term.everShowed("Adams"));
+        EXPECT_EQ(rig.dir.read("class.tql"), before);
+    }
+    {
+        ShellRig rig;
+        const std::string book = rig.makeBook("class.tql", {{"Adams, Ann", "101", "1", {}}}, 30, "secret");
+        rig.onContext = [](App& app) {
+            app.prompter->passwordDialog = [](std::uint16_t stored, core::CipherState& cipher) {
+                return cipher.tryPassword("secret", stored);
+            };
+        };
+        ASSERT_EQ(rig.startUp({book}), 1);
+        EXPECT_EQ(rig.app().book.roster.getName(0), "Adams, Ann");
+        rig.app().tui.refresh();
+        EXPECT_NE(rig.term.row(24).find("class.tql <encrypted>"), std::string::npos);
+    }
 }
 
 // "Exit" and "Save & Quit": whether the program quits, whether the file was written.
