@@ -262,5 +262,43 @@ TEST(Leaving, ExitAndSaveAndQuit)
     }
 }
 
+// Load file from the menu on a changed class: "Save current file first?"
+// comes before the name is asked, and cancelling it keeps everything.
+TEST(Leaving, LoadFromTheMenuOffersToSaveFirst)
+{
+    struct Case {
+        const char* keys;
+        bool loaded;
+        bool savedFirst;
+    };
+    const Case cases[] = {
+        {"<Esc>", false, false},
+        {"<Right><Enter>@<Enter>", true, false},
+        {"<Enter>@<Enter>", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ShellRig rig;
+        const std::string first = rig.makeBook("first.tql", {{"Adams, Ann", "101", "1", {"90"}}});
+        rig.makeBook("second.tql", {{"Baker, Bo", "102", "2", {"80"}}});
+        const std::string before = rig.dir.read("first.tql");
+        ASSERT_EQ(rig.startUp({first}), 1);
+        App& app = rig.app();
+        app.book.roster.putScore(0, 0, "    75");
+        app.book.markChanged();
+        std::string keys = c.keys;
+        if (auto at = keys.find('@'); at != std::string::npos) keys.replace(at, 1, rig.dir / "second");
+        rig.term.type(keys);
+        app.grid->loadGrid();
+        app.shell.pendingCommand = cmd::Load;
+        EXPECT_EQ(dispatchCommand(app), 1);
+        EXPECT_TRUE(rig.term.everShowed("Save current file first?"));
+        EXPECT_EQ(rig.term.everShowed("[ Load File ]"), c.loaded);
+        EXPECT_EQ(app.book.roster.getName(0), c.loaded ? "Baker, Bo" : "Adams, Ann");
+        EXPECT_EQ(rig.dir.read("first.tql") != before, c.savedFirst);
+        EXPECT_EQ(rig.term.keysLeft(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace tql::ui
