@@ -176,9 +176,12 @@ TEST(StartUp, LoadFileFromTheOpeningScreen)
 {
     ShellRig rig;
     const std::string book = rig.makeBook("class.tql", {{"Adams, Ann", "101", "1", {"90"}}});
-    // The name field holds ".tql" with the cursor before it: the base name is enough.
+    // A name that is not there: its box, and the opening screen again. Then the
+    // real one: the field holds ".tql" with the cursor before it, so the base name is enough.
+    rig.term.type("<Enter>" + rig.dir / "none" + "<Enter><Enter>");
     rig.term.type("<Enter>" + rig.dir / "class" + "<Enter><Alt-q>");
     EXPECT_EQ(rig.run({}), 0);
+    EXPECT_TRUE(rig.term.everShowed("Can't locate file."));
     EXPECT_TRUE(rig.term.everShowed("[ Load File ]"));
     EXPECT_TRUE(rig.term.everShowed("Adams, Ann"));
     EXPECT_EQ(rig.printDefaultsLoads, 1);
