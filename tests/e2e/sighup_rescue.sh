@@ -57,13 +57,7 @@ for _ in $(seq 100); do
   t capture-pane -p | grep -qF "tql-exit=" && break
   sleep 0.1
 done
-if [ -z "$shown" ]; then
-  if t capture-pane -p | grep -qF "not built yet"; then
-    echo "tql cannot load a gradebook yet: scenario skipped"
-    exit 77
-  fi
-  fail "the gradebook never showed"
-fi
+[ -n "$shown" ] || fail "the gradebook never showed"
 
 # The grid starts on the grade cell; three Tabs (name, section, score) reach
 # the first score cell, and Space opens it for typing.
