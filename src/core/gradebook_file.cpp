@@ -1,0 +1,613 @@
+#include "core/gradebook_file.hpp"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "core/prompter.hpp"
+#include "core/record_file.hpp"
+#include "core/student_record.hpp"
+#include "core/text.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+
+namespace tql::core {
+
+namespace {
+
+constexpr std::size_t kWriteLine = 384;
+constexpr std::size_t kReadLine = 400;
+constexpr std::uint8_t kEndMarker[] = {0x07, 'E', 'N', 'D'};
+
+// ------------------------------------------------------------------ numbers
+
+// Reads numbers from a line as sscanf would: blanks before each are skipped,
+// and each conversion stops where its number does. The line ends at its first
+// NUL.
+class Scanner {
+public:
+    explicit Scanner(std::string_view text) : text_(cString(text)) {}
+
+    // "%d": an optional sign and decimal digits; kept within +-10^18.
+    bool integer(long long& value)
+    {
+        skipBlanks();
+        std::size_t p = pos_;
+        bool negative = false;
+        if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
+        std::size_t digits = p;
+        long long v = 0;
+        for (; p < text_.size() && text_[p] >= '0' && text_[p] <= '9'; ++p)
+            if (v < 1'000'000'000'000'000'000LL) v = v * 10 + (text_[p] - '0');
+        if (p == digits) return false;
+        pos_ = p;
+        value = negative ? -v : v;
+        return true;
+    }
+
+    // "%x".
+    bool hex(long long& value)
+    {
+        skipBlanks();
+        std::size_t p = pos_;
+        bool negative = false;
+        if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
+        if (p + 1 < text_.size() && text_[p] == '0' && (text_[p + 1] == 'x' || text_[p + 1] == 'X')) p += 2;
+        std::size_t digits = p;
+        long long v = 0;
+        for (; p < text_.size(); ++p) {
+            char c = text_[p];
+            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (d < 0) break;
+            if (v < (1LL << 56)) v = v * 16 + d;
+        }
+        if (p == digits) return false;
+        pos_ = p;
+        value = negative ? -v : v;
+        return true;
+    }
+
+    // "%lf" and "%f".
+    bool real(double& value) { return number(value, [](const char* s, char** e) { return std::strtod(s, e); }); }
+    bool real(float& value) { return number(value, [](const char* s, char** e) { return std::strtof(s, e); }); }
+
+private:
+    static bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    void skipBlanks()
+    {
+        while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
+    }
+
+    template <typename T, typename Convert>
+    bool number(T& value, Convert convert)
+    {
+        skipBlanks();
+        // strtod wants a terminated string: copy the characters a number can hold.
+        char token[512];
+        std::size_t n = 0;
+        while (n + 1 < sizeof token && pos_ + n < text_.size()) {
+            char c = text_[pos_ + n];
+            bool fits = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        c == '.' || c == '+' || c == '-';
+            if (!fits) break;
+            token[n++] = c;
+        }
+        token[n] = 0;
+        char* end = nullptr;
+        T v = convert(token, &end);
+        if (end == token) return false;
+        pos_ += static_cast<std::size_t>(end - token);
+        value = v;
+        return true;
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// ------------------------------------------------------------------ writing
+
+struct LineBuffer {
+    explicit LineBuffer(std::pmr::memory_resource* memory) : bytes(kWriteLine, memory) {}
+
+    // printf into the buffer; the text, cut to the buffer when it is longer.
+    std::string_view print(const char* fmt, ...) __attribute__((format(printf, 2, 3)))
+    {
+        va_list args;
+        va_start(args, fmt);
+        int n = std::vsnprintf(bytes.data(), bytes.size(), fmt, args);
+        va_end(args);
+        std::size_t size = n < 0 ? 0 : std::min(static_cast<std::size_t>(n), bytes.size() - 1);
+        return {bytes.data(), size};
+    }
+
+    std::pmr::vector<char> bytes;
+};
+
+// The score columns a save writes: 1 + the last column in which any student has
+// a cell that is not blank, 0 when none has.
+int columnsInUseWidth(const RosterGrid& roster)
+{
+    int width = 0;
+    for (int i = 0, n = std::max(0, roster.count()); i < n; ++i) {
+        auto row = roster.row(i);
+        for (int k = roster.columns() - 1; k >= width; --k) {
+            if (fieldText(row, record::score(k)).find_first_not_of(' ') != std::string_view::npos) {
+                width = k + 1;
+                break;
+            }
+        }
+    }
+    return width;
+}
+
+std::string_view cut(std::string_view text, std::size_t width) { return cString(text).substr(0, std::min(cString(text).size(), width)); }
+
+// The lines before the score information, in both the full and the names-only form.
+void writeHead(RecordFile& file, LineBuffer& line, const ClassBook& book, bool namesOnly)
+{
+    const ParameterSettings& s = book.settings;
+    if (namesOnly) {
+        file.writeHeading("TQL data file: Version Number");
+        file.writeRecord(line.print("%d\n", kGradebookVersion), 100);
+    } else {
+        file.writeHeading("TQL data file");
+        file.writeRecord(line.print("%d %ld %d %u\n", kGradebookVersion, static_cast<long>(book.bookFile.stamp),
+                                    book.cipher.isOn() ? 1 : 0, static_cast<unsigned>(book.cipher.checkValue())),
+                         100);
+    }
+    file.writeHeading("Parameter Settings");
+    file.writeRecord(line.print("%d %6.3lf %d %d %d\n", s.method, namesOnly ? 100.0 : s.averageScale, s.defaultLayout,
+                                s.reserved, book.nextColumnCount),
+                     380);
+    file.writeHeading("Letter grade information");
+    file.writeRecord(line.print("%d\n", book.letterGrades.topGradeIsAPlus), 30);
+    for (float points : book.letterGrades.points) file.writeRecord(line.print("%f\n", static_cast<double>(points)), 30);
+    file.writeHeading("Score information");
+}
+
+void writeScoreInfo(RecordFile& file, LineBuffer& line, int index, ScoreInfo& info)
+{
+    // The descriptor keeps the right-aligned form it is written in.
+    info.title = rightJustify(cut(info.title, ScoreInfo::kTitleChars), ScoreInfo::kTitleChars);
+    info.date = rightJustify(cut(info.date, ScoreInfo::kDateChars), ScoreInfo::kDateChars);
+    info.type = rightJustify(cut(info.type, ScoreInfo::kTypeChars), ScoreInfo::kTypeChars);
+
+    char* r = line.bytes.data();
+    std::snprintf(r, 4, "%3.3d", index);
+    r[3] = 0;
+    std::memcpy(r + 4, info.title.data(), ScoreInfo::kTitleChars);
+    r[16] = 0;
+    std::memcpy(r + 17, info.date.data(), ScoreInfo::kDateChars);
+    r[25] = 0;
+    std::memcpy(r + 26, info.type.data(), ScoreInfo::kTypeChars);
+    r[29] = 0;
+    r[30] = ' ';  // filler: anything but a line end
+    int n = std::snprintf(r + 31, kWriteLine - 31, " %d %lf %lf \n", info.drop, info.weight, info.points);
+    std::size_t size = 31 + (n < 0 ? 0 : std::min(static_cast<std::size_t>(n), kWriteLine - 32));
+    file.writeRecord(std::string_view(r, size), 100);
+}
+
+void writeEndMarker(RecordFile& file) { file.writeRecord(kEndMarker, 4); }
+
+// ------------------------------------------------------------------ reading
+
+// One line as read: the bytes before its line end; positions past the end read as NUL.
+struct Line {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+
+    std::string_view text(std::size_t from, std::size_t count) const
+    {
+        if (from >= size) return {};
+        return {reinterpret_cast<const char*>(data) + from, std::min(count, size - from)};
+    }
+    std::string_view rest(std::size_t from) const { return text(from, size); }
+    bool isEndMarker() const { return size >= 2 && data[0] == kEndMarker[0] && data[1] == kEndMarker[1]; }
+};
+
+class Reader {
+public:
+    Reader(BookIo& io, ClassBook& book, RecordFile& file)
+        : io_(io), book_(book), file_(file), line_(kReadLine, memory(io))
+    {
+    }
+
+    int run();
+
+private:
+    static std::pmr::memory_resource* memory(BookIo& io)
+    {
+        return io.memory ? io.memory : std::pmr::get_default_resource();
+    }
+
+    bool read(std::size_t limit, Line& out) { return read(line_, limit, out); }
+    bool read(std::pmr::vector<std::uint8_t>& buffer, std::size_t limit, Line& out)
+    {
+        if (file_.readRecord(buffer, limit) != 1) return false;
+        out.data = buffer.data();
+        out.size = file_.lastLength();
+        if (out.size > 0 && out.data[out.size - 1] == '\n') --out.size;
+        return true;
+    }
+
+    int version300(const Line& first);
+    int version200();
+    int finish();
+
+    BookIo& io_;
+    ClassBook& book_;
+    RecordFile& file_;
+    std::pmr::vector<std::uint8_t> line_;
+};
+
+int Reader::run()
+{
+    Line first;
+    if (!read(30, first)) return -1;
+    long long version = 0;
+    Scanner scan(first.rest(0));
+    if (scan.integer(version) && version == kOldGradebookVersion) return version200();
+    if (version != kGradebookVersion) {
+        io_.prompter.message("File Error: Wrong Version!");
+        return -1;
+    }
+    return version300(first);
+}
+
+int Reader::version300(const Line& first)
+{
+    ClassBook& book = book_;
+    Scanner head(first.rest(0));
+    long long version = 0, stamp = 0, enciphered = 0, check = 0;
+    int values = 0;
+    if (head.integer(version)) ++values;
+    if (values == 1 && head.integer(stamp)) ++values;
+    if (values == 2 && head.integer(enciphered)) ++values;
+    if (values == 3 && head.integer(check)) ++values;
+    if (values == 4) {
+        book.bookFile.stamp = static_cast<std::int32_t>(static_cast<std::uint32_t>(stamp));
+        if (enciphered != 0) {
+            if (!io_.prompter.askPassword(static_cast<std::uint16_t>(check), book.cipher)) return -1;
+        } else {
+            book.cipher.turnOff();
+        }
+    } else if (values == 1) {
+        book.cipher.turnOff();
+        book.bookFile.stamp = static_cast<std::int32_t>(io_.clock.now());
+    } else {
+        io_.prompter.message("File Error.");
+        return -1;
+    }
+
+    Line line;
+    long long method = 0, layout = 0, reserved = 0, columns = 0;
+    double scale = 0;
+    int settings = 0;
+    if (read(380, line)) {
+        Scanner s(line.rest(0));
+        if (s.integer(method)) ++settings;
+        if (settings == 1 && s.real(scale)) ++settings;
+        if (settings == 2 && s.integer(layout)) ++settings;
+        if (settings == 3 && s.integer(reserved)) ++settings;
+        if (settings == 4 && s.integer(columns)) ++settings;
+    }
+    // No tql writes a count below 1: such a line is as damaged as a short one,
+    // and the widest book keeps every score the records may hold.
+    if (settings < 5 || columns < 1) {
+        io_.prompter.message("File Error: Probable corruption.");
+        method = TotalPoints;
+        scale = 100.0;
+        layout = ScoreGrid;
+        columns = kMaxColumns;
+    }
+    columns = std::min<long long>(columns, kMaxColumns);
+    book.columnCount = book.nextColumnCount = static_cast<int>(columns);
+    book.settings.maxScores = static_cast<std::int16_t>(columns);
+    if (!book.rebuildForColumns()) return -1;
+    book.settings.method = static_cast<std::int16_t>(method);
+    book.settings.averageScale = scale;
+    book.settings.defaultLayout = static_cast<std::int16_t>(layout);
+    book.markChanged();
+
+    if (!read(30, line)) return -1;
+    long long top = 0;
+    if (Scanner(line.rest(0)).integer(top)) book.letterGrades.topGradeIsAPlus = static_cast<std::int16_t>(top);
+    for (float& points : book.letterGrades.points) {
+        if (!read(30, line)) return -1;
+        Scanner(line.rest(0)).real(points);
+    }
+
+    // rebuildForColumns left every descriptor at its defaults.
+    const int n = book.columnCount;
+    while (read(80, line) && !line.isEndMarker()) {
+        long long index = 0;
+        if (!Scanner(line.rest(0)).integer(index)) break;
+        if (index < 0 || index >= n) continue;
+        ScoreInfo& info = book.columns[static_cast<std::size_t>(index)];
+        info.title = cString(line.text(4, ScoreInfo::kTitleChars));
+        info.date = cString(line.text(17, ScoreInfo::kDateChars));
+        info.type = cString(line.text(26, ScoreInfo::kTypeChars));
+        Scanner numbers(line.rest(31));
+        long long drop = 0;
+        if (numbers.integer(drop)) {
+            info.drop = static_cast<std::int16_t>(drop);
+            if (numbers.real(info.weight)) numbers.real(info.points);
+        }
+    }
+
+    const std::size_t rowLength = record::rowLength(n);
+    std::pmr::vector<std::uint8_t> buffer(rowLength + 8, memory(io_));
+    std::pmr::vector<std::uint8_t> row(rowLength, memory(io_));
+    for (int i = 0; i < kMaxStudents; ++i) {
+        if (!read(buffer, rowLength + 6, line) || line.isEndMarker()) break;
+        const std::size_t size = std::min(line.size, rowLength);
+        book.cipher.decipher({buffer.data(), size});
+        if (size < record::kFixedBytes) blankRow(row);
+        else std::fill(row.begin() + static_cast<std::ptrdiff_t>(size), row.end(), 0);
+        std::memcpy(row.data(), buffer.data(), size);
+        row[0] = 0;  // the spare byte
+        // Cells past the record are already empty; only what was copied needs it.
+        const int cells = size <= record::kFixedBytes
+                              ? 0
+                              : static_cast<int>((size - record::kFixedBytes + record::kScoreBytes - 1) / record::kScoreBytes);
+        normalizeRow({row.data(), record::rowLength(std::min(cells, n))});
+        if (book.roster.appendRow(row) != 1) break;
+    }
+    return finish();
+}
+
+int Reader::version200()
+{
+    ClassBook& book = book_;
+    if (io_.prompter.askYesNo("Convert old file to v.4 format?") != 1) return -1;
+    if (copyWithExtension(io_, book.bookFile, ".tq2") != 1) return -1;
+    io_.prompter.message(format("Old file saved as %s.tq2", baseName(book.bookFile.path).c_str()));
+
+    constexpr int kOldColumns = 24;
+    book.columnCount = book.nextColumnCount = 30;
+    book.settings.maxScores = 30;
+    if (!book.rebuildForColumns()) return -1;
+
+    // A value that does not read keeps the one in place, and so does a line
+    // that cannot be read at all.
+    Line line;
+    long long students = 0;
+    if (read(80, line)) Scanner(line.rest(0)).integer(students);
+    if (read(80, line)) {
+        Scanner s(line.rest(0));
+        long long method = 0;
+        if (s.integer(method)) {
+            book.settings.method = static_cast<std::int16_t>(method);
+            s.real(book.settings.averageScale);
+        }
+    }
+    if (read(80, line)) {
+        long long top = 0;
+        if (Scanner(line.rest(0)).integer(top)) book.letterGrades.topGradeIsAPlus = static_cast<std::int16_t>(top);
+    }
+    auto& points = book.letterGrades.points;
+    for (std::size_t group = 0; group < 4; ++group) {
+        if (!read(80, line)) continue;
+        Scanner s(line.rest(0));
+        for (std::size_t j = 0; j < 3 && s.real(points[group * 3 + j]); ++j) {
+        }
+    }
+    if (read(60, line)) Scanner(line.rest(0)).real(points[12]);
+    if (read(80, line)) {
+        long long layout = 0;
+        if (Scanner(line.rest(0)).integer(layout)) book.settings.defaultLayout = static_cast<std::int16_t>(layout);
+    }
+    book.markChanged();
+
+    for (int k = 0; k < kOldColumns; ++k) {
+        if (!read(80, line)) break;
+        ScoreInfo& info = book.columns[static_cast<std::size_t>(k)];
+        info.title = cString(line.text(0, 12));
+        info.date = cString(line.text(13, 8));
+        info.type = cString(line.text(22, 3));
+        Scanner numbers(line.rest(25));
+        long long drop = 0;
+        if (numbers.integer(drop)) {
+            info.drop = static_cast<std::int16_t>(drop);
+            if (numbers.real(info.weight)) numbers.real(info.points);
+        }
+    }
+
+    StudentRecord row(book.columnCount);
+    // Old fields end at a NUL and are filled out with blanks to their width.
+    auto field = [&](std::size_t from, std::size_t width) {
+        std::string text(cString(line.text(from, width)));
+        text.resize(width, ' ');
+        return text;
+    };
+    for (long long s = 0; s < students; ++s) {
+        if (!read(300, line)) break;
+        blankRow(row.bytes());
+        row.setAverage(field(0, 6));
+        row.setGrade(field(7, 2));
+        row.setName(field(10, 25));
+        row.setId(field(36, 25));
+        row.setSection(field(62, 2));
+        long long note = 0;
+        if (Scanner(field(65, 4)).hex(note)) row.setNoteNumber(static_cast<int>(std::clamp<long long>(note, -1, 10000)));
+        for (int k = 0; k < kOldColumns; ++k) row.setScore(k, field(70 + 7 * static_cast<std::size_t>(k), 6));
+        row.normalize();
+        if (book.roster.appendRow(row.bytes()) != 1) break;
+    }
+    return finish();
+}
+
+int Reader::finish()
+{
+    file_.close();
+    // A backup that cannot be made is reported; the book is loaded all the same.
+    copyWithExtension(io_, book_.bookFile, ".bkh");
+    book_.changed = 0;
+    return 1;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ public
+
+int writeGradebook(BookIo& io, ClassBook& book)
+{
+    RecordFile file(io.files, io.drives, io.prompter, io.memory);
+    try {
+        std::pmr::memory_resource* memory = io.memory ? io.memory : std::pmr::get_default_resource();
+        LineBuffer line(memory);
+        const int width = columnsInUseWidth(book.roster);
+        const std::size_t written = record::rowLength(width);
+        std::pmr::vector<std::uint8_t> row(book.roster.rowLength(), memory);
+
+        if (file.open(book.bookFile.path, RecordFile::Mode::Write) != 1) return -1;
+        writeHead(file, line, book, false);
+        for (std::size_t k = 0; k < book.columns.size() && k < static_cast<std::size_t>(kMaxColumns); ++k)
+            if (!book.columns[k].atDefaults()) writeScoreInfo(file, line, static_cast<int>(k), book.columns[k]);
+        writeEndMarker(file);
+        file.writeHeading("Student records");
+        for (int i = 0, n = std::max(0, book.roster.count()); i < n && !file.failed(); ++i) {
+            auto source = book.roster.row(i);
+            std::copy_n(source.begin(), written, row.begin());
+            std::span<std::uint8_t> out(row.data(), written);
+            normalizeRow(out);
+            // A record never starts like a heading or an end marker.
+            out[0] = 0;
+            book.cipher.encipher(out);
+            file.writeRecord(out, written);
+        }
+        writeEndMarker(file);
+        file.flush();
+        if (file.failed()) {
+            file.forceClose();
+            io.prompter.message("Disk error: file NOT saved");
+            return -1;
+        }
+        if (file.close() != 1) {
+            io.prompter.message("Disk error: file NOT saved");
+            return -1;
+        }
+        book.changed = 0;
+        return 1;
+    } catch (const std::bad_alloc&) {
+        file.forceClose();
+        io.prompter.message("Memory error: file NOT saved");
+        return -1;
+    }
+}
+
+int readGradebook(BookIo& io, ClassBook& book)
+{
+    io.prompter.status("Loading file...", StatusKind::Progress);
+    RecordFile file(io.files, io.drives, io.prompter, io.memory);
+    try {
+        if (file.open(book.bookFile.path, RecordFile::Mode::Read) != 1) return 0;
+        Reader reader(io, book, file);
+        if (reader.run() == 1) return 1;
+    } catch (const std::bad_alloc&) {
+    }
+    file.forceClose();
+    return -1;
+}
+
+int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
+{
+    RecordFile file(io.files, io.drives, io.prompter, io.memory);
+    try {
+        std::pmr::memory_resource* memory = io.memory ? io.memory : std::pmr::get_default_resource();
+        LineBuffer line(memory);
+        StudentRecord names(0);
+        if (file.open(path, RecordFile::Mode::Write) != 1) {
+            io.prompter.message("Unable to create file.");
+            return -1;
+        }
+        writeHead(file, line, book, true);
+        writeEndMarker(file);
+        file.writeHeading("Student records");
+        for (int i = 0, n = std::max(0, book.roster.count()); i < n && !file.failed(); ++i) {
+            auto source = book.roster.row(i);
+            std::copy_n(source.begin(), record::kFixedBytes, names.bytes().begin());
+            names.normalize();
+            names.setAverage("");
+            names.setGrade("");
+            setFieldText(names.bytes(), record::kNoteNumber, "0");
+            names.bytes()[0] = 0;
+            file.writeRecord(names.bytes(), record::kFixedBytes);
+        }
+        writeEndMarker(file);
+        file.flush();
+        if (file.failed() || file.close() != 1) {
+            file.forceClose();
+            io.prompter.message("Disk error: file NOT written");
+            return -1;
+        }
+        return 1;
+    } catch (const std::bad_alloc&) {
+        file.forceClose();
+        io.prompter.message("Memory error: file NOT written");
+        return -1;
+    }
+}
+
+int copyWithExtension(BookIo& io, const BookFile& file, std::string_view extension)
+{
+    auto source = io.files.open(file.path, platform::OpenMode::Read);
+    std::optional<platform::File> copy;
+    if (source) copy = io.files.openReplacement(companionPath(file.path, extension));
+    bool ok = source && copy;
+    char block[256];
+    while (ok) {
+        long n = source->read(block, sizeof block);
+        if (n == 0) break;
+        ok = n > 0 && copy->write(block, static_cast<std::size_t>(n));
+    }
+    ok = ok && copy->close();
+    if (!ok) {
+        io.prompter.message("File error: No backup!");
+        return -1;
+    }
+    return 1;
+}
+
+namespace {
+
+// Where the name proper starts: after the last directory separator or a drive.
+std::size_t nameStart(std::string_view path)
+{
+    std::size_t start = path.find_last_of("/\\");
+    if (start != std::string_view::npos) return start + 1;
+    return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
+
+}  // namespace
+
+std::string companionPath(std::string_view path, std::string_view extension)
+{
+    const std::size_t start = nameStart(path);
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string_view::npos || dot < start) dot = path.size();
+    std::string_view old = path.substr(dot);
+    const bool upper = std::any_of(old.begin(), old.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+                       std::none_of(old.begin(), old.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    std::string result(path.substr(0, dot));
+    for (char c : extension) {
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        result += c;
+    }
+    return result;
+}
+
+std::string baseName(std::string_view path)
+{
+    std::string_view name = path.substr(nameStart(path));
+    return std::string(name.substr(0, std::min(name.find_last_of('.'), name.size())));
+}
+
+}  // namespace tql::core

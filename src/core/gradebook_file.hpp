@@ -1,0 +1,85 @@
+#pragma once
+// The gradebook file (.tql), version 300, and the reading of version 200 files.
+//
+//   #TQL data file
+//   300 <stamp> <enciphered 0/1> <password check>     ("%d %ld %d %u")
+//   #Parameter Settings
+//   <method> <averageScale> <defaultLayout> <reserved> <maxScores>
+//   #Letter grade information
+//   <topGradeIsAPlus>, then 13 grade points A+ .. F    ("%f")
+//   #Score information
+//   one fixed-layout record per column not at its defaults, then 07 "END"
+//   #Student records
+//   one student row per line (72 + 7 x d bytes, d = columns in use), then 07 "END"
+//
+// Lines end in CR LF; student records may hold NULs and, when the book is
+// protected, are enciphered (nothing else is). Results follow the program's
+// convention: 1 done, 0 nothing done, -1 failure; every failure has told the
+// user through the Prompter before it returns.
+//
+// Out of memory: an allocation that fails runs the program's new-handler (the
+// out-of-memory exit), which only returns, by throwing std::bad_alloc, when that
+// exit is already under way. These functions catch it and fail cleanly.
+
+#include <memory_resource>
+#include <string>
+#include <string_view>
+
+#include "core/classbook.hpp"
+
+namespace tql::platform {
+class FileSystem;
+class Clock;
+class Drives;
+}  // namespace tql::platform
+
+namespace tql::core {
+
+class Prompter;
+
+// The services the file code needs, handed in by the caller.
+struct BookIo {
+    platform::FileSystem& files;
+    const platform::Clock& clock;    // the stamp of a file that carries none
+    const platform::Drives& drives;  // which names are on a floppy
+    Prompter& prompter;
+    // Where the working buffers come from; null for the default resource.
+    std::pmr::memory_resource* memory = nullptr;
+};
+
+inline constexpr int kGradebookVersion = 300;
+inline constexpr int kOldGradebookVersion = 200;
+
+// Writes the whole book to book.bookFile.path. On success clears changed and
+// returns 1. Column titles, dates and types of the columns written are left
+// right-aligned in their descriptors, as they are in the file. -1 on failure
+// ("Disk error: file NOT saved", "Memory error: file NOT saved"); the file on
+// disk is then as it was.
+int writeGradebook(BookIo& io, ClassBook& book);
+
+// Reads book.bookFile.path into book: 1 loaded (blank rows not yet deleted),
+// 0 the file could not be opened, -1 any other failure or refusal (the book is
+// then partly replaced). Asks for the password of a protected file and offers
+// to convert a version 200 file (kept as NAME.tq2 first); makes NAME.bkh after
+// every completed load.
+int readGradebook(BookIo& io, ClassBook& book);
+
+// The roster alone, for a new term: 72-byte records with no average, grade or
+// note, never enciphered; no score columns; settings with scale 100. The open
+// book is not touched. 1 written, -1 not ("Unable to create file.",
+// "Disk error: file NOT written", "Memory error: file NOT written").
+int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path);
+
+// Copies file.path byte for byte to companionPath(file.path, extension);
+// 1, or -1 with "File error: No backup!". An older copy is replaced only when
+// the new one is complete.
+int copyWithExtension(BookIo& io, const BookFile& file, std::string_view extension);
+
+// path with its extension replaced by extension (".bkh", ".tqn", ...), in the
+// case of the old one: CLASS.TQL gives CLASS.BKH, class.tql gives class.bkh.
+std::string companionPath(std::string_view path, std::string_view extension);
+
+// The name without drive, directory and extension: "A:\\GR\\CLASS.TQL" gives "CLASS".
+std::string baseName(std::string_view path);
+
+}  // namespace tql::core

@@ -1,0 +1,418 @@
+#include "core/note_file.hpp"
+
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/classbook.hpp"
+#include "core/prompter.hpp"
+#include "core/text.hpp"
+#include "platform/files.hpp"
+
+namespace tql::core {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+bool isMarker(char c) { return c == note::kMarkerEnciphered || c == note::kMarkerPlain; }
+// The characters "%d" and "%s" skip.
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// One student note as found after a separator.
+struct NoteEntry {
+    std::string lead;       // the bytes before the text: line end and header line, as found
+    bool numbered = false;  // the header gave a number
+    long number = 0;
+    std::string label;
+    std::string text;
+    bool terminated = false;  // a separator follows the text
+};
+
+struct NoteImage {
+    char marker = 0;  // 0: none
+    std::string classNote;
+    bool classTerminated = false;
+    std::vector<NoteEntry> notes;
+
+    bool enciphered() const { return marker == note::kMarkerEnciphered; }
+};
+
+// "%d %s" over one header line; the rest of the line is ignored.
+void parseHeader(std::string_view line, NoteEntry& e)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+    std::size_t digits = i;
+    long n = 0;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+        if (n < 1000000) n = n * 10 + (line[i] - '0');
+        ++i;
+    }
+    if (i == digits) return;
+    e.numbered = true;
+    e.number = negative ? -n : n;
+    while (i < line.size() && isSpace(line[i])) ++i;
+    std::size_t start = i;
+    while (i < line.size() && !isSpace(line[i])) ++i;
+    e.label = std::string(line.substr(start, i - start));
+}
+
+// text is the file as read in text mode.
+NoteImage parseNotes(std::string_view text)
+{
+    NoteImage image;
+    std::size_t pos = 0;
+    if (!text.empty() && isMarker(text[0])) {
+        image.marker = text[0];
+        pos = 1;
+    }
+    std::size_t sep = text.find(note::kSeparator, pos);
+    image.classTerminated = sep != std::string_view::npos;
+    image.classNote = std::string(text.substr(pos, image.classTerminated ? sep - pos : std::string_view::npos));
+    if (!image.classTerminated) return image;
+    pos = sep + 1;
+    while (pos < text.size()) {
+        std::size_t end = text.find(note::kSeparator, pos);
+        std::string_view segment = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        std::size_t p = 0;
+        while (p < segment.size() && isSpace(segment[p])) ++p;
+        // Nothing but line ends after the last separator: the end of the file.
+        if (p == segment.size() && end == std::string_view::npos) break;
+        NoteEntry e;
+        std::size_t lineEnd = segment.find('\n', p);
+        std::size_t textStart = lineEnd == std::string_view::npos ? segment.size() : lineEnd + 1;
+        parseHeader(segment.substr(p, (lineEnd == std::string_view::npos ? segment.size() : lineEnd) - p), e);
+        e.lead = std::string(segment.substr(0, textStart));
+        e.text = std::string(segment.substr(textStart));
+        e.terminated = end != std::string_view::npos;
+        image.notes.push_back(std::move(e));
+        if (end == std::string_view::npos) break;
+        pos = end + 1;
+    }
+    return image;
+}
+
+// A label goes into a header read back as "%s": it must stay one word on the line.
+std::string headerLine(long number, std::string_view label, bool trailingBlank)
+{
+    std::string word(label);
+    for (char& c : word)
+        if (isSpace(c) || c == note::kSeparator || c == kCtrlZ || c == '\0') c = '_';
+    return format(trailingBlank ? "\n%ld %s \n" : "\n%ld %s\n", number, word.c_str());
+}
+
+void appendRaw(std::string& out, const NoteEntry& e)
+{
+    out += e.lead;
+    out += e.text;
+    if (e.terminated) out += note::kSeparator;
+}
+
+void encipherText(std::string& text, const CipherState& cipher)
+{
+    cipher.encipherFixed(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+}
+
+void decipherText(std::string& text, const CipherState& cipher)
+{
+    cipher.decipherFixed(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+}
+
+// The file's bytes as they are on disk; nullopt when it cannot be read.
+std::optional<std::string> readRaw(platform::FileSystem& files, std::string_view path)
+{
+    auto file = files.open(path, platform::OpenMode::Read);
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char block[16384];
+    for (;;) {
+        long n = file->read(block, sizeof block);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// Text mode: CR dropped, Ctrl-Z ends the file.
+std::string fromDisk(std::string_view raw)
+{
+    std::string text;
+    text.reserve(raw.size());
+    for (char c : raw) {
+        if (c == kCtrlZ) break;
+        if (c != '\r') text += c;
+    }
+    return text;
+}
+
+std::string toDisk(std::string_view text)
+{
+    std::string raw;
+    raw.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') raw += '\r';
+        raw += c;
+    }
+    return raw;
+}
+
+// The bytes take the place of path only when all of them are on the disk.
+bool replaceRaw(platform::FileSystem& files, std::string_view path, std::string_view bytes)
+{
+    auto file = files.openReplacement(path);
+    if (!file) return false;
+    if (!file->write(bytes)) {
+        file->discard();
+        return false;
+    }
+    return file->close();
+}
+
+// The two-line messages of a rewrite that fails: the first line of the backup's
+// message is always "Unable to make backup.".
+struct Failure {
+    std::string_view backupSecond;
+    std::string_view writeFirst;  // the new note file cannot be written
+    std::string_view writeSecond;
+};
+
+constexpr std::string_view kUnableToBackUp = "Unable to make backup.";
+constexpr std::string_view kFileError = "A file error has occured.";
+
+}  // namespace
+
+std::string noteLabel(std::string_view name)
+{
+    name = cString(name);
+    std::string label = "<";
+    for (std::size_t i = 0; i < 5; ++i) {
+        char c = i < name.size() ? name[i] : '\0';
+        if (c == ' ')
+            label += '_';
+        else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            label += c;
+        else
+            label += '#';
+    }
+    label += '>';
+    return label;
+}
+
+std::string emptyNoteFile(bool enciphered)
+{
+    return {enciphered ? note::kMarkerEnciphered : note::kMarkerPlain, note::kSeparator};
+}
+
+bool NoteFile::createEmpty(platform::FileSystem& files, std::string_view path, bool enciphered)
+{
+    return replaceRaw(files, path, emptyNoteFile(enciphered));
+}
+
+bool NoteFile::copy(platform::FileSystem& files, std::string_view from, std::string_view to)
+{
+    std::optional<std::string> raw = readRaw(files, from);
+    return raw && replaceRaw(files, to, *raw);
+}
+
+namespace {
+
+// Copies the note file to NAME.bkn, then writes the note file anew from what
+// transform makes of it. The old note file stays in place until the new one
+// is complete, so the backup and the note file are never both short.
+template <class Transform>
+int rewriteNoteFile(BookIo& io, const std::string& notePath, const Failure& failure, Transform&& transform)
+{
+    std::optional<std::string> raw = readRaw(io.files, notePath);
+    if (!raw || !replaceRaw(io.files, companionPath(notePath, ".bkn"), *raw)) {
+        io.prompter.message(kUnableToBackUp, failure.backupSecond);
+        return -1;
+    }
+    std::string text = transform(parseNotes(fromDisk(*raw)));
+    if (!replaceRaw(io.files, notePath, toDisk(text))) {
+        io.prompter.message(failure.writeFirst, failure.writeSecond);
+        return -1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int NoteFile::syncNoteFile()
+{
+    const std::string& path = book_.bookFile.notePath;
+    try {
+        std::optional<std::string> raw = readRaw(io_.files, path);
+        if (!raw) {
+            io_.prompter.message("ERROR: Can't open note file");
+            // A file that is there but cannot be read is not offered to be
+            // replaced: that would throw its notes away.
+            if (io_.files.exists(path)) return -1;
+            if (io_.prompter.askYesNo("Create new note file?") != 1) return 0;
+            if (!createEmpty(io_.files, path, book_.cipher.isOn())) {
+                io_.prompter.message("Can't create file.");
+                return 0;
+            }
+            // The old notes are gone: no row may point into the new file.
+            RosterGrid& roster = book_.roster;
+            bool cleared = false;
+            for (int i = 0; i < roster.count(); ++i) {
+                if (roster.getNoteNumber(i) != 0) {
+                    roster.putNoteNumber(i, 0);
+                    cleared = true;
+                }
+            }
+            if (cleared) book_.markChanged();
+            return 1;
+        }
+        const char wanted = book_.cipher.isOn() ? note::kMarkerEnciphered : note::kMarkerPlain;
+        std::string text = fromDisk(*raw);
+        if (!text.empty() && text[0] == wanted) return 1;
+
+        const Failure failure{"Note file NOT saved.", kUnableToBackUp, "Note file NOT saved."};
+        const CipherState& cipher = book_.cipher;
+        return rewriteNoteFile(io_, path, failure, [&](NoteImage image) {
+            auto recipher = [&](std::string& t) {
+                if (t.size() > note::kRewriteBuffer) t.resize(note::kRewriteBuffer);
+                if (image.enciphered()) decipherText(t, cipher);
+                if (cipher.isOn()) encipherText(t, cipher);
+            };
+            std::string out(1, wanted);
+            recipher(image.classNote);
+            out += image.classNote;
+            out += note::kSeparator;
+            for (NoteEntry& e : image.notes) {
+                out += e.numbered ? headerLine(e.number, e.label, true) : e.lead;
+                recipher(e.text);
+                out += e.text;
+                out += note::kSeparator;
+            }
+            return out;
+        });
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+int NoteFile::loadNote(int number, std::size_t capacity, std::string& text)
+{
+    text.clear();
+    try {
+        syncNoteFile();
+        std::optional<std::string> raw = readRaw(io_.files, book_.bookFile.notePath);
+        if (!raw) {
+            io_.prompter.message("Can't open note file");
+            return 0;
+        }
+        NoteImage image = parseNotes(fromDisk(*raw));
+        if (number == 0) {
+            text = std::move(image.classNote);
+        } else {
+            const NoteEntry* found = nullptr;
+            for (const NoteEntry& e : image.notes) {
+                if (e.numbered && e.number == number) {
+                    found = &e;
+                    break;
+                }
+            }
+            if (!found) {
+                io_.prompter.message("Error: Can't load note.");
+                return -1;
+            }
+            text = found->text;
+        }
+        if (text.size() > capacity) text.resize(capacity);
+        if (image.enciphered()) decipherText(text, book_.cipher);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        text.clear();
+        return -1;
+    }
+}
+
+int NoteFile::saveNote(int number, std::string_view label, std::string_view text, std::size_t capacity)
+{
+    try {
+        // The text as the buffer holds it: up to its NUL, with room for the NUL.
+        std::string fresh(cString(text.substr(0, capacity > 0 ? std::min(text.size(), capacity - 1) : 0)));
+        // A separator or a Ctrl-Z inside a text would cut the file short for
+        // every note after it.
+        for (char& c : fresh)
+            if (c == note::kSeparator || c == kCtrlZ) c = ' ';
+
+        const CipherState& cipher = book_.cipher;
+        auto build = [&](NoteImage image) {
+            std::string out;
+            if (image.marker) out += image.marker;
+            if (image.enciphered()) encipherText(fresh, cipher);
+            if (number == 0) {
+                out += fresh;
+                out += note::kSeparator;
+                for (const NoteEntry& e : image.notes) appendRaw(out, e);
+                return out;
+            }
+            out += image.classNote;
+            bool lastTerminated = image.classTerminated;
+            if (lastTerminated) out += note::kSeparator;
+            bool done = false;
+            for (const NoteEntry& e : image.notes) {
+                if (done) {
+                    appendRaw(out, e);
+                    continue;
+                }
+                out += e.numbered ? headerLine(e.number, e.label, true) : e.lead;
+                if (e.numbered && e.number == number) {
+                    out += fresh;
+                    out += note::kSeparator;
+                    done = true;
+                    continue;
+                }
+                out += e.text;
+                lastTerminated = e.terminated;
+                if (lastTerminated) out += note::kSeparator;
+            }
+            if (!done) {
+                if (!lastTerminated) out += note::kSeparator;
+                out += headerLine(number, label, true);
+                out += fresh;
+                out += note::kSeparator;
+            }
+            return out;
+        };
+        const Failure failure{"Note NOT saved", kFileError, "Note NOT saved."};
+        if (rewriteNoteFile(io_, book_.bookFile.notePath, failure, build) != 1) return -1;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    // The student's note number reaches the gradebook file with the note.
+    writeGradebook(io_, book_);
+    return 1;
+}
+
+int NoteFile::deleteNote(int number)
+{
+    auto build = [&](NoteImage image) {
+        std::string out;
+        if (image.marker) out += image.marker;
+        out += image.classNote;
+        if (image.classTerminated) out += note::kSeparator;
+        for (const NoteEntry& e : image.notes) {
+            out += e.numbered ? headerLine(e.number == number ? 0 : e.number, e.label, false) : e.lead;
+            out += e.text;
+            if (e.terminated) out += note::kSeparator;
+        }
+        return out;
+    };
+    try {
+        const Failure failure{"Note NOT deleted", kFileError, "Note NOT deleted"};
+        return rewriteNoteFile(io_, book_.bookFile.notePath, failure, build);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+}  // namespace tql::core

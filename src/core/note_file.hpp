@@ -1,0 +1,90 @@
+#pragma once
+// The note file beside a gradebook (NAME.tqn): one free text for the class and
+// one per student, found by the note number a student row carries.
+//
+// Layout (a DOS text file: CR LF on disk, read back as LF; Ctrl-Z ends it):
+//   marker       optional byte: 0x1E texts enciphered, 0x1F plain
+//   class note   its text, then the separator 0x0F
+//   per note     "\n%d %s \n" (number, label), its text, the separator
+// A header is read back as "%d %s" and the rest of its line skipped. A note
+// whose number is 0 is what a deletion leaves: it is never found again.
+// Enciphered texts use the fixed key, each counted from its own first byte;
+// headers, markers and separators are never enciphered.
+//
+// Every change copies the file: the previous file is kept as NAME.bkn and the
+// new one is written beside the old and put in its place only when complete,
+// so a failure half-way leaves the old note file whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/gradebook_file.hpp"
+
+namespace tql::core {
+
+class ClassBook;
+
+namespace note {
+inline constexpr char kMarkerEnciphered = 0x1E;
+inline constexpr char kMarkerPlain = 0x1F;
+inline constexpr char kSeparator = 0x0F;
+// Text limits of a student note and of the class note.
+inline constexpr std::size_t kStudentLimit = 8172;
+inline constexpr std::size_t kClassLimit = 24576;
+// A text longer than this is cut when the file is brought in line with the cipher.
+inline constexpr std::size_t kRewriteBuffer = 24576;
+}  // namespace note
+
+// The seven-character label of a student's note: '<', five characters from the
+// first five positions of the name ('_' for a blank, a letter or digit as it
+// is, '#' for anything else or a position past the name's end), '>'.
+std::string noteLabel(std::string_view name);
+
+// The bytes of a freshly made note file: the marker and an empty class note.
+std::string emptyNoteFile(bool enciphered);
+
+// The note file of one open gradebook (book.bookFile.notePath). Results follow
+// the program's rule: 1 done, 0 nothing done, -1 failure; every failure has
+// shown its message through io.prompter.
+class NoteFile {
+public:
+    NoteFile(BookIo& io, ClassBook& book) : io_(io), book_(book) {}
+
+    // Makes the file's marker match the cipher state, rewriting the file when
+    // it does not. A missing file is offered to be created ("Create new note
+    // file?"); creating it clears every student's note number. 1 matched or
+    // brought in line, 0 missing and not created, -1 failure.
+    int syncNoteFile();
+
+    // Note number (0 = the class note), at most capacity characters, deciphered.
+    // 1 with the text; 0 when the file cannot be opened; -1 when the note is not
+    // in the file ("Error: Can't load note.").
+    int loadNote(int number, std::size_t capacity, std::string& text);
+
+    // Replaces note number (0 = the class note) with text, keeping at most
+    // capacity - 1 characters (up to a NUL), or appends it when the file has
+    // no such note. Then writes the gradebook (writeGradebook), so the caller
+    // stores the number in the student's row first; saving a note thus saves
+    // every other change too. 1 saved (even when the gradebook write failed:
+    // it said so itself), -1 not saved.
+    int saveNote(int number, std::string_view label, std::string_view text, std::size_t capacity);
+
+    // Gives the note the number 0, leaving its text in the file; the caller sets
+    // the student's note number to 0. 1 done, -1 not done.
+    int deleteNote(int number);
+
+    // Writes a fresh note file at path (replacing one that is there). False when
+    // it could not be made; nothing is shown.
+    static bool createEmpty(platform::FileSystem& files, std::string_view path, bool enciphered);
+    // Copies the note file at from byte for byte to to; the file at to is
+    // replaced only when the copy is complete. False when it could not be done.
+    static bool copy(platform::FileSystem& files, std::string_view from, std::string_view to);
+
+private:
+    BookIo& io_;
+    ClassBook& book_;
+};
+
+}  // namespace tql::core

@@ -1,0 +1,249 @@
+#include "core/record_file.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/prompter.hpp"
+#include "platform/drives.hpp"
+
+namespace tql::core {
+
+namespace {
+
+// Large enough that the file system hands a block straight through.
+constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::uint8_t kCtrlZ = 0x1A;
+
+}  // namespace
+
+RecordFile::RecordFile(platform::FileSystem& files, const platform::Drives& drives,
+                       Prompter& prompter, std::pmr::memory_resource* memory)
+    : files_(files),
+      drives_(drives),
+      prompter_(prompter),
+      memory_(memory ? memory : std::pmr::get_default_resource()),
+      buffer_(memory_)
+{
+}
+
+void RecordFile::fail(std::string_view message)
+{
+    if (!failed_) prompter_.message(message);
+    failed_ = true;
+}
+
+int RecordFile::open(std::string_view name, Mode mode)
+{
+    if (open_) {
+        prompter_.message(kCantOpenFile);
+        failed_ = true;
+        return 0;
+    }
+    failed_ = true;
+    if (name.size() >= 2 && name[1] == ':') {
+        char letter = name[0] >= 'a' && name[0] <= 'z' ? static_cast<char>(name[0] - 'a' + 'A') : name[0];
+        if (letter == 'A' || letter == 'B') {
+            auto drives = drives_.list();
+            if (std::find(drives.begin(), drives.end(), letter) != drives.end() &&
+                !prompter_.floppyReady(letter))
+                return 0;
+        }
+    }
+    buffer_.resize(kBlock);
+    file_ = mode == Mode::Write ? files_.openReplacement(name)
+                                : files_.open(name, platform::OpenMode::Read);
+    if (!file_) {
+        prompter_.message(kCantOpenFile);
+        return 0;
+    }
+    mode_ = mode;
+    open_ = true;
+    failed_ = false;
+    position_ = filled_ = 0;
+    sourceDone_ = readError_ = false;
+    lastLength_ = 0;
+    return 1;
+}
+
+// ------------------------------------------------------------------ writing
+
+bool RecordFile::flushBuffer()
+{
+    if (filled_ == 0) return true;
+    bool ok = file_->write(buffer_.data(), filled_);
+    filled_ = 0;
+    return ok;
+}
+
+void RecordFile::append(const void* data, std::size_t size)
+{
+    if (filled_ + size > buffer_.size()) {
+        if (!flushBuffer()) {
+            fail(kFileErrorOccured);
+            return;
+        }
+        if (size > buffer_.size()) {
+            if (!file_->write(data, size)) fail(kFileErrorOccured);
+            return;
+        }
+    }
+    std::memcpy(buffer_.data() + filled_, data, size);
+    filled_ += size;
+}
+
+int RecordFile::writeRecord(std::span<const std::uint8_t> bytes, std::size_t limit)
+{
+    if (failed_ || !open_ || mode_ != Mode::Write) return -1;
+    std::size_t n = std::min(limit, bytes.size());
+    if (const void* newline = std::memchr(bytes.data(), '\n', n))
+        n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(newline) - bytes.data());
+    append(bytes.data(), n);
+    if (!failed_) append("\r\n", 2);
+    return failed_ ? -1 : 1;
+}
+
+int RecordFile::writeRecord(std::string_view text, std::size_t limit)
+{
+    return writeRecord({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, limit);
+}
+
+int RecordFile::writeHeading(std::string_view text)
+{
+    char line[1 + 79 + 1];
+    std::size_t n = std::min<std::size_t>(text.size(), 79);
+    line[0] = '#';
+    std::memcpy(line + 1, text.data(), n);
+    line[1 + n] = '\n';
+    return writeRecord(std::string_view(line, n + 2), n + 2);
+}
+
+int RecordFile::flush()
+{
+    if (failed_ || !open_ || mode_ != Mode::Write) return -1;
+    if (!flushBuffer() || !file_->flush()) fail(kFileErrorOccured);
+    return failed_ ? -1 : 1;
+}
+
+// ------------------------------------------------------------------ reading
+
+// Called once the block is used up: reads the next one, dropping CRs and
+// ending the file at a Ctrl-Z. False when nothing more came.
+bool RecordFile::refill()
+{
+    if (sourceDone_) return false;
+    position_ = filled_ = 0;
+    std::uint8_t* start = buffer_.data();
+    long got = file_->read(start, buffer_.size());
+    if (got < 0) {
+        readError_ = true;
+        sourceDone_ = true;
+        return false;
+    }
+    if (got == 0) {
+        sourceDone_ = true;
+        return false;
+    }
+    std::uint8_t* end = start + got;
+    if (auto* z = static_cast<std::uint8_t*>(std::memchr(start, kCtrlZ, static_cast<std::size_t>(got)))) {
+        end = z;
+        sourceDone_ = true;
+    }
+    // Drop CRs in place: copy the runs between them down.
+    std::uint8_t* out = static_cast<std::uint8_t*>(std::memchr(start, '\r', static_cast<std::size_t>(end - start)));
+    if (out) {
+        std::uint8_t* in = out + 1;
+        while (in < end) {
+            auto* cr = static_cast<std::uint8_t*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
+            std::uint8_t* runEnd = cr ? cr : end;
+            std::memmove(out, in, static_cast<std::size_t>(runEnd - in));
+            out += runEnd - in;
+            in = runEnd + 1;
+        }
+        end = out;
+    }
+    filled_ = static_cast<std::size_t>(end - buffer_.data());
+    return end != start || refill();
+}
+
+void RecordFile::skipLine()
+{
+    for (;;) {
+        if (position_ == filled_ && !refill()) return;
+        const std::uint8_t* from = buffer_.data() + position_;
+        if (auto* newline = static_cast<const std::uint8_t*>(std::memchr(from, '\n', filled_ - position_))) {
+            position_ += static_cast<std::size_t>(newline - from) + 1;
+            return;
+        }
+        position_ = filled_;
+    }
+}
+
+int RecordFile::readRecord(std::span<std::uint8_t> buffer, std::size_t limit)
+{
+    if (failed_ || !open_ || mode_ != Mode::Read) return -1;
+    limit = std::min(limit, buffer.size());
+    if (limit < 2) return -1;
+    const std::size_t most = limit - 1;
+    for (;;) {
+        std::size_t got = 0;
+        bool ended = false;
+        while (got < most) {
+            if (position_ == filled_ && !refill()) break;
+            const std::uint8_t* from = buffer_.data() + position_;
+            std::size_t take = std::min(filled_ - position_, most - got);
+            if (auto* newline = static_cast<const std::uint8_t*>(std::memchr(from, '\n', take))) {
+                take = static_cast<std::size_t>(newline - from) + 1;
+                ended = true;
+            }
+            std::memcpy(buffer.data() + got, from, take);
+            got += take;
+            position_ += take;
+            if (ended) break;
+        }
+        if (readError_ || got == 0) {
+            fail(kFileErrorOccured);
+            return -1;
+        }
+        buffer[got] = 0;
+        if (!ended && got == most) skipLine();
+        if (buffer[0] == '#') continue;
+        lastLength_ = got;
+        return 1;
+    }
+}
+
+// ------------------------------------------------------------------ closing
+
+int RecordFile::close()
+{
+    if (!open_) {
+        failed_ = true;
+        return -1;
+    }
+    open_ = false;
+    bool ok = !failed_;
+    if (mode_ == Mode::Write && !ok) {
+        file_->discard();
+    } else if (mode_ == Mode::Write) {
+        ok = flushBuffer() && file_->close();
+    } else {
+        ok = file_->close() && ok;
+    }
+    file_.reset();
+    if (!ok && !failed_) prompter_.message(kUnableToCloseFile);
+    failed_ = true;
+    filled_ = position_ = 0;
+    return ok ? 1 : -1;
+}
+
+int RecordFile::forceClose()
+{
+    if (file_) file_->discard();
+    file_.reset();
+    open_ = false;
+    failed_ = true;
+    filled_ = position_ = 0;
+    return 1;
+}
+
+}  // namespace tql::core

@@ -1,0 +1,167 @@
+#pragma once
+// What the tests of the note file and of saving and loading share: a directory
+// of their own, a real file system under a fault injector, a fixed clock, drives
+// that can be told to report A: and B:, and a prompter that answers from a
+// script and records everything it is asked to show.
+
+#include <stdlib.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/cipher.hpp"
+#include "core/classbook.hpp"
+#include "core/gradebook_file.hpp"
+#include "core/prompter.hpp"
+#include "platform/clock.hpp"
+#include "platform/drives.hpp"
+#include "platform/faulty_files.hpp"
+#include "platform/files.hpp"
+#include "platform/raw_files.hpp"
+
+namespace tql::core::testing {
+
+class TestDirectory {
+public:
+    TestDirectory()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tql-core-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TestDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TestDirectory(const TestDirectory&) = delete;
+    TestDirectory& operator=(const TestDirectory&) = delete;
+
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return path_; }
+
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(path_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    bool has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+    // Names in the directory, sorted and joined by blanks.
+    std::string listing() const { return listingOf(path_); }
+    static std::string listingOf(const std::filesystem::path& directory)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
+            names.insert(entry.path().filename().string());
+        std::string all;
+        for (const auto& name : names) all += (all.empty() ? "" : " ") + name;
+        return all;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Everything shown is kept in `log`, one entry a call:
+//   "message: line1" or "message: line1 / line2", "ask: line1", "status 1: text",
+//   "floppy: A", "password".
+class ScriptedPrompter final : public Prompter {
+public:
+    std::vector<std::string> log;
+    std::deque<int> yesNo;            // answers to askYesNo; 0 once used up
+    std::deque<std::string> passwords;  // typed in turn; giving up once used up
+    bool floppyAnswer = true;
+
+    void message(std::string_view line1, std::string_view line2) override
+    {
+        std::string entry = "message: " + std::string(line1);
+        if (!line2.empty()) entry += " / " + std::string(line2);
+        log.push_back(entry);
+    }
+    int askYesNo(std::string_view line1, std::string_view line2) override
+    {
+        std::string entry = "ask: " + std::string(line1);
+        if (!line2.empty()) entry += " / " + std::string(line2);
+        log.push_back(entry);
+        if (yesNo.empty()) return 0;
+        int answer = yesNo.front();
+        yesNo.pop_front();
+        return answer;
+    }
+    bool askPassword(std::uint16_t stored, CipherState& cipher) override
+    {
+        log.push_back("password");
+        while (!passwords.empty()) {
+            std::string typed = passwords.front();
+            passwords.pop_front();
+            if (cipher.tryPassword(typed, stored)) return true;
+        }
+        return false;
+    }
+    void status(std::string_view text, StatusKind kind) override
+    {
+        log.push_back("status " + std::to_string(static_cast<int>(kind)) + ": " + std::string(text));
+    }
+    void alertTone() override { log.push_back("tone"); }
+    bool floppyReady(char drive) override
+    {
+        log.push_back(std::string("floppy: ") + drive);
+        return floppyAnswer;
+    }
+
+    // The log so far, emptied.
+    std::vector<std::string> take()
+    {
+        std::vector<std::string> out;
+        out.swap(log);
+        return out;
+    }
+};
+
+class BookFilesTest : public ::testing::Test {
+protected:
+    TestDirectory dir;
+    platform::PosixFileSystem posix;
+    platform::FaultyFileSystem faulty{posix};
+    platform::FileSystem files{faulty};
+    platform::FixedClock clock;
+    platform::FakeDrives drives{{}};
+    ScriptedPrompter prompter;
+    BookIo io{files, clock, drives, prompter};
+    ClassBook book;
+};
+
+// A text as a DOS text file holds it: every LF preceded by CR.
+inline std::string crlf(std::string text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A note text as an enciphered note file holds it.
+inline std::string enciphered(std::string text)
+{
+    CipherState cipher;
+    cipher.encipherFixed(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+    return text;
+}
+
+}  // namespace tql::core::testing

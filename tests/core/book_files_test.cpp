@@ -1,0 +1,493 @@
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "book_files_fixture.hpp"
+#include "core/book_files.hpp"
+#include "core/note_file.hpp"
+#include "core/student_record.hpp"
+#include "core/text.hpp"
+
+namespace tql::core {
+namespace {
+
+using testing::crlf;
+using testing::enciphered;
+
+// The text after the first `lines` lines.
+std::string afterLines(const std::string& text, int lines)
+{
+    std::size_t at = 0;
+    for (int i = 0; i < lines; ++i) at = text.find('\n', at) + 1;
+    return text.substr(at);
+}
+
+const std::string kFreshNotes = "\x1F\x0F";
+const std::string kFreshCipheredNotes = "\x1E\x0F";
+
+class BookFilesTest : public testing::BookFilesTest {
+protected:
+    // A class of `students` rows with every field filled, bound to dir/NAME.tql.
+    void fill(ClassBook& b, int students, int columns = 30)
+    {
+        b.columnCount = b.nextColumnCount = columns;
+        b.resetToNew();
+        b.roster.reset(columns);
+        for (int i = 0; i < students; ++i) {
+            StudentRecord r(columns);
+            r.setName(format("Student %02d", i));
+            r.setId(format("ID-%04d", 1000 + i));
+            r.setSection(format("%d", i % 3 + 1));
+            r.setAverage(" 88.50");
+            r.setGrade("B+");
+            r.setNoteNumber(i + 1);
+            r.setScore(0, "    90");
+            r.setScore(columns - 1, "     A");
+            b.roster.appendRow(r.bytes());
+        }
+    }
+    // Writes b as dir/name (with its note file text beside it) and leaves it bound there.
+    void writeBook(ClassBook& b, const std::string& name, const std::string& notes = kFreshNotes)
+    {
+        b.bookFile.path = dir / name;
+        b.bookFile.notePath = companionPath(b.bookFile.path, ".tqn");
+        ASSERT_EQ(writeGradebook(io, b), 1);
+        dir.write(std::filesystem::path(b.bookFile.notePath).filename().string(), notes);
+    }
+    // A gradebook open in the program: 3 students, 60 columns, protected, unchanged.
+    void openPrevious()
+    {
+        fill(book, 3, 60);
+        book.cipher.turnOn("OLDPASS");
+        writeBook(book, "old.tql");
+        book.changed = 0;
+        prompter.take();
+    }
+    void expectPreviousUntouched()
+    {
+        EXPECT_EQ(book.bookFile.path, dir / "old.tql");
+        EXPECT_EQ(book.bookFile.notePath, dir / "old.tqn");
+        EXPECT_EQ(book.roster.count(), 3);
+        EXPECT_EQ(book.roster.getName(2), "Student 02");
+        EXPECT_EQ(book.columnCount, 60);
+        EXPECT_EQ(book.nextColumnCount, 60);
+        EXPECT_TRUE(book.cipher.isOn());
+        EXPECT_EQ(book.cipher.key(), CipherState::keyOf("OLDPASS"));
+        EXPECT_EQ(book.changed, 0);
+    }
+};
+
+TEST_F(BookFilesTest, BindingChecksTheName)
+{
+    struct Case {
+        const char* what;
+        bool create;
+        std::string name;
+        std::function<void()> setup;
+        int result;
+        std::vector<std::string> log;
+        std::string path;  // bound, in dir
+    };
+    auto file = [&](const char* name) { return [this, name] { dir.write(name, "x"); }; };
+    const std::vector<Case> cases{
+        {"open without extension", false, dir / "class", file("class.tql"), 1, {}, "class.tql"},
+        {"open in another case", false, dir / "CLASS.tql", file("class.TQL"), 1, {}, "class.TQL"},
+        {"extension in any case", false, dir / "class.TqL", file("class.tql"), 1, {}, "class.tql"},
+        {"wrong extension", false, dir / "class.txt", file("class.txt"), 0,
+         {"message: File extension must be .TQL!"}, ""},
+        {"extension that only starts right", false, dir / "class.tqlx", file("class.tqlx"), 0,
+         {"message: File extension must be .TQL!"}, ""},
+        {"missing file", false, dir / "none.tql", [] {}, 0, {"message: Can't locate file. "}, ""},
+        {"read-only file", false, dir / "ro.tql",
+         [this] { dir.write("ro.tql", "x"); faulty.makeReadOnly(dir / "ro.tql"); }, 0,
+         {"message: Can't access file. "}, ""},
+        {"create a new name", true, dir / "new", [] {}, 1, {}, "new.tql"},
+        {"create over a file", true, dir / "CLASS", file("class.tql"), 0, {"message: File already exists!"}, ""},
+        {"create in a directory that takes no file", true, dir / "new.tql",
+         [this] { faulty.makeDirectoryReadOnly(dir.path().string()); }, 0, {"message: Can't open file. "}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        faulty.clearFaults();
+        c.setup();
+        book.bookFile = {"before.tql", "before.tqn", 7};
+        EXPECT_EQ(bindFileName(io, book, c.create, c.name), c.result);
+        EXPECT_EQ(prompter.take(), c.log);
+        if (c.result == 1) {
+            EXPECT_EQ(book.bookFile.path, dir / c.path);
+            EXPECT_EQ(book.bookFile.notePath, companionPath(dir / c.path, ".tqn"));
+            EXPECT_EQ(book.bookFile.stamp, clock.now());
+        } else {
+            EXPECT_EQ(book.bookFile.path, "before.tql");
+            EXPECT_EQ(book.bookFile.notePath, "before.tqn");
+            EXPECT_EQ(book.bookFile.stamp, 7);
+        }
+    }
+    faulty.clearFaults();
+}
+
+TEST_F(BookFilesTest, CreatingProvesTheGradebookAndMakesTheEmptyNoteFile)
+{
+    ASSERT_EQ(bindFileName(io, book, true, dir / "CLASS.TQL"), 1);
+    EXPECT_EQ(dir.listing(), "CLASS.TQN");
+    EXPECT_EQ(dir.read("CLASS.TQN"), kFreshNotes);
+
+    book.cipher.turnOn("SECRET");
+    ASSERT_EQ(bindFileName(io, book, true, dir / "other"), 1);
+    EXPECT_EQ(dir.read("other.tqn"), kFreshCipheredNotes);
+}
+
+TEST_F(BookFilesTest, FloppyThatIsNotReadyRefusesTheName)
+{
+    platform::FakeDrives floppies;
+    BookIo withFloppies{files, clock, floppies, prompter};
+    prompter.floppyAnswer = false;
+    EXPECT_EQ(bindFileName(withFloppies, book, false, "a:\\CLASS.TQL"), 0);
+    EXPECT_EQ(prompter.take(), (std::vector<std::string>{"floppy: A", "message: Can't open file. "}));
+    EXPECT_EQ(writeNames(withFloppies, book, "B:NAMES"), 0);
+    EXPECT_EQ(prompter.take(),
+              (std::vector<std::string>{"status 1: Writing file...", "floppy: B", "message: Can't open file. "}));
+    // Without drives a colon is part of a plain name.
+    EXPECT_EQ(bindFileName(io, book, false, "a:\\CLASS.TQL"), 0);
+    EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: Can't locate file. "});
+}
+
+TEST_F(BookFilesTest, NewGradebook)
+{
+    openPrevious();
+    dir.write("taken.tql", "x");
+    EXPECT_EQ(newGradebook(io, book, dir / "TAKEN", 90), 0);
+    EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: File already exists!"});
+    expectPreviousUntouched();
+
+    book.letterGrades.points[0] = 9.0f;
+    book.settings.method = GradepointAverage;
+    ASSERT_EQ(newGradebook(io, book, dir / "fresh", 120), 1);
+    EXPECT_EQ(book.bookFile.path, dir / "fresh.tql");
+    EXPECT_EQ(book.columnCount, 120);
+    EXPECT_EQ(book.nextColumnCount, 120);
+    EXPECT_EQ(book.columns.size(), 120u);
+    EXPECT_EQ(book.roster.count(), 0);
+    EXPECT_EQ(book.roster.rowLength(), record::rowLength(120));
+    EXPECT_EQ(book.settings.method, TotalPoints);
+    EXPECT_NE(book.letterGrades.points[0], 9.0f);
+    EXPECT_EQ(book.changed, 1);
+    EXPECT_EQ(book.cipher.key(), CipherState::keyOf("OLDPASS")) << "a new gradebook keeps the protection";
+    EXPECT_EQ(dir.read("fresh.tqn"), kFreshCipheredNotes);
+}
+
+TEST_F(BookFilesTest, LoadReadsBindsDropsBlankRowsAndSyncsTheNotes)
+{
+    ClassBook saved;
+    fill(saved, 4);
+    StudentRecord blank(30);
+    blank.setSection("9");  // a section alone is no content
+    saved.roster.appendRow(blank.bytes());
+    saved.cipher.turnOn("SECRET");
+    writeBook(saved, "class.tql", crlf("\x1F" "class" "\x0F" "\n1 <Stude> \nnote one\x0F"));
+    prompter.passwords = {"secret"};
+    prompter.take();
+
+    ASSERT_EQ(loadGradebookByName(io, book, dir / "class"), 1);
+    EXPECT_EQ(prompter.take(), (std::vector<std::string>{"status 1: Loading file...", "password"}));
+    EXPECT_EQ(book.bookFile.path, dir / "class.tql");
+    EXPECT_EQ(book.roster.count(), 4);
+    EXPECT_EQ(book.changed, 0);
+    EXPECT_TRUE(book.cipher.isOn());
+    EXPECT_EQ(dir.read("class.bkh"), dir.read("class.tql"));
+    EXPECT_EQ(dir.read("class.tqn")[0], '\x1E') << "the notes follow the gradebook's protection";
+    std::string text;
+    ASSERT_EQ(NoteFile(io, book).loadNote(1, note::kStudentLimit, text), 1);
+    EXPECT_EQ(text, "note one");
+}
+
+// A version 200 file as the old program wrote it.
+std::string oldFormatFile(int students)
+{
+    std::string f = "200\n" + std::to_string(students) + "\n1 100.0\n0\n";
+    f += "4.3  4.0 3.7\n3.3  3.0 2.7\n2.3  2.0 1.7\n1.3  1.0 0.7\n0.0 \n1  0\n";
+    for (int k = 0; k < 24; ++k) f += format("%-12s %-8s %-3s %d %lf %lf\n", k == 0 ? "Quiz" : "", "", "Num", 0, 1.0, 100.0);
+    for (int i = 0; i < students; ++i) {
+        std::string line(70 + 7 * 24, ' ');
+        auto put = [&](std::size_t at, const std::string& s) { line.replace(at, s.size(), s); };
+        put(10, format("Old Student %d", i));
+        put(36, format("%d", 500 + i));
+        put(62, "2");
+        put(65, "0000");
+        put(70, "    77");
+        f += line + "\n";
+    }
+    return crlf(f);
+}
+
+TEST_F(BookFilesTest, OldFileLoadedWithoutSaveStaysOnDisk)
+{
+    const std::string old = oldFormatFile(10);
+    dir.write("old.tql", old);
+    dir.write("old.tqn", kFreshNotes);
+    prompter.yesNo = {1};
+    ASSERT_EQ(loadGradebookByName(io, book, dir / "old.tql"), 1);
+    EXPECT_EQ(book.columnCount, 30);
+    EXPECT_EQ(book.roster.count(), 10);
+    EXPECT_EQ(book.roster.getScore(9, 0), "    77");
+    EXPECT_EQ(dir.read("old.tql"), old);
+    EXPECT_EQ(dir.read("old.tq2"), old);
+    EXPECT_EQ(dir.read("old.bkh"), old);
+    EXPECT_EQ(dir.listing(), "old.bkh old.tq2 old.tql old.tqn");
+}
+
+TEST_F(BookFilesTest, FailedLoadLeavesThePreviousGradebook)
+{
+    ClassBook other;
+    fill(other, 2);
+    other.cipher.turnOn("NEWPASS");
+    writeBook(other, "ciphered.tql");
+    const std::string ciphered = dir.read("ciphered.tql");
+    // Enciphered, but the records end before the end marker.
+    dir.write("cut.tql", ciphered.substr(0, ciphered.find("#Letter")));
+    dir.write("wrong.tql", crlf("400 0 0 0\n"));
+    dir.write("old200.tql", oldFormatFile(2));
+
+    struct Case {
+        const char* what;
+        std::string name;
+        std::function<void()> script;
+        int result;
+    };
+    const std::vector<Case> cases{
+        {"name refused", dir / "missing", [] {}, 0},
+        {"password cancelled", dir / "ciphered.tql", [] {}, -1},
+        {"file cut short after the right password", dir / "cut.tql", [this] { prompter.passwords = {"NEWPASS"}; }, -1},
+        {"wrong version", dir / "wrong.tql", [] {}, -1},
+        {"conversion declined", dir / "old200.tql", [this] { prompter.yesNo = {0}; }, -1},
+    };
+    openPrevious();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.script();
+        EXPECT_EQ(loadGradebookByName(io, book, c.name), c.result);
+        prompter.take();
+        expectPreviousUntouched();
+    }
+
+    // At start-up there is still no gradebook afterwards.
+    ClassBook none;
+    EXPECT_EQ(loadGradebookByName(io, none, dir / "wrong.tql"), -1);
+    EXPECT_FALSE(none.roster.created());
+    EXPECT_EQ(none.bookFile.path, "");
+    EXPECT_FALSE(none.cipher.isOn());
+}
+
+TEST_F(BookFilesTest, AnswerToSaveFirst)
+{
+    openPrevious();
+    book.cipher.turnOff();
+    book.markChanged();
+    const std::string before = dir.read("old.tql");
+    EXPECT_EQ(answerSaveFirst(io, book, -1), 0);
+    EXPECT_EQ(answerSaveFirst(io, book, 0), 1);
+    EXPECT_EQ(dir.read("old.tql"), before);
+    EXPECT_EQ(book.changed, 1);
+
+    dir.write("old.tqn", "\x1E\x0F");
+    EXPECT_EQ(answerSaveFirst(io, book, 1), 1);
+    EXPECT_NE(dir.read("old.tql"), before);
+    EXPECT_EQ(dir.read("old.tqn"), kFreshNotes);
+    EXPECT_EQ(book.changed, 0);
+    EXPECT_TRUE(prompter.log.empty()) << "no status messages";
+}
+
+TEST_F(BookFilesTest, SaveReportsOnTheStatusLine)
+{
+    EXPECT_EQ(saveGradebook(io, book), 1) << "no gradebook yet: nothing to save";
+    EXPECT_TRUE(prompter.take().empty());
+
+    openPrevious();
+    book.markChanged();
+    ASSERT_EQ(saveGradebook(io, book), 1);
+    EXPECT_EQ(prompter.take(), (std::vector<std::string>{"status 1: Encrypted and saving file...",
+                                                         "status 1: File encrypted and saved."}));
+    EXPECT_EQ(dir.read("old.tqn"), kFreshCipheredNotes);
+
+    book.cipher.turnOff();
+    book.markChanged();
+    ASSERT_EQ(saveGradebook(io, book), 1);
+    EXPECT_EQ(prompter.take(), (std::vector<std::string>{"status 1: Saving file...", "status 1: File saved."}));
+    EXPECT_EQ(book.changed, 0);
+    EXPECT_EQ(dir.read("old.tqn"), kFreshNotes);
+
+    const std::string before = dir.read("old.tql");
+    book.markChanged();
+    faulty.failWrites({EIO, 0, 1});
+    EXPECT_EQ(saveGradebook(io, book), -1);
+    faulty.clearFaults();
+    auto log = prompter.take();
+    EXPECT_EQ(log.front(), "status 1: Saving file...");
+    EXPECT_EQ(log.back(), "status 2: FILE ERROR!");
+    EXPECT_EQ(book.changed, 1);
+    EXPECT_EQ(dir.read("old.tql"), before);
+}
+
+TEST_F(BookFilesTest, SaveAsThenSaveWritesTheNewNameWithTheNotes)
+{
+    openPrevious();
+    const std::string notes = crlf("\x1E" + enciphered("C") + "\x0F" "\n1 <Stude> \n" + enciphered("abc") + "\x0F");
+    dir.write("old.tqn", notes);
+    const std::string oldBook = dir.read("old.tql");
+
+    ASSERT_EQ(saveGradebookAs(io, book, dir / "new"), 1);
+    EXPECT_EQ(prompter.take(), (std::vector<std::string>{"status 1: Saving file...", "status 1: File Saved."}));
+    EXPECT_EQ(book.bookFile.path, dir / "new.tql");
+    EXPECT_EQ(book.bookFile.notePath, dir / "new.tqn");
+    EXPECT_EQ(dir.read("new.tqn"), notes);
+    // The same gradebook; only the stamp is new, as for every name bound.
+    EXPECT_EQ(afterLines(dir.read("new.tql"), 2), afterLines(oldBook, 2));
+
+    book.roster.putScore(0, 1, "    55");
+    book.markChanged();
+    ASSERT_EQ(saveGradebook(io, book), 1);
+    EXPECT_EQ(dir.read("old.tql"), oldBook);
+    EXPECT_NE(dir.read("new.tql"), oldBook);
+    EXPECT_EQ(dir.read("old.tqn"), notes);
+
+    // Protection turned off, then saved as: the copied notes follow at once.
+    book.cipher.turnOff();
+    ASSERT_EQ(saveGradebookAs(io, book, dir / "plain"), 1);
+    EXPECT_EQ(dir.read("plain.tqn")[0], '\x1F');
+    std::string text;
+    ASSERT_EQ(NoteFile(io, book).loadNote(1, note::kStudentLimit, text), 1);
+    EXPECT_EQ(text, "abc");
+}
+
+TEST_F(BookFilesTest, SaveAsFailures)
+{
+    openPrevious();
+    EXPECT_EQ(saveGradebookAs(io, book, dir / "old"), 0);
+    EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: File already exists!"});
+    EXPECT_EQ(book.bookFile.path, dir / "old.tql");
+
+    std::filesystem::remove(dir.path() / "old.tqn");
+    EXPECT_EQ(saveGradebookAs(io, book, dir / "copy"), 0);
+    EXPECT_EQ(prompter.take(), (std::vector<std::string>{"status 1: Saving file...",
+                                                         "message: Unable to copy note file.",
+                                                         "status 2: FILE ERROR!"}));
+}
+
+TEST_F(BookFilesTest, WriteNamesWritesTheRosterAlone)
+{
+    fill(book, 25);
+    writeBook(book, "term1.tql");
+    book.markChanged();
+    prompter.take();
+
+    ASSERT_EQ(writeNames(io, book, dir / "term2"), 1);
+    EXPECT_EQ(prompter.take(), (std::vector<std::string>{"status 1: Writing file...", "status 1: File Written."}));
+    EXPECT_EQ(dir.read("term2.tqn"), kFreshNotes);
+    EXPECT_EQ(book.bookFile.path, dir / "term1.tql");
+    EXPECT_EQ(book.changed, 1);
+
+    ClassBook names;
+    ASSERT_EQ(loadGradebookByName(io, names, dir / "term2.tql"), 1);
+    ASSERT_EQ(names.roster.count(), 25);
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_EQ(names.roster.getName(i), book.roster.getName(i));
+        EXPECT_EQ(names.roster.getId(i), book.roster.getId(i));
+        EXPECT_EQ(names.roster.getSection(i), book.roster.getSection(i));
+        EXPECT_EQ(names.roster.getAverage(i), "");
+        EXPECT_EQ(names.roster.getGrade(i), "");
+        EXPECT_EQ(names.roster.getNoteNumber(i), 0);
+        for (int k = 0; k < names.columnCount; ++k) EXPECT_EQ(names.roster.getScore(i, k), "");
+    }
+    EXPECT_FALSE(names.cipher.isOn());
+
+    // An existing name is overwritten only when the user says so.
+    const std::string before = dir.read("term2.tql");
+    book.roster.putNoteNumber(0, 0);
+    StudentRecord extra(30);
+    extra.setName("Late Comer");
+    book.roster.appendRow(extra.bytes());
+    prompter.take();
+    prompter.yesNo = {0};
+    EXPECT_EQ(writeNames(io, book, dir / "TERM2.TQL"), 0);
+    EXPECT_EQ(prompter.take(),
+              (std::vector<std::string>{"status 1: Writing file...", "ask: File exists! Overwrite?"}));
+    EXPECT_EQ(dir.read("term2.tql"), before);
+    prompter.yesNo = {1};
+    EXPECT_EQ(writeNames(io, book, dir / "TERM2.TQL"), 1);
+    EXPECT_NE(dir.read("term2.tql"), before);
+    EXPECT_EQ(dir.listing(), "term1.tql term1.tqn term2.bkh term2.tql term2.tqn");
+
+    EXPECT_EQ(writeNames(io, book, dir / "term3.txt"), 0);
+    EXPECT_EQ(prompter.take().back(), "message: File extension must be .TQL!");
+
+    faulty.failWrites({EIO, 0, 1});
+    EXPECT_EQ(writeNames(io, book, dir / "term4"), 0);
+    faulty.clearFaults();
+    auto log = prompter.take();
+    EXPECT_EQ(log.back(), "status 2: FILE ERROR!");
+    EXPECT_FALSE(dir.has("term4.tql"));
+}
+
+TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
+{
+    SilentPrompter silent;
+    BookIo nobody{files, clock, drives, silent};
+    const std::string tmp = dir / "tmp";
+    std::filesystem::create_directory(tmp);
+
+    // Nothing open: nothing written.
+    EXPECT_EQ(rescueSave(nobody, book, tmp), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+
+    fill(book, 5);
+    book.cipher.turnOn("SECRET");
+    writeBook(book, "class.tql");
+    book.markChanged();
+    dir.write("tmp/save0.tql", "someone else's");  // taken, though its reservation is gone
+
+    EXPECT_EQ(rescueSave(nobody, book, tmp), 1);
+    EXPECT_EQ(book.bookFile.path, tmp + "/save1.tql");
+    EXPECT_EQ(rescueSave(io, book, tmp + "/"), 1);
+    EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: File Saved as SAVExxxx.TQL"});
+    EXPECT_EQ(book.bookFile.path, tmp + "/save2.tql");
+    EXPECT_EQ(testing::TestDirectory::listingOf(tmp),
+              "save0.tql save1.$$$ save1.tql save1.tqn save2.$$$ save2.tql save2.tqn");
+    EXPECT_EQ(dir.read("tmp/save0.tql"), "someone else's");
+
+    ClassBook rescued;
+    prompter.passwords = {"SECRET"};
+    ASSERT_EQ(loadGradebookByName(io, rescued, tmp + "/save1.tql"), 1);
+    EXPECT_EQ(rescued.roster.count(), 5);
+    EXPECT_TRUE(rescued.cipher.isOn());
+}
+
+TEST_F(BookFilesTest, RescueFallsBackToTheCurrentDirectory)
+{
+    fill(book, 2);
+    writeBook(book, "class.tql");
+    const std::string cwd = files.currentDirectory();
+    ASSERT_TRUE(files.changeDirectory(dir.path().string()));
+    faulty.makeDirectoryReadOnly(dir / "tmp");
+    std::filesystem::create_directory(dir / "tmp");
+
+    for (const std::string& tmp : {std::string(), dir / "no-such-dir", dir / "tmp"}) rescueSave(io, book, tmp);
+    EXPECT_EQ(prompter.take(), std::vector<std::string>(3, "message: File Saved as SAVExxxx.TQL"));
+    EXPECT_EQ(book.bookFile.path, "save2.tql");
+    EXPECT_TRUE(dir.has("save0.tql") && dir.has("save1.tql") && dir.has("save2.tql"));
+
+    // A rescue that cannot be written says so.
+    faulty.failWrites({EIO, 0, faulty.kForever});
+    EXPECT_EQ(rescueSave(io, book, ""), 1);
+    faulty.clearFaults();
+    EXPECT_EQ(prompter.take().back(), "message: FILE ERROR!");
+    ASSERT_TRUE(files.changeDirectory(cwd));
+}
+
+}  // namespace
+}  // namespace tql::core
