@@ -25,9 +25,11 @@ Field::Field(std::string name, int row, int column, int width)
 
 std::string Field::display(std::string_view value) const { return fitted(value, width_); }
 
-bool Field::enterable() const
+bool Field::mayLeave(Form& form) { return !validate || validate(form, *this); }
+
+void Field::leaving(Form& form)
 {
-    return !isProtected && !hidden && !(skipWhen && skipWhen());
+    if (onLeave) onLeave(form, *this);
 }
 
 bool Field::offer(Form& form, Key& key) { return onKey && onKey(form, *this, key); }
@@ -228,6 +230,15 @@ bool NumericField::handleKey(Form& form, Key& key)
     case KeyCode::Ins: return true;
     default: return false;
     }
+}
+
+bool NumericField::mayLeave(Form& form)
+{
+    if (!allowedNow()) {
+        form.tui().refuseTone();
+        return false;
+    }
+    return Field::mayLeave(form);
 }
 
 bool NumericField::allowedNow() const

@@ -57,7 +57,12 @@ public:
     virtual int cursorRow() const { return 0; }
 
     // The cursor may stop here.
-    bool enterable() const;
+    bool enterable() const { return !isProtected && !hidden && !(skipWhen && skipWhen()) && canHoldCursor(); }
+    virtual bool canHoldCursor() const { return true; }
+    // Asked before the cursor leaves (validate; a numeric field's allowed values).
+    virtual bool mayLeave(Form& form);
+    // The cursor leaves (runs onLeave).
+    virtual void leaving(Form& form);
     virtual bool isButton() const { return false; }
 
     // Offers the key to the handlers attached (onKey; a sled offers it to the
@@ -80,6 +85,8 @@ public:
 
     // Shown, but the cursor never stops on it.
     bool isProtected = false;
+    // The cursor stops on it, but its own editing keys do nothing (list rows to pick).
+    bool readOnly = false;
     // Neither shown nor entered.
     bool hidden = false;
     // Whether the text cursor shows while the field is current.
@@ -158,6 +165,7 @@ public:
     bool handleKey(Form& form, Key& key) override;
     bool type(Form& form, std::uint8_t ch) override;
     void entering(Form& form) override;
+    bool mayLeave(Form& form) override;
 
     // True when no allowed values are set or the text is one of them.
     bool allowedNow() const;

@@ -102,18 +102,14 @@ void Form::arrive(Field& field)
 bool Form::leaveCurrent()
 {
     if (!current_) return true;
-    if (auto* n = dynamic_cast<NumericField*>(current_); n && !n->allowedNow()) {
-        tui_.refuseTone();
-        return false;
-    }
-    if (current_->validate && !current_->validate(*this, *current_)) return false;
-    if (current_->onLeave) current_->onLeave(*this, *current_);
+    if (!current_->mayLeave(*this)) return false;
+    current_->leaving(*this);
     return true;
 }
 
 void Form::focus(Field& field)
 {
-    if (current_ && current_ != &field && current_->onLeave) current_->onLeave(*this, *current_);
+    if (current_ && current_ != &field) current_->leaving(*this);
     arrive(field);
 }
 
@@ -240,7 +236,7 @@ int Form::run()
 void Form::dispatch(Key key)
 {
     if (key.pasted) {
-        if (!current_) return;
+        if (!current_ || current_->readOnly) return;
         if (key.code == KeyCode::Char && (key.mods & (kAlt | kCtrl)) == 0) current_->type(*this, key.ch);
         else if (key.code == KeyCode::Enter) current_->type(*this, '\n');
         else if (key.code == KeyCode::Tab) current_->type(*this, '\t');
@@ -254,7 +250,7 @@ void Form::dispatch(Key key)
         handleMouse(key);
         return;
     }
-    if (current_ && current_->handleKey(*this, key)) return;
+    if (current_ && !current_->readOnly && current_->handleKey(*this, key)) return;
     if (ending_) return;
     navigate(key);
 }

@@ -19,12 +19,16 @@
 // Screens never draw on the Screen directly: they put windows on the stack and
 // the session composes them and presents the result when it next waits for a key.
 
+#include "tui/choice_field.hpp"
 #include "tui/colours.hpp"
 #include "tui/field.hpp"
 #include "tui/form.hpp"
 #include "tui/key.hpp"
+#include "tui/menu_bar.hpp"
 #include "tui/screen.hpp"
 #include "tui/session.hpp"
+#include "tui/sled.hpp"
 #include "tui/terminal.hpp"
+#include "tui/text_editor.hpp"
 #include "tui/text_util.hpp"
 #include "tui/window.hpp"
