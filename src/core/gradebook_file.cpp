@@ -113,7 +113,7 @@ private:
 // ------------------------------------------------------------------ writing
 
 struct LineBuffer {
-    explicit LineBuffer(std::pmr::memory_resource* memory) : bytes(kWriteLine, memory) {}
+    LineBuffer() : bytes(kWriteLine) {}
 
     // printf into the buffer; the text, cut to the buffer when it is longer.
     std::string_view print(const char* fmt, ...) __attribute__((format(printf, 2, 3)))
@@ -126,7 +126,7 @@ struct LineBuffer {
         return {bytes.data(), size};
     }
 
-    std::pmr::vector<char> bytes;
+    std::vector<char> bytes;
 };
 
 // The score columns a save writes: 1 + the last column in which any student has
@@ -214,20 +214,15 @@ struct Line {
 class Reader {
 public:
     Reader(BookIo& io, ClassBook& book, RecordFile& file)
-        : io_(io), book_(book), file_(file), line_(kReadLine, memory(io))
+        : io_(io), book_(book), file_(file), line_(kReadLine)
     {
     }
 
     int run();
 
 private:
-    static std::pmr::memory_resource* memory(BookIo& io)
-    {
-        return io.memory ? io.memory : std::pmr::get_default_resource();
-    }
-
     bool read(std::size_t limit, Line& out) { return read(line_, limit, out); }
-    bool read(std::pmr::vector<std::uint8_t>& buffer, std::size_t limit, Line& out)
+    bool read(std::vector<std::uint8_t>& buffer, std::size_t limit, Line& out)
     {
         if (file_.readRecord(buffer, limit) != 1) return false;
         out.data = buffer.data();
@@ -243,7 +238,7 @@ private:
     BookIo& io_;
     ClassBook& book_;
     RecordFile& file_;
-    std::pmr::vector<std::uint8_t> line_;
+    std::vector<std::uint8_t> line_;
 };
 
 int Reader::run()
@@ -342,8 +337,8 @@ int Reader::version300(const Line& first)
     }
 
     const std::size_t rowLength = record::rowLength(n);
-    std::pmr::vector<std::uint8_t> buffer(rowLength + 8, memory(io_));
-    std::pmr::vector<std::uint8_t> row(rowLength, memory(io_));
+    std::vector<std::uint8_t> buffer(rowLength + 8);
+    std::vector<std::uint8_t> row(rowLength);
     for (int i = 0; i < kMaxStudents; ++i) {
         if (!read(buffer, rowLength + 6, line) || line.isEndMarker()) break;
         const std::size_t size = std::min(line.size, rowLength);
@@ -458,13 +453,12 @@ int Reader::finish()
 
 int writeGradebook(BookIo& io, ClassBook& book)
 {
-    RecordFile file(io.files, io.drives, io.prompter, io.memory);
+    RecordFile file(io.files, io.drives, io.prompter);
     try {
-        std::pmr::memory_resource* memory = io.memory ? io.memory : std::pmr::get_default_resource();
-        LineBuffer line(memory);
+        LineBuffer line;
         const int width = columnsInUseWidth(book.roster);
         const std::size_t written = record::rowLength(width);
-        std::pmr::vector<std::uint8_t> row(book.roster.rowLength(), memory);
+        std::vector<std::uint8_t> row(book.roster.rowLength());
 
         if (file.open(book.bookFile.path, RecordFile::Mode::Write) != 1) return -1;
         writeHead(file, line, book, false);
@@ -504,9 +498,9 @@ int writeGradebook(BookIo& io, ClassBook& book)
 
 int readGradebook(BookIo& io, ClassBook& book)
 {
-    io.prompter.status("Loading file...", StatusKind::Progress);
-    RecordFile file(io.files, io.drives, io.prompter, io.memory);
+    RecordFile file(io.files, io.drives, io.prompter);
     try {
+        io.prompter.status("Loading file...", StatusKind::Progress);
         if (file.open(book.bookFile.path, RecordFile::Mode::Read) != 1) return 0;
         Reader reader(io, book, file);
         if (reader.run() == 1) return 1;
@@ -518,10 +512,9 @@ int readGradebook(BookIo& io, ClassBook& book)
 
 int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
 {
-    RecordFile file(io.files, io.drives, io.prompter, io.memory);
+    RecordFile file(io.files, io.drives, io.prompter);
     try {
-        std::pmr::memory_resource* memory = io.memory ? io.memory : std::pmr::get_default_resource();
-        LineBuffer line(memory);
+        LineBuffer line;
         StudentRecord names(0);
         if (file.open(path, RecordFile::Mode::Write) != 1) {
             io.prompter.message("Unable to create file.");

@@ -21,7 +21,6 @@
 // out-of-memory exit), which only returns, by throwing std::bad_alloc, when that
 // exit is already under way. These functions catch it and fail cleanly.
 
-#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -43,8 +42,6 @@ struct BookIo {
     const platform::Clock& clock;    // the stamp of a file that carries none
     const platform::Drives& drives;  // which names are on a floppy
     Prompter& prompter;
-    // Where the working buffers come from; null for the default resource.
-    std::pmr::memory_resource* memory = nullptr;
 };
 
 inline constexpr int kGradebookVersion = 300;

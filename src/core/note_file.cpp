@@ -21,19 +21,20 @@ bool isMarker(char c) { return c == note::kMarkerEnciphered || c == note::kMarke
 // The characters "%d" and "%s" skip.
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// One student note as found after a separator.
+// One student note as found after a separator. The views point into the
+// text the image was parsed from.
 struct NoteEntry {
-    std::string lead;       // the bytes before the text: line end and header line, as found
+    std::string_view lead;  // the bytes before the text: line end and header line, as found
     bool numbered = false;  // the header gave a number
     long number = 0;
-    std::string label;
-    std::string text;
+    std::string_view label;
+    std::string_view text;
     bool terminated = false;  // a separator follows the text
 };
 
 struct NoteImage {
     char marker = 0;  // 0: none
-    std::string classNote;
+    std::string_view classNote;
     bool classTerminated = false;
     std::vector<NoteEntry> notes;
 
@@ -58,10 +59,10 @@ void parseHeader(std::string_view line, NoteEntry& e)
     while (i < line.size() && isSpace(line[i])) ++i;
     std::size_t start = i;
     while (i < line.size() && !isSpace(line[i])) ++i;
-    e.label = std::string(line.substr(start, i - start));
+    e.label = line.substr(start, i - start);
 }
 
-// text is the file as read in text mode.
+// text is the file as read in text mode; the image points into it.
 NoteImage parseNotes(std::string_view text)
 {
     NoteImage image;
@@ -72,7 +73,7 @@ NoteImage parseNotes(std::string_view text)
     }
     std::size_t sep = text.find(note::kSeparator, pos);
     image.classTerminated = sep != std::string_view::npos;
-    image.classNote = std::string(text.substr(pos, image.classTerminated ? sep - pos : std::string_view::npos));
+    image.classNote = text.substr(pos, image.classTerminated ? sep - pos : std::string_view::npos);
     if (!image.classTerminated) return image;
     pos = sep + 1;
     while (pos < text.size()) {
@@ -86,10 +87,10 @@ NoteImage parseNotes(std::string_view text)
         std::size_t lineEnd = segment.find('\n', p);
         std::size_t textStart = lineEnd == std::string_view::npos ? segment.size() : lineEnd + 1;
         parseHeader(segment.substr(p, (lineEnd == std::string_view::npos ? segment.size() : lineEnd) - p), e);
-        e.lead = std::string(segment.substr(0, textStart));
-        e.text = std::string(segment.substr(textStart));
+        e.lead = segment.substr(0, textStart);
+        e.text = segment.substr(textStart);
         e.terminated = end != std::string_view::npos;
-        image.notes.push_back(std::move(e));
+        image.notes.push_back(e);
         if (end == std::string_view::npos) break;
         pos = end + 1;
     }
@@ -141,24 +142,36 @@ std::optional<std::string> readRaw(platform::FileSystem& files, std::string_view
 // Text mode: CR dropped, Ctrl-Z ends the file.
 std::string fromDisk(std::string_view raw)
 {
+    raw = raw.substr(0, raw.find(kCtrlZ));
     std::string text;
     text.reserve(raw.size());
-    for (char c : raw) {
-        if (c == kCtrlZ) break;
-        if (c != '\r') text += c;
-    }
+    for (std::size_t cr; (cr = raw.find('\r')) != std::string_view::npos; raw.remove_prefix(cr + 1))
+        text.append(raw.substr(0, cr));
+    text.append(raw);
     return text;
 }
 
 std::string toDisk(std::string_view text)
 {
     std::string raw;
-    raw.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') raw += '\r';
-        raw += c;
+    raw.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
+        raw.append(text.substr(0, lf));
+        raw.append("\r\n");
     }
+    raw.append(text);
     return raw;
+}
+
+// The first byte of the file in text mode, -1 for an empty file (or one that
+// fails to read); nullopt when it cannot be opened.
+std::optional<int> firstByte(platform::FileSystem& files, std::string_view path)
+{
+    auto file = files.open(path, platform::OpenMode::Read);
+    if (!file) return std::nullopt;
+    int c = file->getByte();
+    while (c == '\r') c = file->getByte();
+    return c == kCtrlZ ? -1 : c;
 }
 
 // The bytes take the place of path only when all of them are on the disk.
@@ -232,8 +245,8 @@ int rewriteNoteFile(BookIo& io, const std::string& notePath, const Failure& fail
         io.prompter.message(kUnableToBackUp, failure.backupSecond);
         return -1;
     }
-    std::string text = transform(parseNotes(fromDisk(*raw)));
-    if (!replaceRaw(io.files, notePath, toDisk(text))) {
+    const std::string text = fromDisk(*raw);
+    if (!replaceRaw(io.files, notePath, toDisk(transform(parseNotes(text))))) {
         io.prompter.message(failure.writeFirst, failure.writeSecond);
         return -1;
     }
@@ -246,8 +259,8 @@ int NoteFile::syncNoteFile()
 {
     const std::string& path = book_.bookFile.notePath;
     try {
-        std::optional<std::string> raw = readRaw(io_.files, path);
-        if (!raw) {
+        std::optional<int> first = firstByte(io_.files, path);
+        if (!first) {
             io_.prompter.message("ERROR: Can't open note file");
             // A file that is there but cannot be read is not offered to be
             // replaced: that would throw its notes away.
@@ -270,26 +283,25 @@ int NoteFile::syncNoteFile()
             return 1;
         }
         const char wanted = book_.cipher.isOn() ? note::kMarkerEnciphered : note::kMarkerPlain;
-        std::string text = fromDisk(*raw);
-        if (!text.empty() && text[0] == wanted) return 1;
+        if (*first == static_cast<unsigned char>(wanted)) return 1;
 
         const Failure failure{"Note file NOT saved.", kUnableToBackUp, "Note file NOT saved."};
         const CipherState& cipher = book_.cipher;
         return rewriteNoteFile(io_, path, failure, [&](NoteImage image) {
-            auto recipher = [&](std::string& t) {
-                if (t.size() > note::kRewriteBuffer) t.resize(note::kRewriteBuffer);
-                if (image.enciphered()) decipherText(t, cipher);
-                if (cipher.isOn()) encipherText(t, cipher);
-            };
             std::string out(1, wanted);
-            recipher(image.classNote);
-            out += image.classNote;
-            out += note::kSeparator;
-            for (NoteEntry& e : image.notes) {
-                out += e.numbered ? headerLine(e.number, e.label, true) : e.lead;
-                recipher(e.text);
-                out += e.text;
+            std::string scratch;
+            auto copyText = [&](std::string_view t) {
+                scratch.assign(t.substr(0, note::kRewriteBuffer));
+                if (image.enciphered()) decipherText(scratch, cipher);
+                if (cipher.isOn()) encipherText(scratch, cipher);
+                out += scratch;
                 out += note::kSeparator;
+            };
+            copyText(image.classNote);
+            for (const NoteEntry& e : image.notes) {
+                if (e.numbered) out += headerLine(e.number, e.label, true);
+                else out += e.lead;
+                copyText(e.text);
             }
             return out;
         });
@@ -308,24 +320,19 @@ int NoteFile::loadNote(int number, std::size_t capacity, std::string& text)
             io_.prompter.message("Can't open note file");
             return 0;
         }
-        NoteImage image = parseNotes(fromDisk(*raw));
-        if (number == 0) {
-            text = std::move(image.classNote);
-        } else {
-            const NoteEntry* found = nullptr;
-            for (const NoteEntry& e : image.notes) {
-                if (e.numbered && e.number == number) {
-                    found = &e;
-                    break;
-                }
-            }
-            if (!found) {
+        const std::string all = fromDisk(*raw);
+        NoteImage image = parseNotes(all);
+        std::string_view found = image.classNote;
+        if (number != 0) {
+            auto e = std::find_if(image.notes.begin(), image.notes.end(),
+                                  [&](const NoteEntry& n) { return n.numbered && n.number == number; });
+            if (e == image.notes.end()) {
                 io_.prompter.message("Error: Can't load note.");
                 return -1;
             }
-            text = found->text;
+            found = e->text;
         }
-        if (text.size() > capacity) text.resize(capacity);
+        text.assign(found.substr(0, capacity));
         if (image.enciphered()) decipherText(text, book_.cipher);
         return 1;
     } catch (const std::bad_alloc&) {
@@ -336,6 +343,7 @@ int NoteFile::loadNote(int number, std::size_t capacity, std::string& text)
 
 int NoteFile::saveNote(int number, std::string_view label, std::string_view text, std::size_t capacity)
 {
+    if (number < 0) return -1;
     try {
         // The text as the buffer holds it: up to its NUL, with room for the NUL.
         std::string fresh(cString(text.substr(0, capacity > 0 ? std::min(text.size(), capacity - 1) : 0)));

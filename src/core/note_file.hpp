@@ -58,9 +58,10 @@ public:
     // brought in line, 0 missing and not created, -1 failure.
     int syncNoteFile();
 
-    // Note number (0 = the class note), at most capacity characters, deciphered.
-    // 1 with the text; 0 when the file cannot be opened; -1 when the note is not
-    // in the file ("Error: Can't load note.").
+    // Note number (0 = the class note), at most capacity characters, deciphered,
+    // after bringing the file in line (syncNoteFile). 1 with the text; 0 when
+    // the file cannot be opened ("Can't open note file"); -1 when the note is
+    // not in the file ("Error: Can't load note.").
     int loadNote(int number, std::size_t capacity, std::string& text);
 
     // Replaces note number (0 = the class note) with text, keeping at most
@@ -68,11 +69,13 @@ public:
     // no such note. Then writes the gradebook (writeGradebook), so the caller
     // stores the number in the student's row first; saving a note thus saves
     // every other change too. 1 saved (even when the gradebook write failed:
-    // it said so itself), -1 not saved.
+    // it said so itself), -1 not saved (and nothing written; also for a
+    // negative number).
     int saveNote(int number, std::string_view label, std::string_view text, std::size_t capacity);
 
-    // Gives the note the number 0, leaving its text in the file; the caller sets
-    // the student's note number to 0. 1 done, -1 not done.
+    // Gives the note the number 0, leaving its text in the file (every header
+    // is written again without its trailing blank); the caller sets the
+    // student's note number to 0. 1 done, -1 not done.
     int deleteNote(int number);
 
     // Writes a fresh note file at path (replacing one that is there). False when

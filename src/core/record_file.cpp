@@ -16,13 +16,8 @@ constexpr std::uint8_t kCtrlZ = 0x1A;
 
 }  // namespace
 
-RecordFile::RecordFile(platform::FileSystem& files, const platform::Drives& drives,
-                       Prompter& prompter, std::pmr::memory_resource* memory)
-    : files_(files),
-      drives_(drives),
-      prompter_(prompter),
-      memory_(memory ? memory : std::pmr::get_default_resource()),
-      buffer_(memory_)
+RecordFile::RecordFile(platform::FileSystem& files, const platform::Drives& drives, Prompter& prompter)
+    : files_(files), drives_(drives), prompter_(prompter)
 {
 }
 

@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -38,9 +37,7 @@ class RecordFile {
 public:
     enum class Mode { Read, Write };
 
-    // buffers come from memory (the default resource when null).
-    RecordFile(platform::FileSystem& files, const platform::Drives& drives, Prompter& prompter,
-               std::pmr::memory_resource* memory = nullptr);
+    RecordFile(platform::FileSystem& files, const platform::Drives& drives, Prompter& prompter);
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
@@ -85,7 +82,6 @@ private:
     platform::FileSystem& files_;
     const platform::Drives& drives_;
     Prompter& prompter_;
-    std::pmr::memory_resource* memory_;
 
     std::optional<platform::File> file_;
     Mode mode_ = Mode::Read;
@@ -94,7 +90,7 @@ private:
 
     // One block of the file: on reading, bytes already cleared of CRs, from
     // position_ to filled_; on writing, bytes not yet handed on.
-    std::pmr::vector<std::uint8_t> buffer_;
+    std::vector<std::uint8_t> buffer_;
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
     bool sourceDone_ = false;  // the file gave its last byte (or a Ctrl-Z came)

@@ -47,8 +47,9 @@ std::string dateText(const platform::LocalTime& t)
 
 std::string timeText(const platform::LocalTime& t)
 {
-    if (t.hour <= 12) return format("%2d:%2.2da", t.hour, t.minute);
-    return format("%2d:%2.2dp", t.hour - 12, t.minute);
+    // Noon to one o'clock is afternoon: 12:30p, not 12:30a.
+    if (t.hour < 12) return format("%2d:%2.2da", t.hour, t.minute);
+    return format("%2d:%2.2dp", t.hour == 12 ? 12 : t.hour - 12, t.minute);
 }
 
 std::string format(const char* fmt, ...)

@@ -26,7 +26,7 @@ std::string rightJustify(std::string_view text, std::size_t width);
 
 // "%2d/%2d/%2d": month, day, years since 1900 (so 2026 gives 126).
 std::string dateText(const platform::LocalTime& t);
-// "%2d:%2.2da" for hours 0..12, "%2d:%2.2dp" with the hour less 12 for 13..23.
+// "%2d:%2.2da" for hours 0..11, "%2d:%2.2dp" for 12 and, with the hour less 12, 13..23.
 std::string timeText(const platform::LocalTime& t);
 
 // printf into a std::string.

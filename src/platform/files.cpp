@@ -110,6 +110,7 @@ struct File::State {
     bool replacement = false;
     std::string temporaryPath;
     std::string targetPath;
+    std::string targetDirectory;  // kept ready: nothing may allocate after the rename
     bool targetExists = false;
     unsigned targetPermissions = 0;
 };
@@ -268,7 +269,7 @@ bool File::close()
         if (ok) {
             // The file is in place; a directory that cannot be synced (some
             // file systems refuse) does not undo that, so the answer stays yes.
-            raw.syncDirectory(directoryPart(s.targetPath));
+            raw.syncDirectory(s.targetDirectory);
         } else {
             raw.unlink(s.temporaryPath);
         }
@@ -405,6 +406,7 @@ std::optional<File> FileSystem::openReplacement(std::string_view path)
     state->buffer.resize(kBufferSize);
     state->replacement = true;
     state->temporaryPath = std::move(temporary);
+    state->targetDirectory = directory;
     state->targetPath = std::move(target);
     state->targetExists = exists;
     state->targetPermissions = exists ? st.permissions : 0;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <memory>
 
 namespace tql::platform {
 namespace {
@@ -160,6 +161,8 @@ int PosixFileSystem::listDirectory(const std::string& path, std::vector<DirEntry
     entries.clear();
     DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
     if (!dir) return errno;
+    // Closed however the listing ends, a failed allocation included.
+    std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, ::closedir);
     int fd = ::dirfd(dir);
     int result = 0;
     for (;;) {
@@ -178,7 +181,6 @@ int PosixFileSystem::listDirectory(const std::string& path, std::vector<DirEntry
         }
         entries.push_back(DirEntry{std::move(name), isDir});
     }
-    ::closedir(dir);
     return result;
 }
 

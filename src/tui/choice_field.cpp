@@ -65,13 +65,11 @@ int popupList(Tui& tui, const std::vector<std::string>& items, int current, int 
         if (k.code == KeyCode::Mouse) {
             const MouseEvent& m = k.mouse;
             if (!m.press || m.button != 0) return false;
-            const Rect& in = f.window().interior();
-            if (!in.contains(m.row, m.column)) {
+            if (!f.window().interior().contains(m.row, m.column)) {
                 f.end(kEscaped);
                 return true;
             }
-            int r = sled.top() + (m.row - in.row);
-            if (r < n) f.end(r);
+            if (int r = sled.rowAt(f, m); r >= 0) f.end(r);
             return true;
         }
         if (k.isPrintable()) {

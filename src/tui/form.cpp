@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "tui/sled.hpp"
 
 namespace tql::tui {
 
@@ -81,6 +82,25 @@ Field& Form::operator[](std::string_view name)
     Field* f = find(name);
     if (!f) throw std::out_of_range("no field named " + std::string(name));
     return *f;
+}
+
+std::vector<Field*> Form::fieldsNamed(std::string_view name)
+{
+    std::vector<Field*> found;
+    for (auto& f : fields_) {
+        if (f->name() == name) found.push_back(f.get());
+        if (auto* sled = dynamic_cast<Sled*>(f.get()))
+            for (int c = 0; c < sled->columnCount(); ++c)
+                if (sled->field(c).name() == name) found.push_back(&sled->field(c));
+    }
+    return found;
+}
+
+int Form::setKeyHandler(std::string_view name, const FieldKeyHandler& handler)
+{
+    auto found = fieldsNamed(name);
+    for (Field* f : found) f->onKey = handler;
+    return static_cast<int>(found.size());
 }
 
 std::pair<int, int> Form::screenPosition(const Field& field) const
@@ -321,6 +341,10 @@ bool Form::navigate(Key& key)
         end(kEscaped);
         return true;
     case KeyCode::Tab:
+        if (!(mods & kShift) && tabOnLastEnds && current_ && isLastEnterable(*current_)) {
+            if (leaveCurrent()) end(kEnteredLast);
+            return true;
+        }
         moveInOrder(mods & kShift ? -1 : +1, true);
         return true;
     case KeyCode::Up:

@@ -89,6 +89,10 @@ public:
     // Throws std::out_of_range when there is no such field.
     Field& operator[](std::string_view name);
     std::string value(std::string_view name) { return (*this)[name].value(); }
+    // Every field with that name, sled columns included (the six FLD_score cells).
+    std::vector<Field*> fieldsNamed(std::string_view name);
+    // Attaches the key handler to every field with that name; returns how many.
+    int setKeyHandler(std::string_view name, const FieldKeyHandler& handler);
     const std::vector<std::unique_ptr<Field>>& fields() const { return fields_; }
 
     // --- the cursor
@@ -100,8 +104,13 @@ public:
     // refused to be left or there is nowhere to go.
     bool focusNext();
     bool focusPrevious();
-    // The field's cell on the screen (for a box drawn over a field).
+    // The field's first cell on the screen (for a box drawn over a field).
     std::pair<int, int> screenPosition(const Field& field) const;
+    // A place inside the window on the screen (a sled's cellPosition, for one).
+    std::pair<int, int> screenPosition(int row, int column) const
+    {
+        return {window_.interior().row + row, window_.interior().column + column};
+    }
 
     // --- running
     // Shows the window (it stays shown until the form is destroyed or hidden) and
@@ -122,6 +131,8 @@ public:
     std::function<bool(Form&, Key&)> onKey;
     // Enter on the last field ends the form (kEnteredLast) instead of wrapping.
     bool enterOnLastEnds = true;
+    // Tab on the last field ends the form (kEnteredLast) too.
+    bool tabOnLastEnds = false;
 
 private:
     bool leaveCurrent();

@@ -1,5 +1,8 @@
 #include "tui/session.hpp"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/clock.hpp"
 #include "platform/services.hpp"
 #include "platform/tone.hpp"
@@ -77,6 +80,9 @@ Key Tui::readKey()
         bool idle = static_cast<bool>(idleHook_) || static_cast<bool>(terminationCheck_);
         std::optional<Key> k = fromTerminal(idle ? idleIntervalMs_ : -1);
         if (k) return *k;
+        // A terminal that gives no key to a wait without end has none to give
+        // (it closed, or the program is being stopped): wait instead of spinning.
+        if (!idle || handledSignal_ != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (idleHook_) idleHook_();
     }
 }

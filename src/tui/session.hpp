@@ -63,7 +63,8 @@ public:
     // Called about every intervalMs while readKey waits (the status-line clock).
     void setIdleHook(std::function<void()> hook, int intervalMs = 250);
     // check() returns the termination signal received, or 0; onSignal(signal) is
-    // called once per signal while a key is awaited (the program saves the work).
+    // called once per signal while a key is awaited (the program saves the work
+    // and ends; should it return, readKey goes on waiting for keys).
     void setTerminationHook(std::function<int()> check, std::function<void(int)> onSignal);
     // Replaces the real wait of pause() (tests advance their clock here).
     void setPauseHook(std::function<void(int)> hook) { pauseHook_ = std::move(hook); }

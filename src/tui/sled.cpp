@@ -224,6 +224,15 @@ std::pair<int, int> Sled::cellPosition(int row, int column) const
     return {this->row() + (row - top_), this->column() + c};
 }
 
+int Sled::rowAt(const Form& form, const MouseEvent& mouse) const
+{
+    auto [top, left] = form.screenPosition(row(), column());
+    if (mouse.row < top || mouse.row >= top + visible_ || mouse.column < left || mouse.column >= left + width())
+        return -1;
+    int r = top_ + (mouse.row - top);
+    return r < rows_ ? r : -1;
+}
+
 int Sled::cursorColumn() const
 {
     if (currentColumn_ < 0 || currentColumn_ >= columnCount()) return -1;

@@ -81,8 +81,11 @@ public:
     // Scrolls the window by delta rows, the cursor keeping its place in the window;
     // returns the rows actually scrolled.
     int scrollBy(Form& form, int delta);
-    // The cell's place inside the form's window.
+    // The cell's place inside the form's window (Form::screenPosition turns it
+    // into a place on the screen).
     std::pair<int, int> cellPosition(int row, int column) const;
+    // The row under a mouse event on the screen, or -1.
+    int rowAt(const Form& form, const MouseEvent& mouse) const;
 
     // Runs after the cursor entered another row: (form, sled, from, to).
     std::function<void(Form&, Sled&, int, int)> onRowChange;

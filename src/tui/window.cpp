@@ -282,4 +282,11 @@ void paintBackdrop(Window& window)
         }
 }
 
+std::unique_ptr<Window> makeBackdrop(std::uint8_t attr)
+{
+    auto w = std::make_unique<Window>(Rect{0, 0, kRows, kColumns}, attr, FrameStyle::None);
+    paintBackdrop(*w);
+    return w;
+}
+
 }  // namespace tql::tui

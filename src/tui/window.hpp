@@ -5,6 +5,7 @@
 // Every change marks the stack, and only a changed stack is composed again.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,5 +118,7 @@ private:
 
 // The full-screen dotted backdrop: 24 rows alternating "\xFA " and " \xFA".
 void paintBackdrop(Window& window);
+// A full-screen, frameless backdrop window in the given attribute (slot 25), painted.
+std::unique_ptr<Window> makeBackdrop(std::uint8_t attr);
 
 }  // namespace tql::tui

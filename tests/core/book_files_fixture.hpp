@@ -28,7 +28,7 @@
 #include "platform/files.hpp"
 #include "platform/raw_files.hpp"
 
-namespace tql::core::testing {
+namespace tql::core::files_testing {
 
 class TestDirectory {
 public:
@@ -164,4 +164,4 @@ inline std::string enciphered(std::string text)
     return text;
 }
 
-}  // namespace tql::core::testing
+}  // namespace tql::core::files_testing

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -8,15 +9,17 @@
 
 #include "book_files_fixture.hpp"
 #include "core/book_files.hpp"
+#include "core/file_names.hpp"
 #include "core/note_file.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
+#include "platform/allocation.hpp"
 
 namespace tql::core {
 namespace {
 
-using testing::crlf;
-using testing::enciphered;
+using files_testing::crlf;
+using files_testing::enciphered;
 
 // The text after the first `lines` lines.
 std::string afterLines(const std::string& text, int lines)
@@ -29,7 +32,38 @@ std::string afterLines(const std::string& text, int lines)
 const std::string kFreshNotes = "\x1F\x0F";
 const std::string kFreshCipheredNotes = "\x1E\x0F";
 
-class BookFilesTest : public testing::BookFilesTest {
+TEST(FileNames, SplitAsTyped)
+{
+    platform::FakeDrives floppies;
+    platform::NoDrives none;
+    struct Case {
+        const char* name;
+        const platform::Drives& drives;
+        const char* drive;
+        const char* directory;
+        const char* base;
+        const char* extension;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a:\\GRADES\\CLASS1.TQL", floppies, "a:", "\\GRADES\\", "CLASS1", ".TQL"},
+             {"a:\\GRADES\\CLASS1.TQL", none, "", "a:\\GRADES\\", "CLASS1", ".TQL"},
+             {"c:class", floppies, "", "", "c:class", ""},
+             {"/home/t/term.2/class", none, "", "/home/t/term.2/", "class", ""},
+             {"class.old.tql", none, "", "", "class.old", ".tql"},
+         }) {
+        SCOPED_TRACE(c.name);
+        NameParts parts = splitName(c.name, c.drives);
+        EXPECT_EQ(parts.drive, c.drive);
+        EXPECT_EQ(parts.directory, c.directory);
+        EXPECT_EQ(parts.base, c.base);
+        EXPECT_EQ(parts.extension, c.extension);
+        EXPECT_EQ(parts.joined(), c.name);
+    }
+    EXPECT_EQ(fileNameOnly("/home/t/CLASS1.TQL"), "CLASS1.TQL");
+    EXPECT_EQ(fileNameOnly("GRADES\\CLASS1.TQL"), "CLASS1.TQL");
+}
+
+class BookFilesTest : public files_testing::BookFilesTest {
 protected:
     // A class of `students` rows with every field filled, bound to dir/NAME.tql.
     void fill(ClassBook& b, int students, int columns = 30)
@@ -284,6 +318,48 @@ TEST_F(BookFilesTest, FailedLoadLeavesThePreviousGradebook)
     EXPECT_FALSE(none.cipher.isOn());
 }
 
+void exitAlreadyUnderWay() { throw std::bad_alloc(); }
+
+TEST_F(BookFilesTest, EveryAllocationMayFailInALoad)
+{
+    ClassBook other;
+    fill(other, 6, 90);
+    writeBook(other, "other.tql", crlf("\x1F" "other class" "\x0F"));
+    SilentPrompter silent;
+    BookIo quiet{files, clock, drives, silent};
+    // Every name the load uses exists, so no lookup lists the directory: a
+    // listing that runs out of memory loses its directory handle.
+    dir.write("other.bkh", "");
+    dir.write("other.bkn", "");
+    const std::string name = dir / "other.tql";
+    bool completed = false;
+    for (long k = 0; !completed && k < 5000; ++k) {
+        openPrevious();
+        int result;
+        long failed;
+        {
+            platform::ScopedNewHandler handler(exitAlreadyUnderWay);
+            platform::AllocationFailure failure(k, 1);
+            result = loadGradebookByName(quiet, book, name);
+            failed = failure.failed();
+        }
+        SCOPED_TRACE("allocation " + std::to_string(k));
+        if (result == 1) {
+            EXPECT_EQ(book.bookFile.path, dir / "other.tql");
+            EXPECT_EQ(book.roster.count(), 6);
+            EXPECT_EQ(book.columnCount, 90);
+            EXPECT_FALSE(book.cipher.isOn());
+        } else {
+            EXPECT_EQ(result, -1);
+            expectPreviousUntouched();
+        }
+        completed = failed == 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().front() == '.') std::filesystem::remove(entry.path());
+    }
+    EXPECT_TRUE(completed);
+}
+
 TEST_F(BookFilesTest, AnswerToSaveFirst)
 {
     openPrevious();
@@ -429,8 +505,10 @@ TEST_F(BookFilesTest, WriteNamesWritesTheRosterAlone)
     faulty.failWrites({EIO, 0, 1});
     EXPECT_EQ(writeNames(io, book, dir / "term4"), 0);
     faulty.clearFaults();
-    auto log = prompter.take();
-    EXPECT_EQ(log.back(), "status 2: FILE ERROR!");
+    EXPECT_EQ(prompter.take(), (std::vector<std::string>{"status 1: Writing file...",
+                                                         "message: A file error has occured",
+                                                         "message: Disk error: file NOT written",
+                                                         "status 2: FILE ERROR!"}));
     EXPECT_FALSE(dir.has("term4.tql"));
 }
 
@@ -456,7 +534,7 @@ TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
     EXPECT_EQ(rescueSave(io, book, tmp + "/"), 1);
     EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: File Saved as SAVExxxx.TQL"});
     EXPECT_EQ(book.bookFile.path, tmp + "/save2.tql");
-    EXPECT_EQ(testing::TestDirectory::listingOf(tmp),
+    EXPECT_EQ(files_testing::TestDirectory::listingOf(tmp),
               "save0.tql save1.$$$ save1.tql save1.tqn save2.$$$ save2.tql save2.tqn");
     EXPECT_EQ(dir.read("tmp/save0.tql"), "someone else's");
 
@@ -471,8 +549,14 @@ TEST_F(BookFilesTest, RescueFallsBackToTheCurrentDirectory)
 {
     fill(book, 2);
     writeBook(book, "class.tql");
-    const std::string cwd = files.currentDirectory();
-    ASSERT_TRUE(files.changeDirectory(dir.path().string()));
+    struct InDirectory {
+        explicit InDirectory(const std::filesystem::path& to) : back(std::filesystem::current_path())
+        {
+            std::filesystem::current_path(to);
+        }
+        ~InDirectory() { std::filesystem::current_path(back); }
+        std::filesystem::path back;
+    } inTestDirectory(dir.path());
     faulty.makeDirectoryReadOnly(dir / "tmp");
     std::filesystem::create_directory(dir / "tmp");
 
@@ -486,7 +570,6 @@ TEST_F(BookFilesTest, RescueFallsBackToTheCurrentDirectory)
     EXPECT_EQ(rescueSave(io, book, ""), 1);
     faulty.clearFaults();
     EXPECT_EQ(prompter.take().back(), "message: FILE ERROR!");
-    ASSERT_TRUE(files.changeDirectory(cwd));
 }
 
 }  // namespace

@@ -251,7 +251,8 @@ TEST(Text, BlankTestsAndClockTexts)
     EXPECT_TRUE(isBlank2000(""));
     EXPECT_EQ(rightJustify("Quiz 1  ", 12), "      Quiz 1");
     EXPECT_EQ(dateText({2026, 3, 5, 4, 0, 0, 0}), " 3/ 5/126");
-    EXPECT_EQ(timeText({2026, 1, 1, 4, 12, 30, 0}), "12:30a");
+    EXPECT_EQ(timeText({2026, 1, 1, 4, 12, 30, 0}), "12:30p");
+    EXPECT_EQ(timeText({2026, 1, 1, 4, 11, 59, 0}), "11:59a");
     EXPECT_EQ(timeText({2026, 1, 1, 4, 0, 5, 0}), " 0:05a");
     EXPECT_EQ(timeText({2026, 1, 1, 4, 13, 5, 0}), " 1:05p");
 }

@@ -1,5 +1,7 @@
 #include <cerrno>
+#include <filesystem>
 #include <functional>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,12 +11,13 @@
 #include "book_files_fixture.hpp"
 #include "core/note_file.hpp"
 #include "core/student_record.hpp"
+#include "platform/allocation.hpp"
 
 namespace tql::core {
 namespace {
 
-using testing::crlf;
-using testing::enciphered;
+using files_testing::crlf;
+using files_testing::enciphered;
 
 const std::string kPlain = "\x1F";
 const std::string kCiphered = "\x1E";
@@ -37,7 +40,7 @@ TEST(NoteLabel, MadeFromTheFirstFivePositionsOfTheName)
         EXPECT_EQ(noteLabel(c.name), c.label) << c.name;
 }
 
-class NoteFileTest : public testing::BookFilesTest {
+class NoteFileTest : public files_testing::BookFilesTest {
 protected:
     void SetUp() override
     {
@@ -333,6 +336,44 @@ TEST_F(NoteFileTest, TextLimits)
     ASSERT_EQ(save(2, std::string("a\x0F" "b\x1A" "c\0d", 7)), 1);
     EXPECT_EQ(load(2), "a b c");
     EXPECT_EQ(load(1, 100000).size(), note::kStudentLimit - 1);
+}
+
+void exitAlreadyUnderWay() { throw std::bad_alloc(); }
+
+TEST_F(NoteFileTest, EveryAllocationMayFailInASave)
+{
+    const std::string before = crlf(kPlain + "C" + kSep + "\n1 <Al_Sm> \nold" + kSep + "\n2 <Bo###> \nB" + kSep);
+    const std::string after = crlf(kPlain + "C" + kSep + "\n1 <Al_Sm> \nnew" + kSep + "\n2 <Bo###> \nB" + kSep);
+    SilentPrompter silent;  // a recorder would need memory of its own
+    BookIo quiet{files, clock, drives, silent};
+    // Every name the save uses exists, so no lookup lists the directory: a
+    // listing that runs out of memory loses its directory handle.
+    dir.write("class.tql", "");
+    dir.write("class.bkn", "");
+    platform::ScopedNewHandler handler(exitAlreadyUnderWay);
+    bool completed = false;
+    for (long k = 0; !completed && k < 2000; ++k) {
+        dir.write("class.tqn", before);
+        int result;
+        long failed;
+        {
+            platform::AllocationFailure failure(k, 1);
+            result = NoteFile(quiet, book).saveNote(1, "<Al_Sm>", "new", note::kStudentLimit);
+            failed = failure.failed();
+        }
+        const std::string now = notes();
+        EXPECT_TRUE(now == before || now == after) << "allocation " << k << " left " << now;
+        if (result == 1) {
+            EXPECT_EQ(now, after) << k;
+        }
+        completed = failed == 0;
+        if (completed) {
+            EXPECT_EQ(result, 1);
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().front() == '.') std::filesystem::remove(entry.path());
+    }
+    EXPECT_TRUE(completed);
 }
 
 }  // namespace

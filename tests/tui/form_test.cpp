@@ -201,6 +201,24 @@ TEST(KeyConventions, FormConventionGoesToTheAcceptButton)
     }
 }
 
+TEST(KeyConventions, EnterOrTabOnTheLastFieldCanFinish)
+{
+    Session s("a<Tab>b<Enter>");
+    Form form(s.tui, kBox);
+    form.addText("FLD_first", 1, 2, 10);
+    form.addText("FLD_second", 2, 2, 10);
+    EXPECT_EQ(form.run(), kEnteredLast);
+    EXPECT_EQ(form.value("FLD_second"), "b");
+
+    Session t("a<Tab>b<Tab>");
+    Form tabbed(t.tui, kBox);
+    tabbed.tabOnLastEnds = true;
+    tabbed.addText("FLD_first", 1, 2, 10);
+    tabbed.addText("FLD_second", 2, 2, 10);
+    EXPECT_EQ(tabbed.run(), kEnteredLast);
+    EXPECT_EQ(tabbed.endedOn(), "FLD_second");
+}
+
 TEST(Form, HandlersSeeKeysFirst)
 {
     Session s("az<F1>");

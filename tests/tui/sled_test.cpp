@@ -152,6 +152,21 @@ TEST(Sled, HandlersScrollAndRowsReloadInBulk)
     EXPECT_EQ(g.sled->top(), 0);
 }
 
+TEST(Sled, HandlersByNameReachEveryColumnOfThatName)
+{
+    Session s("<Tab>x<Tab>y<F10>");
+    Grid g(s);
+    g.sled->addNumeric("FLD_score", 43, 6);
+    int seen = 0;
+    EXPECT_EQ(g.form.setKeyHandler("FLD_score", [&](Form&, Field&, Key& k) {
+        seen += k.isPrintable();
+        return false;
+    }), 2);
+    g.form.run();
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(g.sled->cell(0, 3), "     y");
+}
+
 TEST(Sled, SettingTheCurrentCellReloadsItsField)
 {
     Session s("<F2>!<F10>");

@@ -112,8 +112,8 @@ TEST(Window, KeepOnScreenMovesTheFrameInside)
 
 TEST(Window, BackdropAlternatesDotsOverTwentyFourRows)
 {
-    Window w({0, 0, 25, 80}, 0x03, FrameStyle::None);
-    paintBackdrop(w);
+    auto backdrop = makeBackdrop(0x03);
+    Window& w = *backdrop;
     EXPECT_EQ(w.rowText(0).substr(0, 4), "\xFA \xFA ");
     EXPECT_EQ(w.rowText(1).substr(0, 4), " \xFA \xFA");
     EXPECT_EQ(w.rowText(23).substr(76, 4), " \xFA \xFA");

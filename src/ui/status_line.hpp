@@ -1,0 +1,93 @@
+#pragma once
+// The status line: one row at the bottom of the screen with a text area (the
+// normal status or a timed message) and the clock. It knows nothing of the
+// gradebook: the program tells it the file name and gives it a StatusSource for
+// the change mark and the protection flag, and calls idle() from the session's
+// idle hook:
+//
+//   StatusLine status(tui, clock, &memory);
+//   status.setSource(&facts);
+//   status.open();
+//   tui.setIdleHook([&] { status.idle(); });
+//   status.message("File saved.", core::StatusKind::Progress);
+//
+// Kinds: Notice (normal colour, held a second), Progress (normal colour), Alert
+// (alert colour and tone, held a second), Prompt (alert colour and tone), Warning
+// (alert colour, no tone). A held message makes the next one wait.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/prompter.hpp"
+#include "platform/clock.hpp"
+#include "platform/memory.hpp"
+#include "tui/session.hpp"
+#include "tui/window.hpp"
+
+namespace tql::ui {
+
+class StatusSource {
+public:
+    virtual ~StatusSource() = default;
+    // The gradebook has unsaved changes.
+    virtual bool changed() const = 0;
+    // The gradebook is password protected.
+    virtual bool encrypted() const = 0;
+};
+
+class StatusLine {
+public:
+    StatusLine(tui::Tui& tui, platform::Clock& clock, platform::Memory* memory = nullptr);
+    ~StatusLine();
+
+    // Builds the window (row 24, 80 columns) and shows the normal status.
+    void open();
+    // Takes the window away; messages are then refused.
+    void close();
+    bool isOpen() const { return window_ != nullptr; }
+
+    void setSource(const StatusSource* source) { source_ = source; }
+    // The file name shown (at most 12 characters are kept).
+    void setFileName(std::string_view name);
+    const std::string& fileName() const { return fileName_; }
+
+    // statusMessage: 1 when shown, 0 when the line is not open. Waits first until
+    // the previous message has been held its time.
+    int message(std::string_view text, core::StatusKind kind);
+    // statusRefresh: the normal status and the clock, drawn now.
+    void refresh();
+    // statusIdle: back to the normal status once the last message has been shown
+    // four seconds; then the clock once a second.
+    void idle();
+    // The variant used after commands: looks only at the hold time.
+    void idleAfterCommand();
+
+    // The normal status text ("%3luk", change mark, file name, protection).
+    std::string normalText() const;
+    // The text area as shown (tests).
+    std::string areaText() const;
+    // How the hold wait is done (tests advance their clock here); the session's pause by default.
+    void setWaiter(std::function<void(int)> wait) { wait_ = std::move(wait); }
+
+private:
+    void paintArea(std::string_view text, std::uint8_t attr);
+    void paintClock();
+
+    tui::Tui& tui_;
+    platform::Clock& clock_;
+    platform::Memory* memory_;
+    const StatusSource* source_ = nullptr;
+    std::unique_ptr<tui::Window> window_;
+    std::string fileName_;
+    std::int64_t holdUntilMs_ = 0;
+    std::int64_t showUntilMs_ = 0;
+    std::function<void(int)> wait_;
+};
+
+// statusMessage for code that may run before the line exists: 0 when line is null or not open.
+int statusMessage(StatusLine* line, std::string_view text, core::StatusKind kind);
+
+}  // namespace tql::ui
