@@ -1,7 +1,3 @@
-#include <cstdio>
+#include "ui/shell.hpp"
 
-int main(int, char**)
-{
-    std::puts("tql: not built yet");
-    return 0;
-}
+int main(int argc, char** argv) { return tql::ui::runTql(argc, argv); }

@@ -1,0 +1,25 @@
+#pragma once
+// What the status line shows of the open gradebook: the change mark, the
+// protection flag and the file name (NAME.TQL, without its directory).
+
+#include "ui/status_line.hpp"
+
+namespace tql::ui {
+
+class App;
+
+class BookStatus final : public StatusSource {
+public:
+    explicit BookStatus(const App& app) : app_(app) {}
+    bool changed() const override;
+    bool encrypted() const override;
+
+private:
+    const App& app_;
+};
+
+// Puts the book's file name on the status line (after a load, a new file, a
+// save under another name) and redraws the normal status.
+void showFileName(App& app);
+
+}  // namespace tql::ui

@@ -1,0 +1,156 @@
+#include "ui/dispatch.hpp"
+
+#include "core/averaging.hpp"
+#include "core/book_files.hpp"
+#include "core/dropping.hpp"
+#include "core/ordering.hpp"
+#include "core/statistics.hpp"
+#include "ui/app.hpp"
+#include "ui/boxes.hpp"
+#include "ui/file_commands.hpp"
+#include "ui/grid_view.hpp"
+#include "ui/key_reference.hpp"
+#include "ui/menus.hpp"
+#include "ui/ui_prompter.hpp"
+
+namespace tql::ui {
+
+core::BookIo bookIo(App& app)
+{
+    return core::BookIo{*app.os.files, *app.os.clock, *app.os.drives, *app.prompter};
+}
+
+int onRoster(App& app, const std::function<int()>& command)
+{
+    if (app.grid) app.grid->storeGrid();
+    int result = command();
+    if (app.grid) app.grid->loadGrid();
+    return result;
+}
+
+int saveFile(App& app)
+{
+    if (app.grid) app.grid->storeGrid();
+    core::BookIo io = bookIo(app);
+    return core::saveGradebook(io, app.book);
+}
+
+int saveAndQuit(App& app)
+{
+    if (saveFile(app) == 1) app.shell.quitRequested = true;
+    return 1;
+}
+
+int exitProgram(App& app)
+{
+    if (!app.book.changed) {
+        app.shell.quitRequested = true;
+        return 1;
+    }
+    switch (yesNoBox(app.tui, "Save file first?")) {
+    case 1:
+        if (saveFile(app) == 1) app.shell.quitRequested = true;
+        break;
+    case 0: app.shell.quitRequested = true; break;
+    default: break;  // Esc: back to the grid
+    }
+    return 1;
+}
+
+int dispatchCommand(App& app)
+{
+    if (app.shell.pendingCommand == cmd::OpenMenu) runMenuBar(app);
+    const CommandCode code = app.shell.pendingCommand;
+    return app.commands.run(app, code);
+}
+
+void installCommands(App& app)
+{
+    CommandTable& t = app.commands;
+    // File: 101 to 103 and 109 to 112, and the password dialog at load.
+    installFileCommands(app);
+    t.set(cmd::SaveAndQuit, saveAndQuit);
+    t.set(cmd::Exit, exitProgram);
+    t.set(cmd::KeyReference, showKeyReference);
+
+    // Stats
+    t.set(cmd::ComputeAverage, [](App& a) {
+        onRoster(a, [&] { return core::computeAverageCommand(a.book, *a.prompter); });
+        return 1;
+    });
+    t.set(cmd::ZScores, [](App& a) {
+        onRoster(a, [&] { return core::zScoresCommand(a.book, *a.prompter); });
+        return 1;
+    });
+    t.set(cmd::DropLow, [](App& a) {
+        onRoster(a, [&] { return core::dropLowScoresCommand(a.book); });
+        return 1;
+    });
+    t.set(cmd::DropNextLowest, [](App& a) {
+        onRoster(a, [&] { return core::dropNextLowestCommand(a.book); });
+        return 1;
+    });
+    t.set(cmd::DropHighAndLow, [](App& a) {
+        onRoster(a, [&] { return core::dropHighAndLowCommand(a.book); });
+        return 1;
+    });
+    t.set(cmd::UndropAll, [](App& a) {
+        onRoster(a, [&] { return core::undropAllCommand(a.book); });
+        return 1;
+    });
+    t.set(cmd::QuickAdder, [](App& a) {
+        if (a.grid) a.grid->quickAdd();
+        return 1;
+    });
+
+    // Roster and layout
+    t.set(cmd::Alphabetize, [](App& a) {
+        const bool names = a.grid ? a.grid->showNames() : true;
+        onRoster(a, [&] { return core::alphabetizeCommand(a.book, names); });
+        return 1;
+    });
+    t.set(cmd::RankByAverage, [](App& a) {
+        onRoster(a, [&] { return core::rankByAverageCommand(a.book); });
+        return 1;
+    });
+    t.set(cmd::SortByScore, [](App& a) {
+        int column = -1;
+        if (!a.grid || a.grid->currentScoreColumn(column) != 1) column = -1;
+        // Off a score column core reports "Cursor is not in a score column." and sorts nothing.
+        return onRoster(a, [&] { return core::sortByScoreCommand(a.book, column, *a.prompter); });
+    });
+    t.set(cmd::GroupBySection, [](App& a) {
+        onRoster(a, [&] { return core::groupBySectionCommand(a.book); });
+        return 1;
+    });
+    t.set(cmd::ExchangeName, [](App& a) {
+        // Only what the grid shows changes, not the class.
+        if (!a.grid) return 1;
+        a.grid->storeGrid();
+        a.grid->setShowNames(!a.grid->showNames());
+        a.grid->loadGrid();
+        return 1;
+    });
+    t.set(cmd::ChangeLayout, [](App& a) {
+        if (a.grid) a.grid->changeLayout();
+        return 1;
+    });
+    t.set(cmd::SaveDefaultLayout, [](App& a) {
+        if (a.grid) a.grid->saveDefaultLayout();
+        return 1;
+    });
+
+    // Column scrolling
+    for (CommandCode c : {cmd::ScrollLeftPage, cmd::ScrollLeft, cmd::ScrollRight, cmd::ScrollRightPage}) {
+        t.set(c, [c](App& a) {
+            if (a.grid) a.grid->scrollColumns(c);
+            return 1;
+        });
+    }
+    t.set(cmd::GoToScore, [](App& a) {
+        if (a.grid) a.grid->goToScore();
+        return 1;
+    });
+}
+
+}  // namespace tql::ui

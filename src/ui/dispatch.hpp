@@ -1,0 +1,39 @@
+#pragma once
+// Carrying out the command the grid or the menu bar chose, and the commands
+// the shell owns.
+
+#include <functional>
+
+#include "core/gradebook_file.hpp"
+#include "ui/commands.hpp"
+
+namespace tql::ui {
+
+class App;
+
+// Carries out app.shell.pendingCommand: 99 first runs the menu bar and takes
+// the code picked there; then the command table. 1, except that "Sort by
+// score" gives 0 when the cursor is not on a score column.
+int dispatchCommand(App& app);
+
+// Puts the handlers of every command that exists into app.commands (the rest
+// keep "Not Yet Available").
+void installCommands(App& app);
+
+// The file services and the prompter, as the gradebook file code takes them.
+core::BookIo bookIo(App& app);
+
+// "Save & Quit": quits only when the save succeeds. 1.
+int saveAndQuit(App& app);
+// "Exit": quits at once when nothing changed; otherwise asks "Save file
+// first?" (YES saves and quits only when the save succeeds, NO quits, Esc
+// stays). 1.
+int exitProgram(App& app);
+// "Save file": 1 saved, -1 not.
+int saveFile(App& app);
+
+// Runs a core command on the roster outside the grid's cycle: the grid is
+// stored before and loaded after. The command's result.
+int onRoster(App& app, const std::function<int()>& command);
+
+}  // namespace tql::ui

@@ -1,0 +1,55 @@
+#pragma once
+// The menu bar at the top of the screen: six titles with their pull-downs and
+// the four column-scrolling buttons. A pick only records its command code in
+// pendingCommand; the main loop dispatches it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tui/menu_bar.hpp"
+#include "ui/commands.hpp"
+
+namespace tql::ui {
+
+class App;
+
+// Builds the bar with every pull-down and submenu and shows it (inactive
+// colours); app.menuBar points at it. 1, or -1 when it cannot be made.
+int buildMenuBar(App& app, std::unique_ptr<tui::MenuBar>& bar);
+
+// Lets the user choose in the bar (active colours while it runs). With
+// app.shell.menuTitle set (Alt+letter in the grid) that title's pull-down is
+// open from the start; the letter is used up. A pick sets pendingCommand; Esc
+// leaves it 0. Returns the code.
+CommandCode runMenuBar(App& app);
+
+// The bar's layout as data, for the builder and the tests.
+struct MenuEntrySpec {
+    std::string text;   // empty for a separator
+    char hotKey = 0;
+    CommandCode code = 0;
+    // A submenu instead of a code: its size and its items.
+    int subRows = 0;
+    int subColumns = 0;
+    std::vector<MenuEntrySpec> submenu;
+};
+
+struct MenuTitleSpec {
+    int column;
+    std::string text;
+    char hotKey;
+    tui::Rect pullDown;  // the interior, on the screen
+    std::vector<MenuEntrySpec> items;
+};
+
+struct MenuButtonSpec {
+    int column;
+    std::string text;
+    CommandCode code;
+};
+
+const std::vector<MenuTitleSpec>& menuTitles();
+const std::vector<MenuButtonSpec>& menuButtons();
+
+}  // namespace tql::ui

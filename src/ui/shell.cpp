@@ -1,0 +1,302 @@
+#include "ui/shell.hpp"
+
+#include <cctype>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <new>
+#include <system_error>
+
+#include "core/book_files.hpp"
+#include "core/file_names.hpp"
+#include "platform/clock.hpp"
+#include "platform/drives.hpp"
+#include "platform/files.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/memory.hpp"
+#include "platform/raw_files.hpp"
+#include "platform/signals.hpp"
+#include "tui/bell_tone.hpp"
+#include "tui/menu_bar.hpp"
+#include "tui/real_terminal.hpp"
+#include "tui/session.hpp"
+#include "tui/window.hpp"
+#include "ui/app.hpp"
+#include "ui/book_status.hpp"
+#include "ui/dispatch.hpp"
+#include "ui/error_handling.hpp"
+#include "ui/grid_view.hpp"
+#include "ui/menus.hpp"
+#include "ui/opening_screen.hpp"
+#include "ui/status_line.hpp"
+#include "ui/ui_prompter.hpp"
+
+namespace tql::ui {
+
+namespace {
+
+// Below this the emergency save could not be made.
+constexpr std::uint64_t kMinimumFreeKilobytes = 80;
+
+bool isSwitch(const char* a) { return a && (a[0] == '-' || a[0] == '/'); }
+
+char switchLetter(const char* a)
+{
+    return isSwitch(a) ? static_cast<char>(std::toupper(static_cast<unsigned char>(a[1]))) : 0;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv)
+{
+    CommandLine line;
+    if (argc > 0 && argv[0]) line.programPath = argv[0];
+    const int looked = argc - 1 < 2 ? argc - 1 : 2;
+    auto arg = [&](int i) { return argv[i + 1]; };
+    for (int i = 0; i < looked; ++i) {
+        std::string_view a = arg(i) ? arg(i) : "";
+        if (a == "--help") line.help = true;
+        if (a == "--version") line.version = true;
+    }
+    // B is tested in both first, then L, so that L wins when both are given.
+    for (int i = 0; i < looked; ++i)
+        if (switchLetter(arg(i)) == 'B') line.scheme = tui::ColourScheme::SchemeB;
+    for (int i = 0; i < looked; ++i)
+        if (switchLetter(arg(i)) == 'L') line.scheme = tui::ColourScheme::SchemeL;
+    for (int i = 0; i < looked; ++i) {
+        if (arg(i) && !isSwitch(arg(i))) {
+            line.fileToOpen = arg(i);
+            break;
+        }
+    }
+    return line;
+}
+
+std::string usageText()
+{
+    return "Usage: tql [/B | /L] [FILE.TQL]\n"
+           "A teacher's gradebook: one class per .tql file.\n"
+           "\n"
+           "  FILE.TQL   the gradebook to open (without it, the opening screen asks)\n"
+           "  /B, -B     black and white\n"
+           "  /L, -L     light grey on black, for LCD screens\n"
+           "  --help     this text\n"
+           "  --version  the program's version\n"
+           "\n"
+           "In the program: F1 shows the keys, Esc or F10 opens the menu bar,\n"
+           "Alt-S saves, Alt-Q saves and quits.\n";
+}
+
+std::string versionText() { return "tql (TALLYQUILL) version 4.0\n"; }
+
+// ---------------------------------------------------------------- Shell
+
+Shell::Shell(const CommandLine& line, Launch& launch) : line_(line), launch_(launch) {}
+
+Shell::~Shell() { shutDown(); }
+
+int Shell::startUp()
+{
+    // Memory, before anything else is taken.
+    if (launch_.os.memory && launch_.os.memory->freeKilobytes() < kMinimumFreeKilobytes) {
+        if (launch_.console) *launch_.console << "Not enough memory to run program." << std::endl;
+        return 0;
+    }
+
+    // The display: a two-colour terminal gets SchemeB whatever was asked for.
+    terminal_ = launch_.openTerminal ? launch_.openTerminal() : nullptr;
+    if (!terminal_) return 0;
+    const tui::ColourScheme scheme = tui::effectiveScheme(line_.scheme, terminal_->monochrome());
+    platform::Services os = launch_.os;
+    if (!os.tone) {
+        ownTone_ = std::make_unique<tui::BellTone>(*terminal_, *os.clock);
+        os.tone = ownTone_.get();
+    }
+    tui_ = std::make_unique<tui::Tui>(*terminal_, os, tui::ColourTable(scheme));
+    app_ = std::make_unique<App>(*tui_, os);
+    App& app = *app_;
+    app.shell.programPath = line_.programPath;
+    app.shell.startupDirectory = os.files->currentDirectory();
+    app.shell.fileToOpen = line_.fileToOpen;
+    app.shell.scheme = scheme;
+    prompter_ = std::make_unique<UiPrompter>(app);
+    app.prompter = prompter_.get();
+    installCommands(app);
+
+    backdrop_ = std::make_unique<tui::Window>(tui::Rect{0, 0, tui::kRows, tui::kColumns},
+                                              tui_->colours()[tui::slot::Backdrop], tui::FrameStyle::None);
+    tui::paintBackdrop(*backdrop_);
+    tui_->show(*backdrop_);
+    app.backdrop = backdrop_.get();
+
+    // The out-of-memory and disk-error boxes and the handlers, before any file is touched.
+    errors_ = std::make_unique<ErrorHandling>(app);
+    app.errors = errors_.get();
+    errors_->installErrorHandlers();
+    if (launch_.onContext) launch_.onContext(app);
+
+    // The score-column descriptors and the empty roster.
+    app.book.columns.assign(static_cast<std::size_t>(app.book.columnCount), core::ScoreInfo{});
+    app.book.roster.reset(app.book.columnCount);
+    if (!app.book.roster.created()) return 0;
+
+    // A gradebook: the one named, else the opening screen's.
+    bool open = false;
+    if (!line_.fileToOpen.empty()) {
+        core::BookIo io = bookIo(app);
+        open = core::loadGradebookByName(io, app.book, line_.fileToOpen) == 1;
+    }
+    if (!open && runOpeningScreen(app) == 0) return 0;
+
+    // The print defaults are written back at the end only once they were read.
+    if (launch_.loadPrintDefaults) launch_.loadPrintDefaults(app);
+    app.shell.printDefaultsLoaded = true;
+
+    if (buildMenuBar(app, menuBar_) != 1) return 0;
+
+    bookStatus_ = std::make_unique<BookStatus>(app);
+    status_ = std::make_unique<StatusLine>(*tui_, *os.clock, os.memory);
+    status_->setSource(bookStatus_.get());
+    app.status = status_.get();
+    status_->setFileName(core::fileNameOnly(app.book.bookFile.path));
+    status_->open();
+    tui_->setIdleHook([line = status_.get()] { line->idle(); });
+
+    menuBar_->paint();
+
+    grid_ = std::make_unique<GradeGridView>(app);
+    grid_->setCurrentLayout(static_cast<core::GradeGridLayout>(app.book.settings.defaultLayout));
+    app.grid = grid_.get();
+    if (grid_->buildGrid() != 1) return 0;
+    return 1;
+}
+
+void Shell::run()
+{
+    if (app_) runMainLoop(*app_);
+}
+
+void Shell::shutDown()
+{
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (app_) {
+        App& app = *app_;
+        if (app.shell.printDefaultsLoaded && launch_.savePrintDefaults) launch_.savePrintDefaults(app);
+        if (launch_.releaseCustomPrint) launch_.releaseCustomPrint(app);
+        if (grid_) grid_->destroyGrid();
+        app.grid = nullptr;
+        grid_.reset();
+        app.book.roster.destroy();
+        app.book.columns.clear();
+        app.menuBar = nullptr;
+        menuBar_.reset();
+        // The password stays in memory no longer than the program needs it.
+        app.book.cipher.turnOff();
+        tui_->setIdleHook(nullptr);
+        app.status = nullptr;
+        status_.reset();
+        bookStatus_.reset();
+        app.backdrop = nullptr;
+        backdrop_.reset();
+        app.errors = nullptr;
+        errors_.reset();
+        app.prompter = nullptr;
+        prompter_.reset();
+        tui_->refresh();
+    }
+    app_.reset();
+    tui_.reset();
+    ownTone_.reset();
+    if (terminal_ && launch_.closeTerminal) launch_.closeTerminal();
+    terminal_ = nullptr;
+}
+
+void runMainLoop(App& app)
+{
+    while (!app.shell.quitRequested) {
+        app.shell.pendingCommand = cmd::None;
+        if (!app.grid || app.grid->loadGrid() < 0) break;
+        // The grid's frame meets the bar's row: the bar stays on top of it.
+        if (app.menuBar) app.tui.show(app.menuBar->window());
+        app.grid->runGrid();
+        if (app.grid->storeGrid() < 0) break;
+        dispatchCommand(app);
+    }
+}
+
+int runShell(const CommandLine& line, Launch& launch)
+{
+    Shell shell(line, launch);
+    if (shell.startUp() == 1) shell.run();
+    shell.shutDown();
+    return 0;
+}
+
+// ---------------------------------------------------------------- the program
+
+int runTql(int argc, char** argv)
+{
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (line.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
+    }
+
+    platform::PosixFileSystem raw;
+    platform::FileSystem files(raw);
+    platform::SystemClock clock;
+    platform::NoDrives drives;
+    platform::SystemMemory memory;
+    platform::KeyboardFlags keys;
+    platform::installSignalHandlers();
+
+    std::unique_ptr<tui::RealTerminal> terminal;
+    Launch launch;
+    launch.os.files = &files;
+    launch.os.clock = &clock;
+    launch.os.drives = &drives;
+    launch.os.memory = &memory;
+    launch.os.keys = &keys;
+    launch.console = &std::cout;
+    launch.openTerminal = [&]() -> tui::Terminal* {
+        tui::RealTerminalOptions options;
+        options.keyboard = &keys;
+        try {
+            terminal = std::make_unique<tui::RealTerminal>(options);
+        } catch (const std::system_error& e) {
+            std::cerr << "tql: cannot use the terminal: " << e.what() << '\n';
+            return nullptr;
+        }
+        return terminal.get();
+    };
+    launch.closeTerminal = [&] {
+        if (terminal) terminal->restore();
+        terminal.reset();
+    };
+
+    Shell shell(line, launch);
+    try {
+        if (shell.startUp() == 1) shell.run();
+    } catch (const std::bad_alloc&) {
+        if (App* app = shell.app(); app && app->errors) app->errors->outOfMemoryExit();
+        shell.shutDown();
+        std::cerr << "tql: out of memory\n";
+        return 5;
+    } catch (const std::exception& e) {
+        // Nothing should get here; when something does, the work is offered
+        // a save before the program ends.
+        if (App* app = shell.app(); app && app->errors) app->errors->fatalToolkitError(0, 0, 0);
+        shell.shutDown();
+        std::cerr << "tql: " << e.what() << '\n';
+        return 5;
+    }
+    shell.shutDown();
+    return 0;
+}
+
+}  // namespace tql::ui

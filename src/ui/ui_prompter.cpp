@@ -1,0 +1,39 @@
+#include "ui/ui_prompter.hpp"
+
+#include "ui/app.hpp"
+#include "ui/boxes.hpp"
+#include "ui/error_handling.hpp"
+#include "ui/status_line.hpp"
+
+namespace tql::ui {
+
+void UiPrompter::message(std::string_view line1, std::string_view line2)
+{
+    if (line2.empty()) messageBox(app_.tui, line1);
+    else messageBox(app_.tui, line1, line2);
+}
+
+int UiPrompter::askYesNo(std::string_view line1, std::string_view line2)
+{
+    return line2.empty() ? yesNoBox(app_.tui, line1) : yesNoBox(app_.tui, line1, line2);
+}
+
+bool UiPrompter::askPassword(std::uint16_t stored, core::CipherState& cipher)
+{
+    // Without the password dialog a protected file cannot be opened: the load
+    // fails cleanly rather than reading enciphered rows as text.
+    return passwordDialog ? passwordDialog(stored, cipher) : false;
+}
+
+void UiPrompter::status(std::string_view text, core::StatusKind kind) { statusMessage(app_.status, text, kind); }
+
+void UiPrompter::alertTone() { app_.tui.alertTone(); }
+
+bool UiPrompter::floppyReady(char drive)
+{
+    if (floppyCheck) return floppyCheck(drive);
+    if (app_.errors) return app_.errors->checkFloppyReady(drive) == 1;
+    return true;
+}
+
+}  // namespace tql::ui
