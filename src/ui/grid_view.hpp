@@ -14,6 +14,11 @@
 #include "core/classbook.hpp"
 #include "ui/commands.hpp"
 
+namespace tql::tui {
+class Form;
+class Sled;
+}  // namespace tql::tui
+
 namespace tql::ui {
 
 class App;
@@ -52,11 +57,18 @@ public:
     core::GradeGridLayout currentLayout() const { return layout_; }
     void setCurrentLayout(core::GradeGridLayout layout) { layout_ = layout; }
     int firstColumn() const { return first_; }
+    // Takes effect at the next loadGrid.
+    void setFirstColumn(int first) { first_ = first; }
     // 1: the name column shows names; 0: ID numbers ("Exchange name").
     bool showNames() const { return showNames_; }
     void setShowNames(bool names) { showNames_ = names; }
     // The ScoreGrid header text for the current first column.
     std::string headerText() const;
+
+    // The grid's form and its sled of rows (null before buildGrid), for the
+    // screens that draw over the grid and for tests.
+    tui::Form* form() const;
+    tui::Sled* sled() const;
 
 private:
     struct Impl;
@@ -66,5 +78,8 @@ private:
     bool showNames_ = true;
     std::unique_ptr<Impl> impl_;
 };
+
+// Points the grid's commands (210, 310, 311, 701 to 705) at app.grid.
+void installGridCommands(App& app);
 
 }  // namespace tql::ui

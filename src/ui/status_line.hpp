@@ -48,6 +48,8 @@ public:
     // Takes the window away; messages are then refused.
     void close();
     bool isOpen() const { return window_ != nullptr; }
+    // The line's window while open (screens shown later raise it above themselves).
+    tui::Window* window() const { return window_.get(); }
 
     void setSource(const StatusSource* source) { source_ = source; }
     // The file name shown (at most 12 characters are kept).

@@ -1,0 +1,203 @@
+#include "ui/cell_entry.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ui/app.hpp"
+#include "ui/status_line.hpp"
+
+namespace tql::ui {
+
+namespace {
+
+// First characters a stored score may carry: a blank (a number), or the markers
+// the grading reads (starred, error, dropped high/low, excluded).
+bool validMarker(char c) { return c == '*' || c == 'E' || c == 'H' || c == 'L' || c == 'X' || c == 'x'; }
+
+}  // namespace
+
+CellKind scoreCellKind(const core::ClassBook& book, int column)
+{
+    if (column < 0 || column >= static_cast<int>(book.columns.size())) return CellKind::Plain;
+    const std::string& type = book.columns[static_cast<std::size_t>(column)].type;
+    if (type.empty()) return CellKind::Plain;
+    if (type[0] == 'N') return CellKind::NumericScore;
+    if (type[0] == 'L') return CellKind::LetterScore;
+    return CellKind::Plain;
+}
+
+CellKind cellKindByName(std::string_view fieldName)
+{
+    if (fieldName == "FLD_name" || fieldName == "FLD_id") return CellKind::Name;
+    if (fieldName == "FLD_grade") return CellKind::Grade;
+    return CellKind::Plain;
+}
+
+int editBoxWidth(CellKind kind, int cellWidth)
+{
+    switch (kind) {
+    case CellKind::NumericScore:
+    case CellKind::LetterScore: return kScoreCellWidth;
+    case CellKind::Name: return kNameCellWidth;
+    default: return std::max(cellWidth, 1);
+    }
+}
+
+std::string numericRule(std::string_view text, bool& marked)
+{
+    std::string t = tui::rightJustified(text, kScoreCellWidth);
+    marked = t[0] != ' ' && !validMarker(t[0]);
+    if (marked) t[0] = 'E';
+    return t;
+}
+
+std::string letterRule(std::string_view text, bool& marked)
+{
+    std::string t = tui::rightJustified(text, kScoreCellWidth);
+    marked = false;
+    if (t[0] == ' ') {
+        // A lone letter stands where a letter with a sign has its letter.
+        if (t.find_first_not_of(' ') == 5) {
+            t[4] = t[5];
+            t[5] = ' ';
+        }
+        for (char& c : t)
+            if (c == 'a' || c == 'b' || c == 'c' || c == 'd' || c == 'f')
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return t;
+    }
+    if (validMarker(t[0])) return t;
+    t[0] = 'E';
+    marked = true;
+    return t;
+}
+
+std::string nameRule(std::string_view text) { return tui::leftJustified(text, kNameCellWidth); }
+
+std::string applyCellRule(CellKind kind, std::string_view text, bool& marked)
+{
+    marked = false;
+    switch (kind) {
+    case CellKind::NumericScore: return numericRule(text, marked);
+    case CellKind::LetterScore: return letterRule(text, marked);
+    case CellKind::Name: return nameRule(text);
+    default: return std::string(text);
+    }
+}
+
+std::optional<std::string> runEditBox(tui::Tui& tui, int row, int column, CellKind kind, int cellWidth,
+                                      std::string_view text, std::uint8_t typed)
+{
+    const int width = editBoxWidth(kind, cellWidth);
+    tui::Palette palette = tui.dialogPalette();
+    palette.frame = tui.colours()[tui::slot::FieldCursor];
+    tui::Form box(tui, {row, column, 1, width}, tui::KeyConvention::Plain, {}, palette);
+
+    std::string initial(text);
+    if (kind == CellKind::LetterScore || kind == CellKind::Name) initial = tui::trimmed(text);
+    // A paste replaces what the cell held.
+    if (typed) initial.clear();
+    tui::Field* field = nullptr;
+    if (kind == CellKind::NumericScore)
+        field = &box.addNumeric("FLD_edit", 0, 0, width, initial);
+    else
+        field = &box.addText("FLD_edit", 0, 0, width, width, initial);
+    if (typed) {
+        box.focus(*field);
+        field->type(box, typed);
+    }
+
+    if (box.run() != tui::kEnteredLast) return std::nullopt;
+    bool marked = false;
+    std::string result = applyCellRule(kind, field->value(), marked);
+    if (marked) tui.alertTone();
+    return result;
+}
+
+int statusSay(App& app, std::string_view text, core::StatusKind kind) { return statusMessage(app.status, text, kind); }
+
+bool isFormMovementKey(const tui::Key& key)
+{
+    switch (key.code) {
+    case tui::KeyCode::Up:
+    case tui::KeyCode::Down:
+    case tui::KeyCode::Left:
+    case tui::KeyCode::Right:
+    case tui::KeyCode::Tab:
+    case tui::KeyCode::Esc:
+    case tui::KeyCode::PgUp:
+    case tui::KeyCode::PgDn: return true;
+    case tui::KeyCode::Enter: return key.mods == tui::kCtrl;
+    case tui::KeyCode::Home:
+    case tui::KeyCode::End: return key.mods == tui::kCtrl;
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------- CellField
+
+CellField::CellField(App& app, std::string name, int column, int width, int capacity, int row)
+    : tui::TextField(std::move(name), row, column, width, capacity), app_(app)
+{
+    showCursor = false;
+}
+
+CellKind CellField::kind() const { return kindOf ? kindOf() : cellKindByName(name()); }
+
+std::string CellField::display(std::string_view value) const
+{
+    if (prefix.empty()) return tui::fitted(value, width());
+    return tui::fitted(prefix + std::string(value), width());
+}
+
+std::pair<int, int> CellField::screenCell(tui::Form& form) const
+{
+    const tui::Rect& in = form.window().interior();
+    if (tui::Sled* s = sled()) {
+        for (int i = 0; i < s->columnCount(); ++i)
+            if (&s->field(i) == this) {
+                auto [r, c] = s->cellPosition(s->currentRow(), i);
+                return {in.row + r, in.column + c};
+            }
+    }
+    return {in.row + row(), in.column + column()};
+}
+
+bool CellField::edit(tui::Form& form, std::uint8_t typed)
+{
+    auto [row, column] = screenCell(form);
+    const int skip = static_cast<int>(prefix.size());
+    std::optional<std::string> text =
+        runEditBox(form.tui(), row, column + skip, kind(), width() - skip, value(), typed);
+    if (!text) return false;
+    setValue(*text);
+    app_.book.markChanged();
+    if (onStored) onStored(form, *this);
+    return true;
+}
+
+bool CellField::handleKey(tui::Form& form, tui::Key& key)
+{
+    using tui::KeyCode;
+    if (key.code == KeyCode::None || key.code == KeyCode::Mouse || key.code == KeyCode::Resize) return false;
+    if (passes && passes(key)) return false;
+    // The session has switched the Insert state; the key does nothing more here.
+    if (key.is(KeyCode::Ins)) return true;
+    if (key.isPrintable() && key.ch != ' ') {
+        statusSay(app_, "Press SPACE to edit data.", core::StatusKind::Prompt);
+        form.tui().refuseTone();
+        return true;
+    }
+    edit(form);
+    return true;
+}
+
+bool CellField::type(tui::Form& form, std::uint8_t ch)
+{
+    // Pasted text goes into the edit box, never straight into the cell.
+    if (ch < 32 || ch > 126) return false;
+    edit(form, ch);
+    return true;
+}
+
+}  // namespace tql::ui

@@ -1,0 +1,721 @@
+#include "ui/grid_view.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "core/student_record.hpp"
+#include "core/text.hpp"
+#include "platform/clock.hpp"
+#include "tui/menu_bar.hpp"
+#include "tui/toolkit.hpp"
+#include "ui/app.hpp"
+#include "ui/boxes.hpp"
+#include "ui/cell_entry.hpp"
+#include "ui/quick_adder.hpp"
+#include "ui/status_line.hpp"
+
+namespace tql::ui {
+
+namespace {
+
+using tui::Key;
+using tui::KeyCode;
+
+constexpr int kScoreCells = 6;
+constexpr int kFastScroll = 5;  // rows a held-down arrow scrolls at a time
+constexpr char kRowMarker = '\x10';
+constexpr int kDoubleClickMs = 400;
+const tui::Rect kScoreGridInterior{2, 1, 21, 78};
+const tui::Rect kNameListInterior{5, 2, 18, 26};
+constexpr int kScoreColumn0 = 36;
+constexpr int kScoreStride = 7;
+
+bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+// The keys the sled itself moves with: they never open the edit box.
+bool sledMovementKey(const Key& key)
+{
+    switch (key.code) {
+    case KeyCode::Up:
+    case KeyCode::Down:
+    case KeyCode::PgUp:
+    case KeyCode::PgDn:
+    case KeyCode::Tab:
+    case KeyCode::Left:
+    case KeyCode::Right:
+    case KeyCode::Enter: return true;
+    case KeyCode::Home:
+    case KeyCode::End: return key.mods == tui::kCtrl;
+    default: return false;
+    }
+}
+
+bool isCtrlOrPlain(const Key& key) { return key.mods == tui::kNoMod || key.mods == tui::kCtrl; }
+
+}  // namespace
+
+struct GradeGridView::Impl {
+    Impl(GradeGridView& v, App& a) : view(v), app(a) {}
+
+    GradeGridView& view;
+    App& app;
+    std::unique_ptr<tui::Form> form;
+    tui::Sled* sled = nullptr;
+    // The sled column of each cell: the column table of the layout.
+    int line = -1, aver = -1, grade = -1, arrow = -1, note = -1, name = -1, sec = -1;
+    std::array<int, kScoreCells> score{-1, -1, -1, -1, -1, -1};
+    // The row whose FLD_row_arrow shows the marker, or -1.
+    int markerRow = -1;
+    // Grade carry-down: the last key that reached a cell was Enter; the grade carried.
+    bool lastKeyWasEnter = false;
+    std::string carry;
+    std::int64_t lastClickMs = -1;
+    int lastClickRow = -1;
+    // Where the cursor goes once the rows are loaded (after a change of layout).
+    int pendingStudent = -1;
+    std::string pendingCell;
+
+    int columns() const { return app.book.columnCount; }
+    int first() const
+    {
+        const int n = columns();
+        return n > 0 ? ((view.first_ % n) + n) % n : 0;
+    }
+    // Score cells that show a column: six, or fewer in a book of fewer columns
+    // (a column must not be shown twice, or storing would write it twice).
+    int shownScores() const { return view.layout_ == core::ScoreGrid ? std::clamp(columns(), 0, kScoreCells) : 0; }
+    int scoreIndexOf(int sledColumn) const
+    {
+        for (int j = 0; j < kScoreCells; ++j)
+            if (score[static_cast<std::size_t>(j)] == sledColumn && sledColumn >= 0) return j;
+        return -1;
+    }
+    int slotOf(int j) const { return (first() + j) % columns(); }
+
+    void build();
+    void setCursorCell(int sledColumn);
+    bool key(tui::Form& f, Key& key);
+    void endTurn(tui::Form& f, CommandCode code, char title = 0);
+    bool takeRepeat(const Key& key);
+    // repeat: the key whose typematic repeats may be taken (null: none, the wheel).
+    void moveUp(tui::Form& f, const Key* repeat);
+    void moveDown(tui::Form& f, const Key* repeat);
+    void movePage(tui::Form& f, int direction);
+    void moveAcross(tui::Form& f, int direction);
+    void mouse(tui::Form& f, const Key& key);
+    void openStudentData(tui::Form& f);
+    void raiseFixedWindows();
+};
+
+GradeGridView::GradeGridView(App& app) : app_(app), impl_(std::make_unique<Impl>(*this, app)) {}
+
+GradeGridView::~GradeGridView() = default;
+
+tui::Form* GradeGridView::form() const { return impl_->form.get(); }
+tui::Sled* GradeGridView::sled() const { return impl_->sled; }
+
+std::string GradeGridView::headerText() const
+{
+    std::string h = "       Ave  Gr *Name/ID          Sn";
+    const int n = app_.book.columnCount;
+    for (int k = 0; k < kScoreCells; ++k) {
+        if (k < n)
+            h += core::format("    %3d", (impl_->first() + k) % n + 1);
+        else
+            h += "       ";
+    }
+    return h + "  ";
+}
+
+// ---------------------------------------------------------------- building
+
+void GradeGridView::Impl::build()
+{
+    tui::Tui& tui = app.tui;
+    const bool scores = view.layout_ == core::ScoreGrid;
+    const tui::Rect& interior = scores ? kScoreGridInterior : kNameListInterior;
+    form = std::make_unique<tui::Form>(tui, interior, tui::KeyConvention::Plain,
+                                       scores ? view.headerText() : std::string(), tui::Palette::grid(tui.colours()));
+    sled = &form->addSled("FLD_grid", 0, 0, interior.rows, interior.columns);
+    line = aver = grade = arrow = note = name = sec = -1;
+    score.fill(-1);
+    markerRow = -1;
+
+    auto cell = [&](const char* fieldName, int column, int width, int capacity) -> CellField& {
+        auto& f = sled->addColumn(std::make_unique<CellField>(app, fieldName, column, width, capacity));
+        f.passes = sledMovementKey;
+        return f;
+    };
+    auto index = [&] { return sled->columnCount() - 1; };
+    if (scores) {
+        sled->addProtected("FLD_line_num", 0, 4);
+        line = index();
+        sled->addProtected("FLD_aver", 5, 6);
+        aver = index();
+        CellField& g = cell("FLD_grade", 12, 2, 2);
+        grade = index();
+        sled->addProtected("FLD_row_arrow", 14, 1);
+        arrow = index();
+        sled->addProtected("FLD_note_flag", 15, 1);
+        note = index();
+        cell("FLD_name", 16, 16, kNameCellWidth);
+        name = index();
+        cell("FLD_sec", 33, 2, 2);
+        sec = index();
+        for (int j = 0; j < kScoreCells; ++j) {
+            CellField& s = cell("FLD_score", kScoreColumn0 + kScoreStride * j, kScoreCellWidth, kScoreCellWidth);
+            score[static_cast<std::size_t>(j)] = index();
+            s.kindOf = [this] {
+                int column = 0;
+                return view.currentScoreColumn(column) == 1 ? scoreCellKind(app.book, column) : CellKind::Plain;
+            };
+        }
+        // Enter down the grade column carries the grade above into blank cells.
+        g.onLeave = [this](tui::Form&, tui::Field& f) { carry = f.value().substr(0, 3); };
+        g.onEnter = [this](tui::Form&, tui::Field& f) {
+            if (!lastKeyWasEnter || !isBlank(f.value())) return;
+            sled->setCell(sled->currentRow(), grade, carry);
+            app.book.markChanged();
+        };
+        sled->onRowChange = [this](tui::Form&, tui::Sled&, int, int) { view.updateRowArrow(); };
+    } else {
+        CellField& n = cell("FLD_name", 1, 20, kNameCellWidth);
+        n.prefix = " ";
+        name = index();
+        cell("FLD_sec", 23, 2, 2);
+        sec = index();
+    }
+    sled->pageStep = interior.rows - 1;
+    form->enterOnLastEnds = false;
+    sled->onKey = [this](tui::Form& f, tui::Field&, Key& k) { return key(f, k); };
+    sled->setRowCount(1);
+    sled->setCursor(0, scores ? grade : name);
+    tui.show(form->window());
+    raiseFixedWindows();
+}
+
+// The menu bar and the status line stay above the grid (its shadow falls on the status line).
+void GradeGridView::Impl::raiseFixedWindows()
+{
+    if (app.menuBar) app.tui.show(app.menuBar->window());
+    if (app.status && app.status->window()) app.tui.show(*app.status->window());
+}
+
+int GradeGridView::buildGrid()
+{
+    destroyGrid();
+    impl_->build();
+    return 1;
+}
+
+void GradeGridView::destroyGrid()
+{
+    impl_->sled = nullptr;
+    impl_->form.reset();
+}
+
+// ---------------------------------------------------------------- loading and storing
+
+int GradeGridView::loadGrid()
+{
+    Impl& m = *impl_;
+    if (!m.sled) return 1;
+    tui::Sled& s = *m.sled;
+    const core::RosterGrid& roster = app_.book.roster;
+    const int count = std::max(roster.count(), 0);
+    s.setRowCount(std::max(count, 1));
+    const bool scores = layout_ == core::ScoreGrid;
+    const int shown = m.shownScores();
+    for (int j = 0; j < kScoreCells && scores; ++j) s.field(m.score[static_cast<std::size_t>(j)]).isProtected = j >= shown;
+    if (count == 0) {
+        // An empty class shows one blank row; typing into it makes the first student.
+        for (int c = 0; c < s.columnCount(); ++c) s.setCell(0, c, {});
+    }
+    const core::RecordField who = showNames_ ? core::record::kName : core::record::kId;
+    for (int i = 0; i < count; ++i) {
+        std::span<const std::uint8_t> row = roster.row(i);
+        s.setCell(i, m.name, core::fieldText(row, who));
+        s.setCell(i, m.sec, core::fieldText(row, core::record::kSection));
+        if (!scores) continue;
+        s.setCell(i, m.aver, core::fieldText(row, core::record::kAverage));
+        s.setCell(i, m.grade, core::fieldText(row, core::record::kGrade));
+        s.setCell(i, m.note, core::noteNumberOf(row) != 0 ? "*" : " ");
+        s.setCell(i, m.arrow, " ");
+        for (int j = 0; j < kScoreCells; ++j)
+            s.setCell(i, m.score[static_cast<std::size_t>(j)],
+                      j < shown ? core::fieldText(row, core::record::score(m.slotOf(j))) : std::string_view{});
+    }
+    if (scores) {
+        for (int i = 0; i < count; ++i) s.setCell(i, m.line, core::format("%3d)", i + 1));
+        m.form->window().setTitle(headerText());
+    }
+    if (m.pendingStudent >= 0) {
+        int column = m.pendingCell == "FLD_sec" ? m.sec : m.name;
+        s.setCursor(m.pendingStudent, column);
+        m.pendingStudent = -1;
+    }
+    m.markerRow = -1;
+    updateRowArrow();
+    return 1;
+}
+
+int GradeGridView::storeGrid()
+{
+    Impl& m = *impl_;
+    core::RosterGrid& roster = app_.book.roster;
+    if (!roster.created()) return -1;
+    if (!m.sled) return 1;
+    const tui::Sled& s = *m.sled;
+    const bool scores = layout_ == core::ScoreGrid;
+    const int shown = m.shownScores();
+    const core::RecordField who = showNames_ ? core::record::kName : core::record::kId;
+
+    auto copyRow = [&](std::span<std::uint8_t> row, int i) {
+        core::setFieldText(row, who, s.cell(i, m.name));
+        core::setFieldText(row, core::record::kSection, s.cell(i, m.sec));
+        if (!scores) return;
+        core::setFieldText(row, core::record::kAverage, s.cell(i, m.aver));
+        core::setFieldText(row, core::record::kGrade, s.cell(i, m.grade));
+        for (int j = 0; j < shown; ++j)
+            core::setFieldText(row, core::record::score(m.slotOf(j)), s.cell(i, m.score[static_cast<std::size_t>(j)]));
+    };
+
+    const int count = roster.count();
+    if (count == 0) {
+        bool typed = !isBlank(s.cell(0, m.name)) || !isBlank(s.cell(0, m.sec));
+        if (scores) {
+            typed = typed || !isBlank(s.cell(0, m.aver)) || !isBlank(s.cell(0, m.grade));
+            for (int j = 0; j < shown; ++j) typed = typed || !isBlank(s.cell(0, m.score[static_cast<std::size_t>(j)]));
+        }
+        if (!typed) return 1;
+        core::StudentRecord record(roster.columns());
+        copyRow(record.bytes(), 0);
+        record.normalize();
+        roster.appendRow(record.bytes());
+        return 1;
+    }
+    const int rows = std::min(count, s.rowCount());
+    for (int i = 0; i < rows; ++i) {
+        std::span<std::uint8_t> row = roster.mutableRow(i);
+        copyRow(row, i);
+        row[core::record::kState] = core::record::kLive;
+    }
+    return 1;
+}
+
+int GradeGridView::runGrid()
+{
+    Impl& m = *impl_;
+    if (!m.form) {
+        if (buildGrid() < 0) return 0;
+        loadGrid();
+    }
+    if (layout_ == core::ScoreGrid) m.form->window().setTitle(headerText());
+    m.lastKeyWasEnter = false;
+    if (!m.form->window().shown()) {
+        app_.tui.show(m.form->window());
+        m.raiseFixedWindows();
+    }
+    m.form->run();
+    return app_.shell.quitRequested ? 0 : 1;
+}
+
+// ---------------------------------------------------------------- layout and columns
+
+int GradeGridView::changeLayout()
+{
+    Impl& m = *impl_;
+    if (m.sled) {
+        m.pendingStudent = currentStudentIndex();
+        const int c = m.sled->currentColumn();
+        m.pendingCell = c == m.sec ? "FLD_sec" : "FLD_name";
+    }
+    destroyGrid();
+    layout_ = layout_ == core::ScoreGrid ? core::NameList : core::ScoreGrid;
+    buildGrid();
+    loadGrid();
+    return 1;
+}
+
+int GradeGridView::saveDefaultLayout()
+{
+    app_.book.settings.defaultLayout = layout_;
+    app_.book.markChanged();
+    return 1;
+}
+
+void GradeGridView::Impl::setCursorCell(int sledColumn)
+{
+    if (sledColumn >= 0) sled->setCursor(sled->currentRow(), sledColumn);
+}
+
+int GradeGridView::scrollColumns(CommandCode code)
+{
+    Impl& m = *impl_;
+    const int n = m.columns();
+    if (layout_ != core::ScoreGrid || !m.sled || n <= 0) return 0;
+    storeGrid();
+    int j = m.scoreIndexOf(m.sled->currentColumn());
+    const int f = m.first();
+    switch (code) {
+    case cmd::ScrollLeftPage:
+        first_ = ((f - kScoreCells) % n + n) % n;
+        if (j >= 0) j = 0;
+        break;
+    case cmd::ScrollRightPage:
+        first_ = (f + kScoreCells) % n;
+        if (j >= 0) j = 0;
+        break;
+    case cmd::ScrollLeft:
+        // The cursor follows its column one cell to the right.
+        first_ = (f - 1 + n) % n;
+        if (j >= 0 && j + 1 < m.shownScores()) ++j;
+        break;
+    case cmd::ScrollRight:
+        first_ = (f + 1) % n;
+        if (j > 0) --j;
+        break;
+    default: return 0;
+    }
+    if (j >= 0) m.setCursorCell(m.score[static_cast<std::size_t>(j)]);
+    loadGrid();
+    return 1;
+}
+
+int GradeGridView::goToScore()
+{
+    Impl& m = *impl_;
+    const int n = m.columns();
+    if (layout_ != core::ScoreGrid || !m.sled) return 0;
+    tui::Form box(app_.tui, {9, 28, 3, 21}, tui::KeyConvention::Plain);
+    box.label(1, 2, "Go to score:");
+    tui::NumericField& number = box.addNumeric("FLD_goto", 1, 14, 3, "1");
+    if (box.run() != tui::kEnteredLast) return 0;
+    std::string_view text = tui::trimmed(number.value());
+    int value = 0;
+    bool digits = !text.empty();
+    for (char c : text) {
+        if (c < '0' || c > '9') digits = false;
+        else value = value * 10 + (c - '0');
+    }
+    if (!digits || value < 1 || value > n) {
+        messageBox(app_.tui, "Invalid Number.");
+        return 0;
+    }
+    storeGrid();
+    first_ = (value - 1) % n;
+    loadGrid();
+    return 1;
+}
+
+// ---------------------------------------------------------------- the cursor
+
+int GradeGridView::currentStudentIndex() const { return impl_->sled ? impl_->sled->currentRow() : 0; }
+
+int GradeGridView::currentScoreColumn(int& column) const
+{
+    if (layout_ != core::ScoreGrid) return 0;
+    const Impl& m = *impl_;
+    if (!m.sled) return -1;
+    const int j = m.scoreIndexOf(m.sled->currentColumn());
+    if (j < 0 || j >= m.shownScores()) return -1;
+    column = m.slotOf(j);
+    return 1;
+}
+
+void GradeGridView::updateRowArrow()
+{
+    Impl& m = *impl_;
+    if (layout_ != core::ScoreGrid || !m.sled) return;
+    tui::Sled& s = *m.sled;
+    if (m.markerRow >= 0 && m.markerRow < s.rowCount()) s.setCell(m.markerRow, m.arrow, " ");
+    m.markerRow = s.currentRow();
+    s.setCell(m.markerRow, m.arrow, std::string(1, kRowMarker));
+}
+
+void GradeGridView::moveToStudent(int i)
+{
+    Impl& m = *impl_;
+    if (!m.sled) return;
+    m.sled->moveTo(*m.form, i);
+    updateRowArrow();
+}
+
+// ---------------------------------------------------------------- keys
+
+void GradeGridView::Impl::endTurn(tui::Form& f, CommandCode code, char title)
+{
+    app.shell.pendingCommand = code;
+    app.shell.menuTitle = title;
+    f.end(0);
+}
+
+// A key held down repeats: when the same key is already waiting it is taken
+// here and the grid moves faster. A different key is left for its turn.
+bool GradeGridView::Impl::takeRepeat(const Key& key)
+{
+    tui::Tui& tui = app.tui;
+    if (!tui.keyWaiting()) return false;
+    std::optional<Key> next = tui.pollKey();
+    if (!next) return false;
+    if (!next->pasted && next->code == key.code && isCtrlOrPlain(*next)) return true;
+    tui.feedKey(*next);
+    return false;
+}
+
+void GradeGridView::Impl::moveUp(tui::Form& f, const Key* repeat)
+{
+    tui::Sled& s = *sled;
+    const int row = s.currentRow();
+    if (row > s.top()) {
+        s.moveTo(f, row - 1);
+        return;
+    }
+    if (repeat && takeRepeat(*repeat)) {
+        if (s.scrollBy(f, -kFastScroll) == 0) takeRepeat(*repeat);
+    } else {
+        s.scrollBy(f, -1);
+    }
+}
+
+void GradeGridView::Impl::moveDown(tui::Form& f, const Key* repeat)
+{
+    tui::Sled& s = *sled;
+    const int row = s.currentRow();
+    if (row >= s.rowCount() - 1) return;
+    if (row < s.top() + s.visibleRows() - 1) {
+        s.moveTo(f, row + 1);
+        return;
+    }
+    if (repeat && takeRepeat(*repeat)) {
+        if (s.scrollBy(f, kFastScroll) == 0) takeRepeat(*repeat);
+    } else if (s.scrollBy(f, 1) != 0) {
+        view.updateRowArrow();
+    }
+}
+
+void GradeGridView::Impl::movePage(tui::Form& f, int direction)
+{
+    tui::Sled& s = *sled;
+    const int step = direction * (s.visibleRows() - 1);
+    const int target = std::clamp(s.currentRow() + step, 0, std::max(s.rowCount() - 1, 0));
+    s.scrollBy(f, step);
+    // Past the first or last page the cursor goes the rest of the way.
+    s.moveTo(f, target);
+}
+
+void GradeGridView::Impl::moveAcross(tui::Form& f, int direction)
+{
+    tui::Sled& s = *sled;
+    for (int c = s.currentColumn() + direction; c >= 0 && c < s.columnCount(); c += direction)
+        if (s.field(c).enterable()) {
+            s.moveTo(f, s.currentRow(), c);
+            return;
+        }
+}
+
+void GradeGridView::Impl::openStudentData(tui::Form& f)
+{
+    app.commands.run(app, cmd::StudentData);
+    if (app.shell.quitRequested) endTurn(f, cmd::SaveAndQuit);
+}
+
+// Left click: the cursor goes to the cell. A right click, or a second left click
+// on the same row, opens the student data box for that row. A click on the menu
+// bar opens the bar and hands it the click. The wheel scrolls.
+void GradeGridView::Impl::mouse(tui::Form& f, const Key& key)
+{
+    const tui::MouseEvent& m = key.mouse;
+    if (!m.press) return;
+    tui::Sled& s = *sled;
+    if (m.button == 64 || m.button == 65) {
+        for (int i = 0; i < 3; ++i) {
+            if (m.button == 64)
+                moveUp(f, nullptr);
+            else
+                moveDown(f, nullptr);
+        }
+        return;
+    }
+    if (m.row == 0 && m.button == 0 && app.menuBar) {
+        app.tui.feedKey(key);
+        endTurn(f, cmd::OpenMenu);
+        return;
+    }
+    if (m.button != 0 && m.button != 2) return;
+    auto [top, left] = f.screenPosition(s.row(), s.column());
+    const int r = m.row - top, c = m.column - left;
+    if (r < 0 || r >= s.visibleRows() || c < 0 || c >= s.width()) return;
+    const int row = s.top() + r;
+    if (row >= s.rowCount()) return;
+    int column = -1;
+    for (int i = 0; i < s.columnCount(); ++i) {
+        const tui::Field& cell = s.field(i);
+        if (cell.enterable() && c >= cell.column() && c < cell.column() + cell.width()) column = i;
+    }
+    s.moveTo(f, row, column);
+    bool open = m.button == 2;
+    if (m.button == 0 && app.tui.clock()) {
+        const std::int64_t now = app.tui.clock()->monotonicMs();
+        open = row == lastClickRow && lastClickMs >= 0 && now - lastClickMs <= kDoubleClickMs;
+        lastClickMs = open ? -1 : now;
+        lastClickRow = row;
+    }
+    if (open) openStudentData(f);
+}
+
+bool GradeGridView::Impl::key(tui::Form& f, Key& key)
+{
+    lastKeyWasEnter = key.is(KeyCode::Enter);
+    if (key.code == KeyCode::Mouse) {
+        mouse(f, key);
+        return true;
+    }
+    const bool scores = view.layout_ == core::ScoreGrid;
+    const std::uint8_t mods = key.mods;
+
+    // Navigation.
+    switch (key.code) {
+    case KeyCode::Up:
+        if (!isCtrlOrPlain(key)) break;
+        moveUp(f, &key);
+        return true;
+    case KeyCode::Down:
+        if (!isCtrlOrPlain(key)) break;
+        moveDown(f, &key);
+        return true;
+    case KeyCode::PgUp:
+    case KeyCode::PgDn:
+        if (mods == tui::kCtrl) {
+            endTurn(f, key.code == KeyCode::PgUp ? cmd::ScrollLeftPage : cmd::ScrollRightPage);
+            return true;
+        }
+        if (mods != tui::kNoMod) break;
+        movePage(f, key.code == KeyCode::PgUp ? -1 : 1);
+        return true;
+    case KeyCode::Enter:
+        if (mods != tui::kNoMod) break;
+        if (scores)
+            moveDown(f, &key);
+        else
+            openStudentData(f);
+        return true;
+    case KeyCode::Tab:
+        if (mods == tui::kNoMod) moveAcross(f, 1);
+        else if (mods == tui::kShift) moveAcross(f, -1);
+        else break;
+        return true;
+    case KeyCode::Left:
+    case KeyCode::Right:
+        // On a cell the arrows move between cells, never within the text.
+        if (!isCtrlOrPlain(key)) break;
+        moveAcross(f, key.code == KeyCode::Left ? -1 : 1);
+        return true;
+    default: break;
+    }
+
+    // Hot keys.
+    switch (key.code) {
+    case KeyCode::Esc:
+    case KeyCode::F10:
+        if (mods != tui::kNoMod) break;
+        endTurn(f, cmd::OpenMenu);
+        return true;
+    case KeyCode::F1:
+        if (mods != tui::kNoMod) break;
+        endTurn(f, cmd::KeyReference);
+        return true;
+    case KeyCode::F2:
+        if (mods != tui::kNoMod) break;
+        openStudentData(f);
+        return true;
+    case KeyCode::F3:
+    case KeyCode::F4:
+        if (mods != tui::kNoMod) break;
+        // F3 goes to NameList, F4 to ScoreGrid; in the layout already shown they do nothing.
+        if (scores == (key.code == KeyCode::F3)) endTurn(f, cmd::ChangeLayout);
+        return true;
+    case KeyCode::GreyPlus: endTurn(f, cmd::QuickAdder); return true;
+    default: break;
+    }
+    if (key.isChar() && (mods & tui::kAlt)) {
+        const char c = static_cast<char>(std::tolower(key.ch));
+        for (char title : {'f', 'l', 'o', 't', 'p', 'e'})
+            if (c == title) {
+                endTurn(f, cmd::OpenMenu, static_cast<char>(std::toupper(title)));
+                return true;
+            }
+        const bool shifted = key.isAltLetterShifted(c);
+        CommandCode code = cmd::None;
+        switch (c) {
+        case 's': code = cmd::Save; break;
+        case 'q': code = cmd::SaveAndQuit; break;
+        case 'a': code = cmd::Alphabetize; break;
+        case 'r': code = cmd::RankByAverage; break;
+        case 'g': code = cmd::GroupBySection; break;
+        case 'x':
+        case 'z': code = cmd::ExchangeName; break;
+        case 'm': code = cmd::AveragingMethod; break;
+        case 'c': code = cmd::ComputeAverage; break;
+        case 'd': code = cmd::Distributions; break;
+        case 'n': code = shifted ? cmd::ClassNote : cmd::StudentNote; break;
+        case 'v': code = shifted ? cmd::ViewClassNote : cmd::ViewStudentNote; break;
+        case '=': code = cmd::QuickAdder; break;
+        default: break;
+        }
+        if (code != cmd::None) {
+            endTurn(f, code);
+            return true;
+        }
+    }
+    if (key.isPrintable() && (key.ch == '<' || key.ch == '>')) {
+        endTurn(f, key.ch == '<' ? cmd::ScrollLeft : cmd::ScrollRight);
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- the quick adder
+
+int GradeGridView::quickAdd()
+{
+    storeGrid();
+    int column = 0;
+    if (currentScoreColumn(column) != 1) {
+        statusSay(app_, "Not in a numeric field.", core::StatusKind::Alert);
+        app_.tui.refuseTone();
+        return 0;
+    }
+    core::RosterGrid& roster = app_.book.roster;
+    const int student = currentStudentIndex();
+    if (!isBlank(roster.getScore(student, column)) && yesNoBox(app_.tui, "Overwrite current entry?") == 0) return 0;
+    std::string total;
+    if (!app_.tui.keyboard().numLock) statusSay(app_, "NumLock is OFF! Set it ON!", core::StatusKind::Alert);
+    runAdder(app_.tui, total);
+    const std::string text = tui::rightJustified(total, kScoreCellWidth);
+    // On the blank row of an empty class a total makes the first student, as typing does.
+    if (roster.count() == 0 && !isBlank(text)) {
+        core::StudentRecord record(roster.columns());
+        roster.appendRow(record.bytes());
+    }
+    roster.putScore(student, column, text);
+    app_.book.markChanged();
+    loadGrid();
+    return 1;
+}
+
+void installGridCommands(App& app)
+{
+    auto on = [&app](CommandCode code, int (*run)(GradeGridView&, CommandCode)) {
+        app.commands.set(code, [code, run](App& a) { return a.grid ? run(*a.grid, code) : 0; });
+    };
+    on(cmd::QuickAdder, [](GradeGridView& g, CommandCode) { return g.quickAdd(); });
+    on(cmd::ChangeLayout, [](GradeGridView& g, CommandCode) { return g.changeLayout(); });
+    on(cmd::SaveDefaultLayout, [](GradeGridView& g, CommandCode) { return g.saveDefaultLayout(); });
+    for (CommandCode c : {cmd::ScrollLeftPage, cmd::ScrollLeft, cmd::ScrollRight, cmd::ScrollRightPage})
+        on(c, [](GradeGridView& g, CommandCode code) { return g.scrollColumns(code); });
+    on(cmd::GoToScore, [](GradeGridView& g, CommandCode) { return g.goToScore(); });
+}
+
+}  // namespace tql::ui

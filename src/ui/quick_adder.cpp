@@ -1,0 +1,93 @@
+#include "ui/quick_adder.hpp"
+
+#include <climits>
+#include <cmath>
+
+#include "core/score_values.hpp"
+#include "core/text.hpp"
+#include "tui/toolkit.hpp"
+
+namespace tql::ui {
+
+namespace {
+
+constexpr int kTotalChars = 6;
+constexpr int kRowWidth = 5;
+
+bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+}  // namespace
+
+std::string adderTotal(const std::vector<std::string>& rows)
+{
+    float sum = 0.0f;
+    for (const std::string& row : rows) {
+        if (isBlank(row)) continue;
+        float value = 0.0f;
+        if (!core::readNumber(row, value)) return "error";
+        sum += value;
+    }
+    std::string text;
+    if (sum - std::floor(sum) > 0.000001f)
+        text = core::format("%6.2f", static_cast<double>(sum));
+    else if (std::fabs(sum) < static_cast<float>(INT_MAX))
+        text = core::format("%5d", static_cast<int>(sum));
+    else
+        text = core::format("%5.0f", static_cast<double>(std::trunc(sum)));
+    if (text.size() > kTotalChars) text.resize(kTotalChars);
+    return text;
+}
+
+int runAdder(tui::Tui& tui, std::string& total)
+{
+    using tui::Key;
+    using tui::KeyCode;
+    tui::Form form(tui, {3, 50, 13, 11}, tui::KeyConvention::Plain, "[ Adder ]");
+    tui::Sled& list = form.addSled("FLD_adder", 0, 1, 10, 7);
+    list.addNumeric("FLD_add", 1, kRowWidth);
+    list.setRowCount(1);
+    list.upLeaves = true;
+    tui::NumericField& totalField = form.addNumeric("FLD_total", 12, 2, kRowWidth, total);
+    // What the total field showed last; anything else was typed into it.
+    std::string shown = totalField.value();
+
+    auto leaveForTotal = [&](tui::Form& f) {
+        std::vector<std::string> rows;
+        rows.reserve(static_cast<std::size_t>(list.rowCount()));
+        for (int r = 0; r < list.rowCount(); ++r) rows.push_back(list.cell(r, 0));
+        total = adderTotal(rows);
+        totalField.setValue(total);
+        shown = totalField.value();
+        f.focus(totalField);
+    };
+    list.onKey = [&](tui::Form& f, tui::Field&, Key& key) {
+        const bool last = list.currentRow() >= list.rowCount() - 1;
+        const bool plain = (key.mods & (tui::kAlt | tui::kCtrl)) == 0;
+        if (key.is(KeyCode::Enter) || key.is(KeyCode::Down) || key.is(KeyCode::Down, tui::kCtrl)) {
+            if (last)
+                leaveForTotal(f);
+            else
+                list.moveTo(f, list.currentRow() + 1);
+            return true;
+        }
+        const bool plus = key.code == KeyCode::GreyPlus || (key.isChar() && plain && (key.ch == '+' || key.ch == '='));
+        const bool minus = key.code == KeyCode::GreyMinus;
+        if (plus || minus) {
+            if (last) {
+                int added = list.appendRow();
+                // A row that starts with a minus sign subtracts the number typed after it.
+                if (minus) list.setCell(added, 0, "-");
+            }
+            list.moveTo(f, list.currentRow() + 1);
+            return true;
+        }
+        return false;
+    };
+
+    form.run();
+    if (totalField.value() != shown) total = std::string(tui::trimmed(totalField.value()));
+    if (total.size() > kTotalChars) total.resize(kTotalChars);
+    return 1;
+}
+
+}  // namespace tql::ui
