@@ -11,7 +11,7 @@
 namespace tql::ui {
 namespace {
 
-using core::testing::crlf;
+using testing::crlf;
 using testing::FileUiTest;
 
 // The second line of a gradebook file: "300 <stamp> <enciphered> <check>".
