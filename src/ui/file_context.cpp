@@ -3,6 +3,8 @@
 #include <cassert>
 
 #include "ui/app.hpp"
+#include "ui/book_status.hpp"
+#include "ui/grid_view.hpp"
 #include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
@@ -20,9 +22,16 @@ FileContext fileContextOf(App& app)
 {
     assert(app.prompter && app.os.files && app.os.clock && app.os.drives);
     FileScreens screens;
-    // The grid and the status line are reached through app.grid and app.status
-    // once those screens are in the program; until then there is nothing to
-    // store from or show on.
+    screens.storeGrid = [&app] { return app.grid ? app.grid->storeGrid() : 1; };
+    // Another gradebook may have another column count and default layout: the
+    // grid is built again for it, then filled.
+    screens.showNewGradebook = [&app] {
+        if (!app.grid) return;
+        app.grid->setCurrentLayout(static_cast<core::GradeGridLayout>(app.book.settings.defaultLayout));
+        app.grid->buildGrid();
+        app.grid->loadGrid();
+    };
+    screens.refreshStatus = [&app] { showFileName(app); };
     return FileContext(app, *app.prompter, std::move(screens));
 }
 

@@ -7,6 +7,13 @@
 
 #include "core/cipher.hpp"
 #include "file_ui_fixture.hpp"
+#include "tui/sled.hpp"
+#include "tui/text_util.hpp"
+#include "ui/book_status.hpp"
+#include "ui/commands.hpp"
+#include "ui/grid_view.hpp"
+#include "ui/status_line.hpp"
+#include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
 namespace {
@@ -298,6 +305,75 @@ TEST_F(FileCommandsTest, MissingNoteFileIsOfferedOnScreen)
     EXPECT_TRUE(everShowed("ERROR: Can't open note file"));
     EXPECT_TRUE(everShowed("Create new note file?"));
     EXPECT_EQ(dir.read("class.tqn"), core::emptyNoteFile(false));
+}
+
+// The commands as the program has them: through app.commands, with the
+// on-screen prompter, the real grade grid and the status line.
+class ProgramFileCommandsTest : public FileUiTest {
+protected:
+    ProgramFileCommandsTest()
+    {
+        app.prompter = &uiPrompter;
+        status.setSource(&source);
+        status.setWaiter([this](int ms) { session.clock.advanceMs(ms); });
+        status.open();
+        app.status = &status;
+        app.grid = &grid;
+        installFileCommands(app);
+    }
+    // The grid's name cells, top to bottom.
+    std::vector<std::string> names()
+    {
+        std::vector<std::string> out;
+        tui::Sled& s = *grid.sled();
+        const int column = s.columnIndex("FLD_name");
+        for (int r = 0; r < s.rowCount(); ++r) out.push_back(std::string(tui::trimmed(s.cell(r, column))));
+        return out;
+    }
+    std::string statusText() { return status.areaText(); }
+
+    UiPrompter uiPrompter{app};
+    BookStatus source{app};
+    StatusLine status{session.tui, session.clock, &session.memory};
+    GradeGridView grid{app};
+};
+
+TEST_F(ProgramFileCommandsTest, NewProtectAndLoadShowOnTheGridAndTheStatusLine)
+{
+    openBook("old.tql", 2);
+    showFileName(app);
+    grid.setCurrentLayout(core::NameList);
+    ASSERT_EQ(grid.buildGrid(), 1);
+    grid.loadGrid();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Student 00", "Student 01"}));
+
+    // A new gradebook: the grid in its default layout, one blank row.
+    keys("fresh<Tab>  <Enter>");
+    EXPECT_EQ(app.commands.run(app, cmd::New), 1);
+    EXPECT_EQ(grid.currentLayout(), core::ScoreGrid);
+    EXPECT_EQ(names(), (std::vector<std::string>{""}));
+    EXPECT_NE(statusText().find("*fresh.tql        "), std::string::npos);
+
+    keys("<Space><Enter>Secret<Enter><Enter>SECRET<Enter>");
+    EXPECT_EQ(app.commands.run(app, cmd::PasswordProtection), 1);
+    EXPECT_NE(statusText().find("fresh.tql <encrypted>"), std::string::npos);
+
+    // Save first (YES), then "..", "fresh", "old": the old plain gradebook.
+    keys("<Enter><Down><Down><Enter>");
+    EXPECT_EQ(app.commands.run(app, cmd::Load), 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Student 00", "Student 01"}));
+    EXPECT_NE(statusText().find(" old.tql        "), std::string::npos);
+    EXPECT_EQ(statusText().find("<encrypted>"), std::string::npos);
+    EXPECT_EQ(protectionOf(dir.read("fresh.tql")), protectedUnder("SECRET"));
+
+    // The protected one asks for its password on screen; given up, nothing changes.
+    keys("<Down><Enter>nope<Enter><Enter><Esc>");
+    EXPECT_EQ(app.commands.run(app, cmd::Load), -1);
+    EXPECT_TRUE(everShowed("Password does not match file!"));
+    EXPECT_EQ(app.book.bookFile.path, dir / "old.tql");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Student 00", "Student 01"}));
+    EXPECT_NE(status.normalText().find(" old.tql        "), std::string::npos);  // after "Loading file..."
+    EXPECT_EQ(session.term.keysLeft(), 0u);
 }
 
 }  // namespace
