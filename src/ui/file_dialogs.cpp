@@ -73,6 +73,14 @@ int isValidFileName(tui::Tui& tui, std::string_view name)
             return 0;
         }
     }
+    // Nothing before the extension (".tql", "terms/.tql", a blank field) would
+    // make a hidden file here, which no list shows; DOS could not make it at all.
+    const std::size_t slash = name.find_last_of("/\\:");
+    const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    if (file.empty() || file.front() == '.') {
+        messageBox(tui, "Invalid filename");
+        return 0;
+    }
     return 1;
 }
 

@@ -21,8 +21,8 @@ namespace tql::ui {
 struct FileContext;
 
 // 1 when the name may be used; 0 after "Invalid filename" (257 characters or
-// more) or "Invalid characters in filename" (a blank, a hyphen, anything above
-// 127 and the like).
+// more, or no name before the extension) or "Invalid characters in filename"
+// (a blank, a hyphen, anything above 127 and the like).
 int isValidFileName(tui::Tui& tui, std::string_view name);
 
 // "[ New File Name ]", "[ Write Names ]", ...: one name field. 1 with the name;

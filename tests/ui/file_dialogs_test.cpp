@@ -36,7 +36,7 @@ TEST_F(FileDialogsTest, NameDialogTypesBeforeTheExtensionInInsertMode)
     const Case cases[] = {
         {"CLASS1<Enter>", 1, "CLASS1.tql"},
         {"terms\\fall<Enter>", 1, "terms/fall.tql"},  // '\' is the directory separator here
-        {"<End><BS><BS><BS>txt<Enter>", 1, ".txt"},
+        {"a<End><BS><BS><BS>txt<Enter>", 1, "a.txt"},
         {"CLASS1<Esc>", 0, ""},
     };
     for (const Case& c : cases) {
@@ -90,6 +90,11 @@ TEST_F(FileDialogsTest, ValidFileNames)
         {"first-term", 0, "Invalid characters in filename"},
         {"caf\x82", 0, "Invalid characters in filename"},
         {"a*b", 0, "Invalid characters in filename"},
+        {"fall.term.tql", 1, nullptr},
+        {"", 0, "Invalid filename"},  // nothing before the extension: a hidden file here
+        {".tql", 0, "Invalid filename"},
+        {"terms/.tql", 0, "Invalid filename"},
+        {"terms/", 0, "Invalid filename"},
     };
     for (const Case& c : cases) {
         tql::testing::Session s(c.valid ? "" : "<Enter>");
