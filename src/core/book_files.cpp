@@ -206,8 +206,13 @@ int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory)
             base = reserveRescueName(io.files, tmpDirectory);
         if (base.empty()) base = reserveRescueName(io.files, "");
         // Refused (or no name to be had): the book is written under its own name.
-        if (!base.empty()) bindFileName(io, book, true, base + ".tql");
+        std::string oldNotePath = book.bookFile.notePath;
+        bool rebound = !base.empty() && bindFileName(io, book, true, base + ".tql") == 1;
         saved = writeGradebook(io, book) == 1;
+        // The rows keep their note numbers, so the rescue file keeps the notes
+        // they point to; the original note file stays as it was.
+        if (saved && rebound && !oldNotePath.empty() && io.files.exists(oldNotePath))
+            NoteFile::copy(io.files, oldNotePath, book.bookFile.notePath);
     } catch (const std::bad_alloc&) {
     }
     io.prompter.message(saved ? "File Saved as SAVExxxx.TQL" : kFileError);

@@ -4,27 +4,84 @@
 // memory, the terminal closing or the system stopping the program, and fatal
 // toolkit errors. Every box these paths need is built at start-up, while memory
 // is still there, so that the paths themselves allocate nothing.
+//
+// Start-up, after the display is set up and before any file is touched:
+//
+//   ErrorHandling errors(app);          // app.errors points at it from here on
+//   errors.installErrorHandlers();
+//   errors.setShellHooks({.storeGrid = [&] { grid.storeGrid(); },
+//                         .destroyScreens = [&] { ... grid window, status line, backdrop ... },
+//                         .destroyMenuBar = [&] { ... }});
+//
+// What is installed: the disk-error box as the FileSystem's critical-error hook;
+// Ctrl-C, Ctrl-\ and Ctrl-Z ignored as signals (raw mode delivers them as keys,
+// which no screen acts on); the out-of-memory exit as the C++ new-handler, with
+// a reserve of memory it gives back first; the rescue on SIGHUP and SIGTERM as
+// the Tui's termination hook; checkFloppyReady as the prompter's floppy check.
+//
+// The emergency exits (out of memory, a non-disk critical error, a fatal
+// toolkit error, SIGHUP/SIGTERM) end the process with status 5. One runs at a
+// time: a second out-of-memory call while one of them runs returns 0 at once.
+//
+// Signals are noticed where the program waits for a key; one that arrives
+// during a long command (a sort, a report) is handled at the next key wait,
+// a moment later, with the command's work complete and the class consistent.
+
+#include <cstddef>
+#include <functional>
 
 namespace tql::ui {
 
 class App;
 
+// What the start-up code, which owns the long-lived screens, lets the
+// emergency paths do with them. Any may be left empty.
+struct ShellHooks {
+    // Copies the grid's cells into the roster, so that what was typed is in the
+    // rescue file. Called at most once, before the grid is destroyed.
+    std::function<void()> storeGrid;
+    // Destroys the grid window, the status line and the backdrop, to give
+    // memory back. Empty: the backdrop is only taken off the screen.
+    std::function<void()> destroyScreens;
+    // Destroys the menu bar.
+    std::function<void()> destroyMenuBar;
+};
+
 class ErrorHandling {
 public:
+    static constexpr int kEmergencyStatus = 5;
+    // Held from start-up and given back first when memory runs out, so that the
+    // rescue save has room (its biggest need is a 64 KB file buffer).
+    static constexpr std::size_t kReserveBytes = std::size_t{1} << 20;
+
+    // How the process ends (std::exit by default). Tests put in one that throws.
+    using ProcessExit = void (*)(int status);
+
     explicit ErrorHandling(App& app);
     ~ErrorHandling();
     ErrorHandling(const ErrorHandling&) = delete;
     ErrorHandling& operator=(const ErrorHandling&) = delete;
 
-    // Builds the boxes and installs the handlers (critical errors, Ctrl-Break and
-    // Ctrl-C ignored, the new-handler, SIGHUP/SIGTERM). 1.
+    // Builds the boxes and installs the handlers (above). 1.
     int installErrorHandlers();
+    void setShellHooks(ShellHooks hooks);
+    void setProcessExit(ProcessExit exit);
+
     // 1 when the drive (A or B, either case) is ready, 0 when the user cancelled
     // or the letter is neither.
     int checkFloppyReady(char drive);
-    // Does not return, except when it is already running (then 0 at once).
+    // Does not return, except when an emergency exit is already running (then 0
+    // at once; the new-handler then lets the allocation fail with bad_alloc).
     int outOfMemoryExit();
     [[noreturn]] void fatalToolkitError(int a, int b, int c);
+    // A critical error that is not the disk's (a printer port): the system-error
+    // box, any key, the rescue save when the class has changes, status 5.
+    [[noreturn]] void nonDiskCriticalError();
+    // The terminal closed (SIGHUP) or the system stops the program (SIGTERM):
+    // the rescue save when the class has changes, with no box and no key (there
+    // is nobody to answer), the terminal restored, status 5. The key wait that
+    // notices the signal calls it.
+    [[noreturn]] void terminationRescue(int signal);
 
 private:
     struct Impl;

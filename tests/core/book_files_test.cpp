@@ -545,6 +545,22 @@ TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
     EXPECT_TRUE(rescued.cipher.isOn());
 }
 
+TEST_F(BookFilesTest, RescueKeepsTheNotesTheRowsPointTo)
+{
+    openPrevious();
+    const std::string notes = crlf("\x1E" + enciphered("C") + "\x0F" "\n1 <Stude> \n" + enciphered("abc") + "\x0F");
+    dir.write("old.tqn", notes);
+    const std::string tmp = dir / "tmp";
+    std::filesystem::create_directory(tmp);
+    SilentPrompter silent;
+    BookIo nobody{files, clock, drives, silent};
+    book.markChanged();
+    ASSERT_EQ(rescueSave(nobody, book, tmp), 1);
+    EXPECT_EQ(book.bookFile.path, tmp + "/save0.tql");
+    EXPECT_EQ(dir.read("tmp/save0.tqn"), notes);
+    EXPECT_EQ(dir.read("old.tqn"), notes);
+}
+
 TEST_F(BookFilesTest, RescueFallsBackToTheCurrentDirectory)
 {
     fill(book, 2);
