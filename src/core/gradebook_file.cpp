@@ -171,12 +171,22 @@ void writeHead(RecordFile& file, LineBuffer& line, const ClassBook& book, bool n
     file.writeHeading("Score information");
 }
 
+// A descriptor text as the record holds it: cut to its width, control characters
+// as blanks (a line end would split the record, a Ctrl-Z end the file), right-aligned.
+std::string recordText(std::string_view text, std::size_t width)
+{
+    std::string out(cut(text, width));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    return rightJustify(out, width);
+}
+
 void writeScoreInfo(RecordFile& file, LineBuffer& line, int index, ScoreInfo& info)
 {
-    // The descriptor keeps the right-aligned form it is written in.
-    info.title = rightJustify(cut(info.title, ScoreInfo::kTitleChars), ScoreInfo::kTitleChars);
-    info.date = rightJustify(cut(info.date, ScoreInfo::kDateChars), ScoreInfo::kDateChars);
-    info.type = rightJustify(cut(info.type, ScoreInfo::kTypeChars), ScoreInfo::kTypeChars);
+    // The descriptor keeps the form it is written in.
+    info.title = recordText(info.title, ScoreInfo::kTitleChars);
+    info.date = recordText(info.date, ScoreInfo::kDateChars);
+    info.type = recordText(info.type, ScoreInfo::kTypeChars);
 
     char* r = line.bytes.data();
     std::snprintf(r, 4, "%3.3d", index);
@@ -338,21 +348,20 @@ int Reader::version300(const Line& first)
 
     const std::size_t rowLength = record::rowLength(n);
     std::vector<std::uint8_t> buffer(rowLength + 8);
-    std::vector<std::uint8_t> row(rowLength);
     for (int i = 0; i < kMaxStudents; ++i) {
         if (!read(buffer, rowLength + 6, line) || line.isEndMarker()) break;
+        // The record over a blank row: what it does not reach stays blank.
         const std::size_t size = std::min(line.size, rowLength);
         book.cipher.decipher({buffer.data(), size});
-        if (size < record::kFixedBytes) blankRow(row);
-        else std::fill(row.begin() + static_cast<std::ptrdiff_t>(size), row.end(), 0);
-        std::memcpy(row.data(), buffer.data(), size);
-        row[0] = 0;  // the spare byte
-        // Cells past the record are already empty; only what was copied needs it.
+        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(size), buffer.end(), 0);
+        if (size <= record::kNoteNumber.offset) buffer[record::kNoteNumber.offset] = '0';
+        buffer[0] = 0;  // the spare byte
+        if (book.roster.appendRow(buffer) != 1) break;
+        // Cells past the record are empty already; only what it held needs normalising.
         const int cells = size <= record::kFixedBytes
                               ? 0
                               : static_cast<int>((size - record::kFixedBytes + record::kScoreBytes - 1) / record::kScoreBytes);
-        normalizeRow({row.data(), record::rowLength(std::min(cells, n))});
-        if (book.roster.appendRow(row) != 1) break;
+        normalizeRow(book.roster.mutableRow(book.roster.count() - 1).first(record::rowLength(std::min(cells, n))));
     }
     return finish();
 }

@@ -44,7 +44,7 @@ int RecordFile::open(std::string_view name, Mode mode)
                 return 0;
         }
     }
-    buffer_.resize(kBlock);
+    if (mode == Mode::Read && !buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
     file_ = mode == Mode::Write ? files_.openReplacement(name)
                                 : files_.open(name, platform::OpenMode::Read);
     if (!file_) {
@@ -62,38 +62,13 @@ int RecordFile::open(std::string_view name, Mode mode)
 
 // ------------------------------------------------------------------ writing
 
-bool RecordFile::flushBuffer()
-{
-    if (filled_ == 0) return true;
-    bool ok = file_->write(buffer_.data(), filled_);
-    filled_ = 0;
-    return ok;
-}
-
-void RecordFile::append(const void* data, std::size_t size)
-{
-    if (filled_ + size > buffer_.size()) {
-        if (!flushBuffer()) {
-            fail(kFileErrorOccured);
-            return;
-        }
-        if (size > buffer_.size()) {
-            if (!file_->write(data, size)) fail(kFileErrorOccured);
-            return;
-        }
-    }
-    std::memcpy(buffer_.data() + filled_, data, size);
-    filled_ += size;
-}
-
 int RecordFile::writeRecord(std::span<const std::uint8_t> bytes, std::size_t limit)
 {
     if (failed_ || !open_ || mode_ != Mode::Write) return -1;
     std::size_t n = std::min(limit, bytes.size());
-    if (const void* newline = std::memchr(bytes.data(), '\n', n))
+    if (const void* newline = n ? std::memchr(bytes.data(), '\n', n) : nullptr)
         n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(newline) - bytes.data());
-    append(bytes.data(), n);
-    if (!failed_) append("\r\n", 2);
+    if (!file_->write(bytes.data(), n) || !file_->write("\r\n", 2)) fail(kFileErrorOccured);
     return failed_ ? -1 : 1;
 }
 
@@ -115,7 +90,7 @@ int RecordFile::writeHeading(std::string_view text)
 int RecordFile::flush()
 {
     if (failed_ || !open_ || mode_ != Mode::Write) return -1;
-    if (!flushBuffer() || !file_->flush()) fail(kFileErrorOccured);
+    if (!file_->flush()) fail(kFileErrorOccured);
     return failed_ ? -1 : 1;
 }
 
@@ -125,46 +100,43 @@ int RecordFile::flush()
 // ending the file at a Ctrl-Z. False when nothing more came.
 bool RecordFile::refill()
 {
-    if (sourceDone_) return false;
     position_ = filled_ = 0;
-    std::uint8_t* start = buffer_.data();
-    long got = file_->read(start, buffer_.size());
-    if (got < 0) {
-        readError_ = true;
-        sourceDone_ = true;
-        return false;
-    }
-    if (got == 0) {
-        sourceDone_ = true;
-        return false;
-    }
-    std::uint8_t* end = start + got;
-    if (auto* z = static_cast<std::uint8_t*>(std::memchr(start, kCtrlZ, static_cast<std::size_t>(got)))) {
-        end = z;
-        sourceDone_ = true;
-    }
-    // Drop CRs in place: copy the runs between them down.
-    std::uint8_t* out = static_cast<std::uint8_t*>(std::memchr(start, '\r', static_cast<std::size_t>(end - start)));
-    if (out) {
-        std::uint8_t* in = out + 1;
-        while (in < end) {
-            auto* cr = static_cast<std::uint8_t*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
-            std::uint8_t* runEnd = cr ? cr : end;
-            std::memmove(out, in, static_cast<std::size_t>(runEnd - in));
-            out += runEnd - in;
-            in = runEnd + 1;
+    // A block may hold nothing but CRs: then the next one is read.
+    while (filled_ == 0 && !sourceDone_) {
+        std::uint8_t* start = buffer_.get();
+        long got = file_->read(start, kBlock);
+        if (got <= 0) {
+            readError_ = got < 0;
+            sourceDone_ = true;
+            break;
         }
-        end = out;
+        std::uint8_t* end = start + got;
+        if (auto* z = static_cast<std::uint8_t*>(std::memchr(start, kCtrlZ, static_cast<std::size_t>(got)))) {
+            end = z;
+            sourceDone_ = true;
+        }
+        // Drop CRs in place: copy the runs between them down.
+        if (auto* out = static_cast<std::uint8_t*>(std::memchr(start, '\r', static_cast<std::size_t>(end - start)))) {
+            std::uint8_t* in = out + 1;
+            while (in < end) {
+                auto* cr = static_cast<std::uint8_t*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
+                std::uint8_t* runEnd = cr ? cr : end;
+                std::memmove(out, in, static_cast<std::size_t>(runEnd - in));
+                out += runEnd - in;
+                in = runEnd + 1;
+            }
+            end = out;
+        }
+        filled_ = static_cast<std::size_t>(end - start);
     }
-    filled_ = static_cast<std::size_t>(end - buffer_.data());
-    return end != start || refill();
+    return filled_ > 0;
 }
 
 void RecordFile::skipLine()
 {
     for (;;) {
         if (position_ == filled_ && !refill()) return;
-        const std::uint8_t* from = buffer_.data() + position_;
+        const std::uint8_t* from = buffer_.get() + position_;
         if (auto* newline = static_cast<const std::uint8_t*>(std::memchr(from, '\n', filled_ - position_))) {
             position_ += static_cast<std::size_t>(newline - from) + 1;
             return;
@@ -184,7 +156,7 @@ int RecordFile::readRecord(std::span<std::uint8_t> buffer, std::size_t limit)
         bool ended = false;
         while (got < most) {
             if (position_ == filled_ && !refill()) break;
-            const std::uint8_t* from = buffer_.data() + position_;
+            const std::uint8_t* from = buffer_.get() + position_;
             std::size_t take = std::min(filled_ - position_, most - got);
             if (auto* newline = static_cast<const std::uint8_t*>(std::memchr(from, '\n', take))) {
                 take = static_cast<std::size_t>(newline - from) + 1;
@@ -220,7 +192,7 @@ int RecordFile::close()
     if (mode_ == Mode::Write && !ok) {
         file_->discard();
     } else if (mode_ == Mode::Write) {
-        ok = flushBuffer() && file_->close();
+        ok = file_->close();
     } else {
         ok = file_->close() && ok;
     }

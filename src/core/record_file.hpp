@@ -14,10 +14,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "platform/files.hpp"
 
@@ -75,8 +75,6 @@ public:
 private:
     void fail(std::string_view message);
     bool refill();
-    bool flushBuffer();
-    void append(const void* data, std::size_t size);
     void skipLine();
 
     platform::FileSystem& files_;
@@ -88,9 +86,9 @@ private:
     bool open_ = false;
     bool failed_ = true;
 
-    // One block of the file: on reading, bytes already cleared of CRs, from
-    // position_ to filled_; on writing, bytes not yet handed on.
-    std::vector<std::uint8_t> buffer_;
+    // On reading, one block of the file, cleared of CRs: the bytes from
+    // position_ to filled_ are still to be taken.
+    std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
     bool sourceDone_ = false;  // the file gave its last byte (or a Ctrl-Z came)

@@ -1,8 +1,10 @@
 #include "core/student_record.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/text.hpp"
 
@@ -13,27 +15,47 @@ namespace {
 constexpr RecordField kTextFields[] = {record::kAverage, record::kGrade,   record::kName,
                                        record::kId,      record::kNoteNumber, record::kSection};
 
-void normalizeField(std::span<std::uint8_t> row, RecordField f)
+// The hot loop of every load and save: a plain pointer walk the compiler can
+// keep tight. The field's last byte is made NUL first, so the scan ends there.
+inline void normalizeField(std::uint8_t* field, std::size_t size)
 {
-    auto field = row.subspan(f.offset, f.size);
-    field[f.size - 1] = 0;
-    bool ended = false;
-    for (auto& b : field) {
-        if (ended) {
-            b = 0;
-        } else if (b == 0) {
-            ended = true;
-        } else if (b < 32 || b == 127) {
-            b = ' ';
-        }
-    }
+    field[size - 1] = 0;
+    std::size_t i = 0;
+    for (; field[i] != 0; ++i)
+        if (field[i] < 32 || field[i] == 127) field[i] = ' ';
+    for (++i; i < size; ++i) field[i] = 0;
 }
 
-template <typename Fn>
-void forEachField(std::size_t rowLength, Fn fn)
+// True when a score cell is normal already: printable bytes, then NULs up to
+// and including its last byte. Eight bytes at a time, since this runs for every
+// cell of every row a load or save touches.
+inline bool cellIsNormal(const std::uint8_t* cell)
 {
-    for (const auto& f : kTextFields) fn(f);
-    for (int k = 0, n = scoreCellsOf(rowLength); k < n; ++k) fn(record::score(k));
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr std::uint64_t kLastByte = 0x80ULL << 8 * (record::kScoreBytes - 1);
+    static_assert(record::kScoreBytes == 7);
+    std::uint64_t w = 0;  // byte i of the cell in bits 8i..8i+7
+    if constexpr (std::endian::native == std::endian::little) {
+        // Two overlapping 4-byte loads: a 7-byte copy through memory would
+        // stall the load that follows it.
+        std::uint32_t low, high;
+        std::memcpy(&low, cell, 4);
+        std::memcpy(&high, cell + 3, 4);
+        w = low | std::uint64_t{high} << 24;
+    } else {
+        for (std::size_t i = 0; i < record::kScoreBytes; ++i) w |= std::uint64_t{cell[i]} << 8 * i;
+    }
+    // The high bit of every byte that is 0 (exactly: no carries between bytes).
+    const std::uint64_t zero = ~(((w & kLow7) + kLow7) | w | kLow7);
+    if (!(zero & kLastByte)) return false;
+    const std::uint64_t firstZero = zero & (~zero + 1);
+    const std::uint64_t nonzero = ~zero & kHigh;
+    if (nonzero > firstZero) return false;  // something after the first NUL
+    const std::uint64_t below32 = ~(((w & kLow7) + 0x6060606060606060ULL) | w) & kHigh;
+    const std::uint64_t d = w ^ kLow7;
+    const std::uint64_t del = ~(((d & kLow7) + kLow7) | d | kLow7) & ~(0x80ULL << 56);
+    return ((below32 & nonzero) | del) == 0;
 }
 
 }  // namespace
@@ -61,7 +83,10 @@ void blankRow(std::span<std::uint8_t> row)
 
 void normalizeRow(std::span<std::uint8_t> row)
 {
-    forEachField(row.size(), [&](RecordField f) { normalizeField(row, f); });
+    for (const auto& f : kTextFields) normalizeField(row.data() + f.offset, f.size);
+    std::uint8_t* cell = row.data() + record::kFixedBytes;
+    for (int k = 0, n = scoreCellsOf(row.size()); k < n; ++k, cell += record::kScoreBytes)
+        if (!cellIsNormal(cell)) normalizeField(cell, record::kScoreBytes);
     row[record::kState] = record::kLive;
 }
 

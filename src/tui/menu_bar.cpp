@@ -221,7 +221,10 @@ int MenuBar::pick(Open& open, int item)
 
 int MenuBar::itemForHotKey(const Menu& menu, char letter) const
 {
+    // The letter as typed first: a menu with both 'd' and 'D' reaches both items.
     const auto& items = menu.items();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!items[i].separator && items[i].hotKey && items[i].hotKey == letter) return static_cast<int>(i);
     for (std::size_t i = 0; i < items.size(); ++i)
         if (!items[i].separator && items[i].hotKey && lower(items[i].hotKey) == lower(letter))
             return static_cast<int>(i);

@@ -98,10 +98,6 @@ void installCommands(App& app)
         onRoster(a, [&] { return core::undropAllCommand(a.book); });
         return 1;
     });
-    t.set(cmd::QuickAdder, [](App& a) {
-        if (a.grid) a.grid->quickAdd();
-        return 1;
-    });
 
     // Roster and layout
     t.set(cmd::Alphabetize, [](App& a) {
@@ -131,26 +127,9 @@ void installCommands(App& app)
         a.grid->loadGrid();
         return 1;
     });
-    t.set(cmd::ChangeLayout, [](App& a) {
-        if (a.grid) a.grid->changeLayout();
-        return 1;
-    });
-    t.set(cmd::SaveDefaultLayout, [](App& a) {
-        if (a.grid) a.grid->saveDefaultLayout();
-        return 1;
-    });
 
-    // Column scrolling
-    for (CommandCode c : {cmd::ScrollLeftPage, cmd::ScrollLeft, cmd::ScrollRight, cmd::ScrollRightPage}) {
-        t.set(c, [c](App& a) {
-            if (a.grid) a.grid->scrollColumns(c);
-            return 1;
-        });
-    }
-    t.set(cmd::GoToScore, [](App& a) {
-        if (a.grid) a.grid->goToScore();
-        return 1;
-    });
+    // The quick adder, the layouts and the column scrolling belong to the grid.
+    installGridCommands(app);
 }
 
 }  // namespace tql::ui

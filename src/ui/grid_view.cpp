@@ -224,7 +224,8 @@ int GradeGridView::loadGrid()
     tui::Sled& s = *m.sled;
     const core::RosterGrid& roster = app_.book.roster;
     const int count = std::max(roster.count(), 0);
-    s.setRowCount(std::max(count, 1));
+    // The same number of rows keeps the cell under the cursor live.
+    if (s.rowCount() != std::max(count, 1)) s.setRowCount(std::max(count, 1));
     const bool scores = layout_ == core::ScoreGrid;
     const int shown = m.shownScores();
     for (int j = 0; j < kScoreCells && scores; ++j) s.field(m.score[static_cast<std::size_t>(j)]).isProtected = j >= shown;
@@ -257,6 +258,7 @@ int GradeGridView::loadGrid()
     }
     m.markerRow = -1;
     updateRowArrow();
+    m.form->paint();
     return 1;
 }
 
@@ -392,7 +394,8 @@ int GradeGridView::goToScore()
     box.label(1, 2, "Go to score:");
     tui::NumericField& number = box.addNumeric("FLD_goto", 1, 14, 3, "1");
     if (box.run() != tui::kEnteredLast) return 0;
-    std::string_view text = tui::trimmed(number.value());
+    const std::string typed = number.value();
+    std::string_view text = tui::trimmed(typed);
     int value = 0;
     bool digits = !text.empty();
     for (char c : text) {

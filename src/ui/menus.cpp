@@ -99,12 +99,18 @@ int buildMenuBar(App& app, std::unique_ptr<tui::MenuBar>& bar)
     return 1;
 }
 
+void raiseMenuBar(App& app)
+{
+    if (app.menuBar) app.tui.show(app.menuBar->window());
+}
+
 CommandCode runMenuBar(App& app)
 {
     const char title = app.shell.menuTitle;
     app.shell.menuTitle = 0;
     app.shell.pendingCommand = cmd::None;
     if (!app.menuBar) return cmd::None;
+    raiseMenuBar(app);
     const int open = title ? app.menuBar->titleFor(title) : -1;
     const int code = app.menuBar->run(open);
     app.menuBar->paint();

@@ -18,6 +18,9 @@ class App;
 // colours); app.menuBar points at it. 1, or -1 when it cannot be made.
 int buildMenuBar(App& app, std::unique_ptr<tui::MenuBar>& bar);
 
+// The grid's frame meets the bar's row: the bar is kept above the grid.
+void raiseMenuBar(App& app);
+
 // Lets the user choose in the bar (active colours while it runs). With
 // app.shell.menuTitle set (Alt+letter in the grid) that title's pull-down is
 // open from the start; the letter is used up. A pick sets pendingCommand; Esc

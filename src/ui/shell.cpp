@@ -38,7 +38,14 @@ namespace {
 // Below this the emergency save could not be made.
 constexpr std::uint64_t kMinimumFreeKilobytes = 80;
 
-bool isSwitch(const char* a) { return a && (a[0] == '-' || a[0] == '/'); }
+// '-' starts a switch; '/' does only alone or with one character ("/B"),
+// since on this system "/home/..." is a gradebook's path.
+bool isSwitch(const char* a)
+{
+    if (!a) return false;
+    if (a[0] == '-') return true;
+    return a[0] == '/' && (a[1] == '\0' || a[2] == '\0');
+}
 
 char switchLetter(const char* a)
 {
@@ -133,6 +140,25 @@ int Shell::startUp()
     errors_ = std::make_unique<ErrorHandling>(app);
     app.errors = errors_.get();
     errors_->installErrorHandlers();
+    errors_->setShellHooks({
+        .storeGrid = [this] {
+            if (grid_) grid_->storeGrid();
+        },
+        .destroyScreens =
+            [this] {
+                if (grid_) grid_->destroyGrid();
+                tui_->setIdleHook(nullptr);
+                app_->status = nullptr;
+                status_.reset();
+                app_->backdrop = nullptr;
+                backdrop_.reset();
+            },
+        .destroyMenuBar =
+            [this] {
+                app_->menuBar = nullptr;
+                menuBar_.reset();
+            },
+    });
     if (launch_.onContext) launch_.onContext(app);
 
     // The score-column descriptors and the empty roster.
@@ -168,6 +194,7 @@ int Shell::startUp()
     grid_->setCurrentLayout(static_cast<core::GradeGridLayout>(app.book.settings.defaultLayout));
     app.grid = grid_.get();
     if (grid_->buildGrid() != 1) return 0;
+    raiseMenuBar(app);
     return 1;
 }
 
@@ -217,8 +244,7 @@ void runMainLoop(App& app)
     while (!app.shell.quitRequested) {
         app.shell.pendingCommand = cmd::None;
         if (!app.grid || app.grid->loadGrid() < 0) break;
-        // The grid's frame meets the bar's row: the bar stays on top of it.
-        if (app.menuBar) app.tui.show(app.menuBar->window());
+        raiseMenuBar(app);
         app.grid->runGrid();
         if (app.grid->storeGrid() < 0) break;
         dispatchCommand(app);

@@ -141,6 +141,24 @@ TEST_F(BookTest, ABookWithoutScoresWritesFixedPartRecordsOnly)
               std::string::npos);
 }
 
+TEST_F(BookTest, ControlCharactersInDescriptorsCannotBreakTheFile)
+{
+    ClassBook book = filledBook();
+    book.columns[0].title = "Quiz\x1A 1";
+    book.columns[0].date = "9/1\n26";
+    book.columns[2].type = "L\r";
+    ASSERT_EQ(writeGradebook(io, book), 1);
+    EXPECT_EQ(book.columns[0].title, "     Quiz  1");
+    EXPECT_EQ(book.columns[0].date, "  9/1 26");
+    EXPECT_EQ(book.columns[2].type, "  L");
+    ClassBook loaded;
+    ASSERT_EQ(load(loaded), 1);
+    EXPECT_EQ(loaded.roster.count(), 5);
+    EXPECT_EQ(loaded.columns[0].title, "     Quiz  1");
+    EXPECT_EQ(loaded.columns[0].points, 20.0);
+    EXPECT_TRUE(loaded.columns[2].isLetter());
+}
+
 class RoundTrip : public BookTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(RoundTrip, SaveLoadSaveIsByteIdentical)

@@ -65,8 +65,9 @@ TEST_F(RecordFileTest, TheRestOfALongLineIsSkipped)
 
 TEST_F(RecordFileTest, LongLinesAcrossBlocksAndManyCrs)
 {
-    // Lines that straddle the reader's blocks, with CRs everywhere.
-    std::string bytes, expected;
+    // Lines that straddle the reader's blocks, with CRs everywhere: whole
+    // blocks of them first.
+    std::string bytes(140000, '\r'), expected;
     for (int i = 0; i < 3000; ++i) {
         std::string line(static_cast<std::size_t>(i % 97) * 3, static_cast<char>('a' + i % 26));
         bytes += line + "\r\r\n";

@@ -65,15 +65,11 @@ if [ -z "$shown" ]; then
   fail "the gradebook never showed"
 fi
 
-# To the first score cell of the first student (column 36 of the grid's
-# interior, which starts at screen column 1), then a score.
-for _ in $(seq 12); do
-  [ "$(t display -p '#{cursor_x}')" = 37 ] && break
-  t send-keys Tab
-  sleep 0.2
-done
-[ "$(t display -p '#{cursor_x}')" = 37 ] || fail "never reached the first score cell"
-t send-keys 8 7 Enter
+# The grid starts on the grade cell; three Tabs (name, section, score) reach
+# the first score cell, and Space opens it for typing.
+t send-keys Tab Tab Tab
+sleep 0.2
+t send-keys Space 8 7 Enter
 for _ in $(seq 50); do
   t capture-pane -p | grep -q "Ada Lovelace.* 87" && break
   sleep 0.1

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Typing scores in the grade grid the way a teacher does: a digit on a cell only
+# gives the hint, Space opens the cell, the adder (Alt+=) sums a list into the
+# next student's cell, '>' scrolls the score columns, and Save & Quit writes
+# both scores into the gradebook.
+# $1: the programs' directory, $2: the source directory.
+set -euo pipefail
+bin=$1
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+tql=$bin/tql
+[ -x "$tql" ] || { echo "missing $tql"; exit 1; }
+
+work=$(mktemp -d)
+sock=tql-grid-$$
+t() { tmux -L "$sock" "$@"; }
+trap 't kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+
+cat >"$work/tmux.conf" <<'CONF'
+set -g default-terminal tmux-256color
+CONF
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen ---"
+  t capture-pane -p 2>/dev/null || true
+  exit 1
+}
+# Waits up to five seconds for the screen to show a pattern (grep -E).
+await() {
+  for _ in $(seq 50); do
+    t capture-pane -p | grep -qE "$1" && return 0
+    sleep 0.1
+  done
+  fail "$2"
+}
+
+# A field of a student record: the text, then NULs to the field's size.
+field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
+# A student record with 30 empty score cells, CR LF.
+student() {
+  printf '\0'; field "" 7; field "" 3; field "$1" 26; field "$2" 26; field "0" 5; field "$3" 3
+  printf 'O'; head -c $((7 * 30)) /dev/zero; printf '\r\n'
+}
+{
+  printf '#TQL data file\r\n300 1800000000 0 0\r\n'
+  printf '#Parameter Settings\r\n1 100.000 1 0 30\r\n'
+  printf '#Letter grade information\r\n1\r\n'
+  for p in 4.3 4.0 3.7 3.3 3.0 2.7 2.3 2.0 1.7 1.3 1.0 0.7 0.0; do printf '%f\r\n' "$p"; done
+  printf '#Score information\r\n\aEND\r\n#Student records\r\n'
+  student "Ada Lovelace" 1001 1
+  student "Charles Babbage" 1002 2
+  printf '\aEND\r\n'
+} >"$work/class.tql"
+printf '\x1f\x0f' >"$work/class.tqn"
+
+export LC_ALL=C.UTF-8
+t -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
+  "cd '$work' && '$tql' class.tql; echo tql-exit=\$?; exec sleep 600"
+await "Ada Lovelace" "the gradebook never showed"
+await "Sn +1 +2 +3 +4 +5 +6" "the header never showed the score columns 1 to 6"
+
+# From the grade cell three Tabs reach the first score cell. A digit there
+# only gives the hint.
+t send-keys Tab Tab Tab 8
+await "Press SPACE to edit data\\." "no hint for a digit typed on a cell"
+t send-keys Space 8 5 Enter
+await "Ada Lovelace +1 +85" "the score never showed"
+
+# The next student's cell by the adder: 10 + 20, Enter to the total, Enter to close.
+t send-keys Down M-=
+await "\\[ Adder \\]" "the adder never opened"
+t send-keys 1 0 + 2 0 Enter Enter
+await "Charles Babbage +2 +30" "the adder's total never showed"
+
+# One column to the right: the header starts at 2, and the cursor keeps its column.
+t send-keys '>'
+await "Sn +2 +3 +4 +5 +6 +7" "the columns never scrolled"
+t capture-pane -p | grep -qE "Ada Lovelace +1 +85" && fail "the scrolled grid still shows column 1"
+
+t send-keys M-q
+await "tql-exit=0" "Save & Quit did not end tql"
+
+# The score cells are the first of each record (bytes 72 to 77), right-aligned.
+cell() { grep -a "$1" "$work/class.tql" | head -c 78 | tail -c 6; }
+[ "$(cell "Ada Lovelace")" = "    85" ] || { echo "FAIL: Ada's score is '$(cell "Ada Lovelace")'"; exit 1; }
+[ "$(cell "Charles Babbage")" = "    30" ] || { echo "FAIL: Charles's score is '$(cell "Charles Babbage")'"; exit 1; }
+echo "grid_entry: both scores typed in the grid are in the gradebook"

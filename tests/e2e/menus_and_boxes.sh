@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# tql on a scratch copy of the sample class: the grid, the menu bar with a
+# pull-down, the key reference, a message box, and Exit leaving with status 0
+# and the file untouched.
+# $1: the programs' directory, $2: the source directory.
+set -euo pipefail
+bin=$1
+src=$2
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+tql=$bin/tql
+[ -x "$tql" ] || { echo "missing $tql"; exit 1; }
+
+work=$(mktemp -d)
+sock=tql-menus-$$
+t() { tmux -L "$sock" "$@"; }
+# A tql still running when the server goes rescues its work into $work: let it finish.
+trap 't kill-server >/dev/null 2>&1 || true; sleep 0.5; rm -rf "$work"' EXIT
+cp "$src"/samples/sample.tql "$src"/samples/sample.tqn "$work"/
+before=$(md5sum <"$work/sample.tql")
+
+cat >"$work/tmux.conf" <<'CONF'
+set -g default-terminal tmux-256color
+CONF
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen ---"
+  t capture-pane -p 2>/dev/null || true
+  exit 1
+}
+wait_for() {
+  for _ in $(seq 100); do
+    t capture-pane -p | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "never showed: $1"
+}
+gone() {
+  for _ in $(seq 100); do
+    t capture-pane -p | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "still shows: $1"
+}
+row() { t capture-pane -p | sed -n "$(($1 + 1))p"; }
+
+export LC_ALL=C.UTF-8
+t -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
+  "cd '$work' && '$tql' sample.tql; echo tql-exit=\$?; exec sleep 600"
+
+wait_for "Abernathy, Rose"
+[[ "$(row 0)" == "  File    Layout   Roster   Stats    Print     Edit       <<     <    >     >>"* ]] ||
+  fail "the menu bar is not on row 0"
+[[ "$(row 24)" == *"sample.tql"* ]] || fail "the status line does not name the file"
+
+# Alt+O opens the Roster pull-down below its title.
+t send-keys M-o
+wait_for "Alphabetize       (alt-a)"
+line=$(row 2)
+[[ "${line:18:17}" == " Add New students" ]] || fail "the Roster pull-down is not below its title"
+# Esc leaves the bar with no command.
+t send-keys Escape
+gone "Alphabetize"
+
+# F1: the key reference until a key is pressed.
+t send-keys F1
+wait_for "[ Key Reference ]"
+wait_for "Press any key to continue..."
+wait_for "compute aver:     ALT-C"
+t send-keys x
+gone "[ Key Reference ]"
+
+# A command that is not there yet answers in a box.
+t send-keys M-p
+wait_for "Print Tallyquill"
+t send-keys t
+wait_for "Not Yet Available"
+t send-keys Enter
+gone "Not Yet Available"
+
+# File, Exit: nothing changed, so no question.
+t send-keys M-f
+wait_for "Save & Quit    (alt-q)"
+t send-keys x
+wait_for "tql-exit="
+t capture-pane -p | grep -qF "tql-exit=0" || fail "tql did not end with status 0"
+t capture-pane -p | grep -qF "Save file first?" && fail "Exit asked although nothing changed"
+[ "$(md5sum <"$work/sample.tql")" = "$before" ] || fail "the gradebook was changed"
+echo "menus_and_boxes: bar, pull-down, key reference, box and Exit as expected"

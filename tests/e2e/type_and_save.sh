@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Scores typed into a copy of the sample class, saved with Alt+S, are in the
+# file; a computed average is saved too, and Save & Quit ends with status 0.
+# $1: the programs' directory, $2: the source directory.
+set -euo pipefail
+bin=$1
+src=$2
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+tql=$bin/tql
+[ -x "$tql" ] || { echo "missing $tql"; exit 1; }
+
+work=$(mktemp -d)
+sock=tql-save-$$
+t() { tmux -L "$sock" "$@"; }
+# A tql still running when the server goes rescues its work into $work: let it finish.
+trap 't kill-server >/dev/null 2>&1 || true; sleep 0.5; rm -rf "$work"' EXIT
+cp "$src"/samples/sample.tql "$src"/samples/sample.tqn "$work"/
+
+cat >"$work/tmux.conf" <<'CONF'
+set -g default-terminal tmux-256color
+CONF
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen ---"
+  t capture-pane -p 2>/dev/null || true
+  exit 1
+}
+wait_for() {
+  for _ in $(seq 100); do
+    t capture-pane -p | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "never showed: $1"
+}
+# The record of a student in the saved file.
+record() { grep -a -- "$1" "$work/sample.tql" | head -1; }
+
+export LC_ALL=C.UTF-8
+t -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
+  "cd '$work' && '$tql' sample.tql; echo tql-exit=\$?; exec sleep 600"
+wait_for "Abernathy, Rose"
+
+# Score column 11 is empty in the sample: scroll it into the first score cell
+# ("Go to score.."), then from the grade cell three Tabs reach it.
+t send-keys M-l
+wait_for "Go to score.."
+t send-keys g
+wait_for "Go to score:"
+t send-keys BSpace 1 1 Enter
+wait_for "     11     12     13     14     15     16"
+t send-keys Tab Tab Tab
+# Space opens the cell, Enter stores what was typed; Down to the next student.
+t send-keys Space 8 8 Enter
+sleep 0.2
+t send-keys Down Space 7 2 . 5 Enter
+wait_for "72.5"
+t capture-pane -p | grep -q "Abernathy, Rose .* 88" || fail "the first score is not in the grid"
+
+t send-keys M-s
+wait_for "File saved."
+# Score k (0-based) of a record is bytes 72 + 7k on: score 11 is bytes 143-148 counted from 1.
+[ "$(record "Abernathy, Rose" | cut -b 143-148)" = "    88" ] ||
+  fail "Abernathy's score 11 in the file: '$(record "Abernathy, Rose" | cut -b 143-148)'"
+[ "$(record "Bautista, Marco" | cut -b 143-148)" = "  72.5" ] ||
+  fail "Bautista's score 11 in the file: '$(record "Bautista, Marco" | cut -b 143-148)'"
+
+# Alt+C computes the averages; Alt+Q saves them and quits.
+t send-keys M-c
+sleep 0.3
+t send-keys M-q
+wait_for "tql-exit="
+t capture-pane -p | grep -qF "tql-exit=0" || fail "tql did not end with status 0"
+[ -n "$(record "Abernathy, Rose" | cut -b 2-7 | tr -d ' \0')" ] || fail "no average was saved"
+echo "type_and_save: typed scores and the averages are in the file"

@@ -1,0 +1,111 @@
+#pragma once
+// A small class in an App built over the headless terminal, with the grade grid
+// built and loaded, a status line whose waits advance the fake clock, and the
+// student data box (command 800) replaced by a recorder.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "../tui/test_support.hpp"
+#include "core/student_record.hpp"
+#include "tui/toolkit.hpp"
+#include "ui/app.hpp"
+#include "ui/grid_view.hpp"
+#include "ui/status_line.hpp"
+
+namespace tql::testing {
+
+struct StudentRow {
+    std::string name;
+    std::string id;
+    std::string section;
+    std::string grade;
+    std::string average;
+    std::vector<std::pair<int, std::string>> scores;
+    int note = 0;
+};
+
+inline void addStudent(core::ClassBook& book, const StudentRow& s)
+{
+    core::StudentRecord r(book.columnCount);
+    r.setName(s.name);
+    r.setId(s.id);
+    r.setSection(s.section);
+    r.setGrade(s.grade);
+    r.setAverage(s.average);
+    r.setNoteNumber(s.note);
+    for (const auto& [k, text] : s.scores) r.setScore(k, text);
+    book.roster.appendRow(r.bytes());
+}
+
+struct GridFixture {
+    // students: rows named "Student 1", "Student 2", ... with IDs "ID1", ...
+    explicit GridFixture(int students = 3, core::GradeGridLayout layout = core::ScoreGrid, int columns = 30)
+        : app(s.tui, s.services()), status(s.tui, s.clock, &s.memory), view(app)
+    {
+        app.book.columnCount = columns;
+        app.book.nextColumnCount = columns;
+        app.book.columns.assign(static_cast<std::size_t>(columns), core::ScoreInfo{});
+        app.book.roster.reset(columns);
+        app.book.changed = 0;
+        for (int i = 1; i <= students; ++i)
+            addStudent(app.book, {"Student " + std::to_string(i), "ID" + std::to_string(i), "", "", "", {}});
+        status.setWaiter([this](int ms) { s.clock.advanceMs(ms); });
+        status.open();
+        app.status = &status;
+        app.grid = &view;
+        app.commands.set(ui::cmd::StudentData, [this](ui::App&) {
+            dataBoxOpenedAt.push_back(view.currentStudentIndex());
+            return 1;
+        });
+        ui::installGridCommands(app);
+        view.setCurrentLayout(layout);
+        view.buildGrid();
+        view.loadGrid();
+    }
+
+    // One pass of the main loop: the grid runs on the keys until a hot key ends
+    // its turn, then it is stored. Returns the command the turn ended with.
+    ui::CommandCode turn(std::string_view keys)
+    {
+        s.term.type(keys);
+        app.shell.pendingCommand = ui::cmd::None;
+        view.runGrid();
+        view.storeGrid();
+        return app.shell.pendingCommand;
+    }
+    // The screen as it stands now (the last frame may be older than the last key).
+    const tui::Screen& screen()
+    {
+        s.tui.refresh();
+        return s.term.screen();
+    }
+    std::string at(int row, int column, int n)
+    {
+        return screen().rowText(row).substr(static_cast<std::size_t>(column), static_cast<std::size_t>(n));
+    }
+    core::RosterGrid& roster() { return app.book.roster; }
+    // The first frame that showed the text, or null.
+    const tui::Screen* frameShowing(std::string_view text) const
+    {
+        for (const tui::Screen& f : s.term.frames())
+            for (int r = 0; r < tui::kRows; ++r)
+                if (f.rowText(r).find(text) != std::string::npos) return &f;
+        return nullptr;
+    }
+
+    Session s;
+    ui::App app;
+    ui::StatusLine status;
+    ui::GradeGridView view;
+    std::vector<int> dataBoxOpenedAt;
+};
+
+// Screen places of the ScoreGrid: the interior starts at row 2, column 1.
+inline constexpr int kGridTop = 2;
+inline constexpr int kGridLeft = 1;
+inline int scoreScreenColumn(int j) { return kGridLeft + 36 + 7 * j; }
+
+}  // namespace tql::testing
