@@ -77,9 +77,9 @@ int loadGradebookByNameCommand(FileContext& ctx, std::string_view name)
 int saveCommand(FileContext& ctx)
 {
     ctx.storeGrid();
-    const int saved = core::saveGradebook(ctx.io, ctx.book());
-    ctx.refreshStatus();
-    return saved;
+    // "File saved." stays on the status line; the change mark follows with the
+    // normal status after it.
+    return core::saveGradebook(ctx.io, ctx.book());
 }
 
 int saveAsCommand(FileContext& ctx)
@@ -88,7 +88,7 @@ int saveAsCommand(FileContext& ctx)
     std::string name;
     if (askFileName(ctx.tui(), "[ New File Name ]", kGradebookExtension, name) != 1) return 0;
     const int saved = core::saveGradebookAs(ctx.io, ctx.book(), name);
-    ctx.refreshStatus();
+    ctx.updateFileName();
     return saved;
 }
 

@@ -2,9 +2,11 @@
 
 #include <cassert>
 
+#include "core/file_names.hpp"
 #include "ui/app.hpp"
 #include "ui/book_status.hpp"
 #include "ui/grid_view.hpp"
+#include "ui/status_line.hpp"
 #include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
@@ -32,6 +34,9 @@ FileContext fileContextOf(App& app)
         app.grid->loadGrid();
     };
     screens.refreshStatus = [&app] { showFileName(app); };
+    screens.updateFileName = [&app] {
+        if (app.status) app.status->setFileName(core::fileNameOnly(app.book.bookFile.path));
+    };
     return FileContext(app, *app.prompter, std::move(screens));
 }
 

@@ -30,8 +30,12 @@ struct FileScreens {
     // Another gradebook is open (new or loaded from the menu): the grid is
     // rebuilt for it, in its default layout and with its column count.
     std::function<void()> showNewGradebook;
-    // The status line shows the book again: file name, change mark, protection.
+    // The status line shows the book's normal status now: file name, change
+    // mark, protection. Only where no message of the command is to stay.
     std::function<void()> refreshStatus;
+    // The status line's file name follows the book from its next normal
+    // status on, the message on it now staying (after "Save as").
+    std::function<void()> updateFileName;
 };
 
 struct FileContext {
@@ -52,6 +56,10 @@ struct FileContext {
     void refreshStatus()
     {
         if (screens.refreshStatus) screens.refreshStatus();
+    }
+    void updateFileName()
+    {
+        if (screens.updateFileName) screens.updateFileName();
     }
 };
 

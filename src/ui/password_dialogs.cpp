@@ -38,11 +38,12 @@ std::optional<std::string> askHidden(tui::Tui& tui, tui::Rect box, std::string_v
     return field.value();
 }
 
+// The alert stays on the status line; the protection mark follows with the
+// normal status after it.
 int refuse(FileContext& ctx)
 {
     ctx.book().cipher.turnOff();
     ctx.io.prompter.status(kCancelled, core::StatusKind::Alert);
-    ctx.refreshStatus();
     return 0;
 }
 

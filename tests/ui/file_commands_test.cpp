@@ -358,13 +358,26 @@ TEST_F(ProgramFileCommandsTest, NewProtectAndLoadShowOnTheGridAndTheStatusLine)
     EXPECT_EQ(app.commands.run(app, cmd::PasswordProtection), 1);
     EXPECT_NE(statusText().find("fresh.tql <encrypted>"), std::string::npos);
 
-    // Save first (YES), then "..", "fresh", "old": the old plain gradebook.
-    keys("<Enter><Down><Down><Enter>");
+    // Saved under another name: the message stays, the name follows after it.
+    keys("copy<Enter>");
+    EXPECT_EQ(app.commands.run(app, cmd::SaveAs), 1);
+    EXPECT_NE(statusText().find("File Saved."), std::string::npos);
+    EXPECT_NE(status.normalText().find(" copy.tql <encrypted>"), std::string::npos);
+    EXPECT_EQ(protectionOf(dir.read("copy.tql")), protectedUnder("SECRET"));
+    EXPECT_EQ(app.commands.run(app, cmd::Save), 1);
+    EXPECT_NE(statusText().find("File encrypted and saved."), std::string::npos);
+
+    // "..", "copy", "old": the old plain gradebook.
+    keys("<Down><Down><Enter>");
     EXPECT_EQ(app.commands.run(app, cmd::Load), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"Student 00", "Student 01"}));
     EXPECT_NE(statusText().find(" old.tql        "), std::string::npos);
     EXPECT_EQ(statusText().find("<encrypted>"), std::string::npos);
-    EXPECT_EQ(protectionOf(dir.read("fresh.tql")), protectedUnder("SECRET"));
+
+    // A refused password leaves its alert on the line.
+    keys("<Space><Enter>abc<Enter><Enter><Enter>");
+    EXPECT_EQ(app.commands.run(app, cmd::PasswordProtection), 0);
+    EXPECT_NE(statusText().find("Password protection cancelled."), std::string::npos);
 
     // The protected one asks for its password on screen; given up, nothing changes.
     keys("<Down><Enter>nope<Enter><Enter><Esc>");

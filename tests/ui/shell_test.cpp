@@ -1,5 +1,7 @@
 #include "ui/shell.hpp"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "shell_fixture.hpp"
@@ -162,8 +164,13 @@ TEST(StartUp, NewFileFromTheOpeningScreenThenSaveAndQuit)
 {
     // New File, a name typed in front of ".tql", Accept; then Alt+Q.
     ShellRig rig;
-    rig.term.type("<Right><Enter>" + rig.dir / "term1" + "<Enter><Alt-q>");
+    // A name field takes no '-', which the test directory's name has: the name
+    // is typed relative to it.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(rig.dir.path());
+    rig.term.type("<Right><Enter>term1<Enter><Alt-q>");
     EXPECT_EQ(rig.run({}), 0);
+    std::filesystem::current_path(previous);
     EXPECT_TRUE(rig.term.everShowed("[ New File ]"));
     EXPECT_EQ(rig.dir.listing(), "term1.tql term1.tqn");
     EXPECT_EQ(rig.printDefaultsLoads, 1);
