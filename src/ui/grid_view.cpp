@@ -692,7 +692,9 @@ int GradeGridView::quickAdd()
     }
     core::RosterGrid& roster = app_.book.roster;
     const int student = currentStudentIndex();
-    if (!isBlank(roster.getScore(student, column)) && yesNoBox(app_.tui, "Overwrite current entry?") == 0) return 0;
+    // Only YES goes on over an entry: Esc leaves it, as NO does, so two Escs
+    // (here and in the adder) can never blank a score.
+    if (!isBlank(roster.getScore(student, column)) && yesNoBox(app_.tui, "Overwrite current entry?") != 1) return 0;
     std::string total;
     if (!app_.tui.keyboard().numLock) statusSay(app_, "NumLock is OFF! Set it ON!", core::StatusKind::Alert);
     runAdder(app_.tui, total);

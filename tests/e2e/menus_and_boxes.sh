@@ -44,6 +44,10 @@ gone() {
 }
 row() { t capture-pane -p | sed -n "$(($1 + 1))p"; }
 
+# --help and --version answer on stdout without a terminal.
+"$tql" --help </dev/null | grep -q "^Usage: tql" || fail "tql --help printed no usage"
+"$tql" --version </dev/null | grep -q "version 4.0" || fail "tql --version printed no version"
+
 export LC_ALL=C.UTF-8
 t -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
   "cd '$work' && '$tql' sample.tql; echo tql-exit=\$?; exec sleep 600"

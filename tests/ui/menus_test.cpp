@@ -276,20 +276,40 @@ TEST(Dispatch, RankAndZScoresWorkOnTheAverages)
     EXPECT_EQ(app.book.roster.getAverage(1), " 0.000");
 }
 
-TEST(Dispatch, SortByScoreOffAScoreColumnLeavesTheOrder)
+// Sort by score from the Roster menu, with the cursor moved in the grid first
+// (it starts on the grade cell; Tab goes to the name, the section, the first score).
+TEST(MainLoop, SortByScoreTakesTheCursorsColumn)
 {
-    ShellRig rig;
-    ASSERT_EQ(rig.startUp({rig.makeBook("class.tql", {{"Cole", "3", "1", {"    70"}}, {"Adams", "1", "1", {"    90"}}})}), 1);
-    App& app = rig.app();
-    int column = 0;
-    ASSERT_NE(app.grid->currentScoreColumn(column), 1);
-    app.book.changed = 0;
-    EXPECT_EQ(rig.pass(cmd::SortByScore), 0);
-    EXPECT_EQ(app.status->areaText().substr(9, 32), "Cursor is not in a score column.");
-    EXPECT_EQ(app.tui.colours()[tui::slot::StatusAlert], rig.term.attr(24, 9));
-    EXPECT_EQ(rig.tone.count(1500), 1);
-    EXPECT_EQ(app.book.roster.getName(0), "Cole");
-    EXPECT_FALSE(app.book.changed);
+    struct Case {
+        const char* moves;
+        const char* order;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"<Tab>", "Cole|Adams", true},            // the name cell
+        {"", "Cole|Adams", true},                 // the grade cell
+        {"<Tab><Tab><Tab>", "Adams|Cole", false}, // score 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moves);
+        ShellRig rig(std::string(c.moves) + "<Alt-o>s");
+        ASSERT_EQ(rig.startUp({rig.makeBook("class.tql", {{"Cole", "3", "1", {"    70"}}, {"Adams", "1", "1", {"    90"}}})}), 1);
+        App& app = rig.app();
+        app.book.changed = 0;
+        // After the sort Esc opens the bar and Esc leaves it; then the loop ends.
+        bool ended = false;
+        rig.term.onScriptEnd([&app, &ended](tui::HeadlessTerminal& t) {
+            if (ended) return false;
+            ended = app.shell.quitRequested = true;
+            t.type("<Esc><Esc>");
+            return true;
+        });
+        rig.shell->run();
+        EXPECT_EQ(app.book.roster.getName(0) + "|" + app.book.roster.getName(1), c.order);
+        EXPECT_EQ(rig.term.everShowed("Cursor is not in a score column."), c.refused);
+        EXPECT_EQ(rig.tone.count(1500), c.refused ? 1 : 0);
+        EXPECT_EQ(app.book.changed != 0, !c.refused);
+    }
 }
 
 TEST(Dispatch, ExchangeNameFlipsTheGridOnly)
@@ -308,7 +328,7 @@ TEST(Dispatch, ExchangeNameFlipsTheGridOnly)
 // Keys in the grid through the main loop to the commands.
 TEST(MainLoop, HotKeysAndPullDownLettersReachTheirCommands)
 {
-    ShellRig rig("<Alt-n><Shift-Alt-n><Alt-v><Shift-Alt-v><Alt-t>c<Alt-q>");
+    ShellRig rig("<Esc><Esc><F1>x<Alt-n><Shift-Alt-n><Alt-v><Shift-Alt-v><Alt-t>c<Alt-q>");
     std::vector<CommandCode> ran;
     rig.onContext = [&](App& app) {
         for (CommandCode c : {cmd::StudentNote, cmd::ClassNote, cmd::ViewStudentNote, cmd::ViewClassNote})
@@ -321,6 +341,8 @@ TEST(MainLoop, HotKeysAndPullDownLettersReachTheirCommands)
     ASSERT_EQ(rig.startUp({book}), 1);
     rig.shell->run();
     EXPECT_EQ(ran, (std::vector<CommandCode>{501, 503, 502, 504}));
+    EXPECT_TRUE(rig.term.everShowed("[ Key Reference ]"));
+    EXPECT_FALSE(rig.term.everShowed("Not Yet Available"));
     EXPECT_EQ(rig.app().book.roster.getAverage(0), "  90.0");
     EXPECT_TRUE(rig.app().shell.quitRequested);
     rig.shell->shutDown();

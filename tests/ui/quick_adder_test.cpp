@@ -90,14 +90,14 @@ TEST(Adder, WhereTheQuickAdderDoesNotApplyOrAsks)
     GridFixture list(1, core::NameList);
     EXPECT_EQ(list.view.quickAdd(), 0);
 
-    // An entry already there: NO keeps it, YES and Esc go on.
+    // An entry already there: YES goes on; NO and Esc keep it.
     struct Case {
         const char* keys;
         int result;
         const char* stored;
     };
     const Case cases[] = {{"<Right><Enter>", 0, "    50"}, {"<Enter>7<Enter><Enter>", 1, "     7"},
-                          {"<Esc>7<Enter><Enter>", 1, "     7"}};
+                          {"<Esc>", 0, "    50"}};
     for (const Case& c : cases) {
         GridFixture o(1);
         o.roster().putScore(0, 0, "    50");

@@ -13,6 +13,7 @@
 #include "../platform/temp_dir.hpp"
 #include "../tui/test_support.hpp"
 #include "core/book_files.hpp"
+#include "core/cipher.hpp"
 #include "core/classbook.hpp"
 #include "core/prompter.hpp"
 #include "core/student_record.hpp"
@@ -58,7 +59,9 @@ public:
     }
 
     // A saved gradebook NAME.tql (with its note file) holding these students.
-    std::string makeBook(const std::string& name, std::initializer_list<Student> students, int columns = 30)
+    // With a password, its student records are enciphered under it.
+    std::string makeBook(const std::string& name, std::initializer_list<Student> students, int columns = 30,
+                         std::string_view password = {})
     {
         core::ClassBook book;
         core::SilentPrompter quiet;
@@ -73,6 +76,7 @@ public:
             for (std::size_t k = 0; k < s.scores.size(); ++k) r.setScore(static_cast<int>(k), s.scores[k]);
             book.roster.appendRow(r.bytes());
         }
+        if (!password.empty()) book.cipher.turnOn(core::CipherState::normalForm(password));
         EXPECT_EQ(core::saveGradebook(io, book), 1);
         return path;
     }

@@ -9,6 +9,7 @@
 #include "tui/menu_bar.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/status_line.hpp"
+#include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
 namespace {
@@ -178,6 +179,45 @@ TEST(StartUp, NewFileFromTheOpeningScreenThenSaveAndQuit)
     EXPECT_EQ(rig.terminalClosed, 1);
 }
 
+TEST(StartUp, LoadFileFromTheOpeningScreen)
+{
+    ShellRig rig;
+    const std::string book = rig.makeBook("class.tql", {{"Adams, Ann", "101", "1", {"90"}}});
+    // The name field holds ".tql" with the cursor before it: the base name is enough.
+    rig.term.type("<Enter>" + rig.dir / "class" + "<Enter><Alt-q>");
+    EXPECT_EQ(rig.run({}), 0);
+    EXPECT_TRUE(rig.term.everShowed("[ Load File ]"));
+    EXPECT_TRUE(rig.term.everShowed("Adams, Ann"));
+    EXPECT_EQ(rig.printDefaultsLoads, 1);
+}
+
+TEST(StartUp, AProtectedFileOpensOnlyThroughThePasswordDialog)
+{
+    {
+        // No password dialog installed: the load fails cleanly and the opening screen follows.
+        ShellRig rig("<Esc>");
+        const std::string book = rig.makeBook("class.tql", {{"Adams, Ann", "101", "1", {}}}, 30, "secret");
+        const std::string before = rig.dir.read("class.tql");
+        EXPECT_EQ(rig.startUp({book}), 0);
+        EXPECT_TRUE(rig.term.everShowed("TALLYQUILL version 4.0"));
+        EXPECT_FALSE(rig.term.everShowed("Adams"));
+        EXPECT_EQ(rig.dir.read("class.tql"), before);
+    }
+    {
+        ShellRig rig;
+        const std::string book = rig.makeBook("class.tql", {{"Adams, Ann", "101", "1", {}}}, 30, "secret");
+        rig.onContext = [](App& app) {
+            app.prompter->passwordDialog = [](std::uint16_t stored, core::CipherState& cipher) {
+                return cipher.tryPassword("secret", stored);
+            };
+        };
+        ASSERT_EQ(rig.startUp({book}), 1);
+        EXPECT_EQ(rig.app().book.roster.getName(0), "Adams, Ann");
+        rig.app().tui.refresh();
+        EXPECT_NE(rig.term.row(24).find("class.tql <encrypted>"), std::string::npos);
+    }
+}
+
 // "Exit" and "Save & Quit": whether the program quits, whether the file was written.
 TEST(Leaving, ExitAndSaveAndQuit)
 {
@@ -226,6 +266,44 @@ TEST(Leaving, ExitAndSaveAndQuit)
             EXPECT_TRUE(rig.term.everShowed("FILE ERROR!")) << c.what;
         }
         EXPECT_EQ(rig.term.keysLeft(), 0u) << c.what;
+    }
+}
+
+// Load file from the menu on a changed class: "Save current file first?"
+// comes before the name is asked, and cancelling it keeps everything.
+TEST(Leaving, LoadFromTheMenuOffersToSaveFirst)
+{
+    struct Case {
+        const char* keys;
+        bool loaded;
+        bool savedFirst;
+    };
+    const Case cases[] = {
+        {"<Esc>", false, false},
+        {"<Right><Enter>@<Enter>", true, false},
+        {"<Enter>@<Enter>", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ShellRig rig;
+        const std::string first = rig.makeBook("first.tql", {{"Adams, Ann", "101", "1", {"90"}}});
+        rig.makeBook("second.tql", {{"Baker, Bo", "102", "2", {"80"}}});
+        const std::string before = rig.dir.read("first.tql");
+        ASSERT_EQ(rig.startUp({first}), 1);
+        App& app = rig.app();
+        app.book.roster.putScore(0, 0, "    75");
+        app.book.markChanged();
+        std::string keys = c.keys;
+        if (auto at = keys.find('@'); at != std::string::npos) keys.replace(at, 1, rig.dir / "second");
+        rig.term.type(keys);
+        app.grid->loadGrid();
+        app.shell.pendingCommand = cmd::Load;
+        EXPECT_EQ(dispatchCommand(app), 1);
+        EXPECT_TRUE(rig.term.everShowed("Save current file first?"));
+        EXPECT_EQ(rig.term.everShowed("[ Load File ]"), c.loaded);
+        EXPECT_EQ(app.book.roster.getName(0), c.loaded ? "Baker, Bo" : "Adams, Ann");
+        EXPECT_EQ(rig.dir.read("first.tql") != before, c.savedFirst);
+        EXPECT_EQ(rig.term.keysLeft(), 0u);
     }
 }
 

@@ -1,0 +1,86 @@
+// One pass of the main loop on a full class, 2000 students of 300 score
+// columns, as the user feels a command: the roster into the grid, back, and the
+// command dispatched (which stores and loads the grid once more around its
+// work). Compute average and Alphabetize, the two heaviest everyday commands.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/student_record.hpp"
+#include "platform/services.hpp"
+#include "tui/headless_terminal.hpp"
+#include "tui/toolkit.hpp"
+#include "ui/app.hpp"
+#include "ui/dispatch.hpp"
+#include "ui/grid_view.hpp"
+#include "ui/menus.hpp"
+#include "ui/ui_prompter.hpp"
+
+using namespace tql;
+
+namespace {
+
+constexpr int kStudents = 2000;
+constexpr int kColumns = 300;
+
+struct FullClass {
+    FullClass() : tui(term, platform::Services{}), app(tui, platform::Services{}), prompter(app), view(app)
+    {
+        app.prompter = &prompter;
+        ui::installCommands(app);
+        ui::buildMenuBar(app, bar);
+        core::ClassBook& book = app.book;
+        book.columnCount = book.nextColumnCount = kColumns;
+        book.columns.assign(kColumns, core::ScoreInfo{});
+        book.roster.reset(kColumns);
+        for (int i = 0; i < kStudents; ++i) {
+            core::StudentRecord r(kColumns);
+            r.setName("Student number " + std::to_string(i * 7919 % kStudents));
+            r.setId(std::to_string(100000 + i));
+            r.setSection(std::to_string(i % 4 + 1));
+            for (int k = 0; k < kColumns; ++k) r.setScore(k, "    " + std::to_string(50 + (i + k) % 50));
+            book.roster.appendRow(r.bytes());
+        }
+        app.grid = &view;
+        view.setCurrentLayout(core::ScoreGrid);
+        view.buildGrid();
+        tui.refresh();
+    }
+
+    // runGrid aside, what the main loop does for one command.
+    void pass(ui::CommandCode code)
+    {
+        view.loadGrid();
+        view.storeGrid();
+        app.shell.pendingCommand = code;
+        ui::dispatchCommand(app);
+        tui.refresh();
+    }
+
+    tui::HeadlessTerminal term;
+    tui::Tui tui;
+    ui::App app;
+    ui::UiPrompter prompter;
+    std::unique_ptr<tui::MenuBar> bar;
+    ui::GradeGridView view;
+};
+
+void BM_PassComputeAverage(benchmark::State& state)
+{
+    FullClass c;
+    for (auto _ : state) c.pass(ui::cmd::ComputeAverage);
+    state.counters["students"] = kStudents;
+}
+
+void BM_PassAlphabetize(benchmark::State& state)
+{
+    FullClass c;
+    for (auto _ : state) c.pass(ui::cmd::Alphabetize);
+    state.counters["students"] = kStudents;
+}
+
+}  // namespace
+
+BENCHMARK(BM_PassComputeAverage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassAlphabetize)->Unit(benchmark::kMillisecond);
