@@ -67,27 +67,8 @@ int dispatchCommand(App& app)
 void installCommands(App& app)
 {
     CommandTable& t = app.commands;
-    // File
-    t.set(cmd::Save, [](App& a) {
-        saveFile(a);
-        return 1;
-    });
-    t.set(cmd::Load, [](App& a) {
-        loadByDialog(a, true);
-        return 1;
-    });
-    t.set(cmd::New, [](App& a) {
-        newByDialog(a, true);
-        return 1;
-    });
-    t.set(cmd::SaveAs, [](App& a) {
-        saveAsByDialog(a);
-        return 1;
-    });
-    t.set(cmd::WriteNames, [](App& a) {
-        writeNamesByDialog(a);
-        return 1;
-    });
+    // File: 101 to 103 and 109 to 112, and the password dialog at load.
+    installFileCommands(app);
     t.set(cmd::SaveAndQuit, saveAndQuit);
     t.set(cmd::Exit, exitProgram);
     t.set(cmd::KeyReference, showKeyReference);

@@ -1,125 +1,140 @@
 #include "ui/file_commands.hpp"
 
+#include <string>
+
 #include "core/book_files.hpp"
-#include "tui/form.hpp"
-#include "tui/text_util.hpp"
+#include "core/classbook.hpp"
+#include "core/prompter.hpp"
 #include "ui/app.hpp"
-#include "ui/book_status.hpp"
-#include "ui/boxes.hpp"
-#include "ui/dispatch.hpp"
-#include "ui/grid_view.hpp"
+#include "ui/commands.hpp"
+#include "ui/file_context.hpp"
+#include "ui/file_dialogs.hpp"
+#include "ui/password_dialogs.hpp"
 
 namespace tql::ui {
 
 namespace {
 
-constexpr std::string_view kExtension = ".tql";
+constexpr std::string_view kGradebookExtension = ".tql";
 
-// The name field starts as the extension with the cursor in front of it, in
-// insert mode; Enter in it accepts.
-tui::TextField& addNameField(tui::Form& form, int row, int column, int width, int capacity)
+// "Save current file first?" before the open gradebook is replaced. False
+// when the user cancelled (Esc), and the command is to stop.
+bool settleCurrentFile(FileContext& ctx)
 {
-    tui::TextField& name = form.addText("FLD_name", row, column, width, capacity, kExtension);
-    name.setCursor(0);
-    name.onKey = [](tui::Form& f, tui::Field&, tui::Key& key) {
-        if (!key.is(tui::KeyCode::Enter)) return false;
-        f.end(1);
-        return true;
-    };
-    form.tui().setInsertMode(true);
-    return name;
+    ctx.storeGrid();
+    core::ClassBook& book = ctx.book();
+    if (!book.changed) return true;
+    const int answer = ctx.io.prompter.askYesNo("Save current file first?");
+    const bool goOn = core::answerSaveFirst(ctx.io, book, answer) == 1;
+    ctx.refreshStatus();
+    return goOn;
 }
 
-// "Save current file first?" before the open gradebook is replaced: 0 when
-// the user cancelled.
-int offerSave(App& app)
+// After a new gradebook or a load: the grid (from the menu) and the status line.
+void showOpenedGradebook(FileContext& ctx, bool askSave)
 {
-    if (app.grid) app.grid->storeGrid();
-    if (!app.book.changed) return 1;
-    core::BookIo io = bookIo(app);
-    return core::answerSaveFirst(io, app.book, yesNoBox(app.tui, "Save current file first?"));
+    if (askSave) ctx.showNewGradebook();
+    ctx.refreshStatus();
 }
 
-int columnsFrom(std::string_view choice)
+template <class Command>
+int withContext(App& app, Command&& command)
 {
-    std::string_view t = tui::trimmed(choice);
-    for (int n : core::kColumnChoices)
-        if (t == std::to_string(n)) return n;
-    return 30;
-}
-
-void afterOpening(App& app)
-{
-    showFileName(app);
-    if (app.grid) app.grid->loadGrid();
+    FileContext ctx = fileContextOf(app);
+    return command(ctx);
 }
 
 }  // namespace
 
-std::optional<std::string> askFileName(App& app, std::string_view title)
+int newGradebookCommand(FileContext& ctx, bool askSave)
 {
-    tui::Form form(app.tui, {7, 21, 3, 38}, tui::KeyConvention::Plain, title);
-    form.label(1, 0, " Filename:");
-    tui::TextField& name = addNameField(form, 1, 10, 25, 79);
-    if (form.run() != 1) return std::nullopt;
-    return name.value();
+    if (askSave && !settleCurrentFile(ctx)) return 0;
+    std::string name;
+    int columns = 30;
+    if (askNewFile(ctx.tui(), "[ New File ]", kGradebookExtension, name, columns) != 1) return 0;
+    if (core::newGradebook(ctx.io, ctx.book(), name, columns) != 1) return 0;
+    showOpenedGradebook(ctx, askSave);
+    return 1;
 }
 
-std::optional<NewFileAnswer> askNewFile(App& app, std::string_view title)
+int loadGradebookCommand(FileContext& ctx, bool askSave)
 {
-    tui::Form form(app.tui, {7, 20, 7, 44}, tui::KeyConvention::Plain, title);
-    form.label(1, 0, "   New Filename:");
-    form.label(3, 0, "   Maximum scores per student:");
-    tui::TextField& name = addNameField(form, 1, 16, 23, 50);
-    tui::ToggleField& count = form.addToggle("FLD_scores", 3, 31, 3, " 30, 60, 90,120,180,300", " 30");
-    form.label(4, 8, " Press SPACE for options ");
-    form.addButton("doit_butt", 5, 3, "  Accept  ", 1);
-    form.addButton("cancel_butt", 5, 28, "  Cancel  ", 0);
-    form.focus(name);
-    if (form.run() != 1) return std::nullopt;
-    return NewFileAnswer{name.value(), columnsFrom(count.value())};
+    if (askSave && !settleCurrentFile(ctx)) return 0;
+    std::string name;
+    if (chooseGradebookFile(ctx, name) != 1) return 0;
+    const int loaded = core::loadGradebookByName(ctx.io, ctx.book(), name);
+    if (loaded == 1) showOpenedGradebook(ctx, askSave);
+    return loaded;
 }
 
-int loadByDialog(App& app, bool askSave)
+int loadGradebookByNameCommand(FileContext& ctx, std::string_view name)
 {
-    if (askSave && offerSave(app) == 0) return 0;
-    std::optional<std::string> name = askFileName(app, "[ Load File ]");
-    if (!name) return 0;
-    core::BookIo io = bookIo(app);
-    int result = core::loadGradebookByName(io, app.book, *name);
-    if (result == 1) afterOpening(app);
-    return result;
+    const int loaded = core::loadGradebookByName(ctx.io, ctx.book(), name);
+    if (loaded == 1) ctx.refreshStatus();
+    return loaded;
 }
 
-int newByDialog(App& app, bool askSave)
+int saveCommand(FileContext& ctx)
 {
-    if (askSave && offerSave(app) == 0) return 0;
-    std::optional<NewFileAnswer> answer = askNewFile(app, "[ New File ]");
-    if (!answer) return 0;
-    core::BookIo io = bookIo(app);
-    int result = core::newGradebook(io, app.book, answer->name, answer->columns);
-    if (result == 1) afterOpening(app);
-    return result;
+    ctx.storeGrid();
+    // "File saved." stays on the status line; the change mark follows with the
+    // normal status after it.
+    return core::saveGradebook(ctx.io, ctx.book());
 }
 
-int saveAsByDialog(App& app)
+int saveAsCommand(FileContext& ctx)
 {
-    if (app.grid) app.grid->storeGrid();
-    std::optional<std::string> name = askFileName(app, "[ New File Name ]");
-    if (!name) return 0;
-    core::BookIo io = bookIo(app);
-    int result = core::saveGradebookAs(io, app.book, *name);
-    showFileName(app);
-    return result;
+    ctx.storeGrid();
+    std::string name;
+    if (askFileName(ctx.tui(), "[ New File Name ]", kGradebookExtension, name) != 1) return 0;
+    const int saved = core::saveGradebookAs(ctx.io, ctx.book(), name);
+    ctx.updateFileName();
+    return saved;
 }
 
-int writeNamesByDialog(App& app)
+int writeNamesCommand(FileContext& ctx)
 {
-    if (app.grid) app.grid->storeGrid();
-    std::optional<std::string> name = askFileName(app, "[ Write Names ]");
-    if (!name) return 0;
-    core::BookIo io = bookIo(app);
-    return core::writeNames(io, app.book, *name);
+    ctx.storeGrid();
+    std::string name;
+    if (askFileName(ctx.tui(), "[ Write Names ]", kGradebookExtension, name) != 1) return 0;
+    return core::writeNames(ctx.io, ctx.book(), name);
+}
+
+int passwordProtectionCommand(FileContext& ctx) { return editProtection(ctx); }
+
+int newGradebookCommand(App& app, bool askSave)
+{
+    return withContext(app, [&](FileContext& ctx) { return newGradebookCommand(ctx, askSave); });
+}
+
+int loadGradebookCommand(App& app, bool askSave)
+{
+    return withContext(app, [&](FileContext& ctx) { return loadGradebookCommand(ctx, askSave); });
+}
+
+int loadGradebookByNameCommand(App& app, std::string_view name)
+{
+    return withContext(app, [&](FileContext& ctx) { return loadGradebookByNameCommand(ctx, name); });
+}
+
+int saveGradebookCommand(App& app)
+{
+    return withContext(app, [](FileContext& ctx) { return saveCommand(ctx); });
+}
+
+void installFileCommands(App& app)
+{
+    auto handler = [](int (*command)(FileContext&)) {
+        return [command](App& a) { return withContext(a, command); };
+    };
+    app.commands.set(cmd::Save, handler(saveCommand));
+    app.commands.set(cmd::Load, [](App& a) { return loadGradebookCommand(a, true); });
+    app.commands.set(cmd::New, [](App& a) { return newGradebookCommand(a, true); });
+    app.commands.set(cmd::SaveAs, handler(saveAsCommand));
+    app.commands.set(cmd::WriteNames, handler(writeNamesCommand));
+    app.commands.set(cmd::ScoresPerStudent, handler(changeScoresPerStudent));
+    app.commands.set(cmd::PasswordProtection, handler(passwordProtectionCommand));
+    installPasswordDialog(app);
 }
 
 }  // namespace tql::ui

@@ -1,39 +1,52 @@
 #pragma once
-// The File menu's file commands and the opening screen's buttons: they ask for
-// a name and hand it to the gradebook file code (core/book_files.hpp).
+// The File menu's commands on gradebook files, and the opening screen's two
+// buttons: each runs its dialog, then core's operation (core/book_files.hpp),
+// and shows the outcome on the grid and the status line. Results follow the
+// program's rule: 1 done, 0 cancelled or refused, -1 a failure.
 //
-// The names are asked in plain name prompts: a name field that starts with
-// ".tql" and the cursor in front of it in insert mode, so that a typed base name
-// lands before the extension; the new-file prompt also offers the number of
-// scores per student. The file browser for "Load file" is not here yet: it
-// asks for the name the same way.
+// A load reads the file into a gradebook of its own and takes its place only
+// when it is complete: after a load that fails (a wrong password given up, a
+// conversion declined, an unreadable file) the previous gradebook and its
+// names are still open, so a file that failed to load can never be saved over.
 //
-// Results follow the program's rule: 1 done, 0 cancelled or refused, -1 failed.
+//   installFileCommands(app);                       // 101 102 103 109 110 111 112
+//   newGradebookCommand(app, false);                // the opening screen's "New File"
+//   loadGradebookCommand(app, false);               // its "Load File"
+//   loadGradebookByNameCommand(app, "CLASS1.TQL");  // a name from the command line
 
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace tql::ui {
 
 class App;
+struct FileContext;
 
-// Load file: with askSave (the menu) first "Save current file first?" when the
-// class has changes. 1 loaded, 0 cancelled or refused, -1 not read.
-int loadByDialog(App& app, bool askSave);
-// New file, the same way; the name and the scores per student.
-int newByDialog(App& app, bool askSave);
-// Save as..: 1 saved, 0 not.
-int saveAsByDialog(App& app);
-// Write names to..: 1 written, 0 not.
-int writeNamesByDialog(App& app);
+// "[ New File ]", then a new, empty gradebook under that name. With askSave
+// ("New file", 103) the grid is stored first, a changed class is offered
+// "Save current file first?" (Esc ends the command) and the grid shows the new
+// gradebook afterwards.
+int newGradebookCommand(FileContext& ctx, bool askSave);
+// "[ Load File ]", then the chosen gradebook is loaded; askSave as above (102).
+int loadGradebookCommand(FileContext& ctx, bool askSave);
+// The named gradebook is loaded, without dialogs (the command line).
+int loadGradebookByNameCommand(FileContext& ctx, std::string_view name);
+// 101: the gradebook written to its own file. 1 saved, -1 not.
+int saveCommand(FileContext& ctx);
+// 109: "[ New File Name ]", then saved under that name, the notes copied beside it.
+int saveAsCommand(FileContext& ctx);
+// 110: "[ Write Names ]", then the roster alone written to that name.
+int writeNamesCommand(FileContext& ctx);
+// 112: "[ Password Protection ]".
+int passwordProtectionCommand(FileContext& ctx);
 
-// The name prompt: the name typed, or nothing when left with Esc.
-std::optional<std::string> askFileName(App& app, std::string_view title);
-struct NewFileAnswer {
-    std::string name;
-    int columns = 30;
-};
-std::optional<NewFileAnswer> askNewFile(App& app, std::string_view title);
+// The same, with the program's context (fileContextOf).
+int newGradebookCommand(App& app, bool askSave);
+int loadGradebookCommand(App& app, bool askSave);
+int loadGradebookByNameCommand(App& app, std::string_view name);
+int saveGradebookCommand(App& app);
+
+// Sets the handlers of 101, 102, 103, 109, 110, 111 and 112 in app.commands,
+// and the password dialog of app.prompter.
+void installFileCommands(App& app);
 
 }  // namespace tql::ui

@@ -34,8 +34,8 @@ int runOpeningScreen(App& app)
     while (!app.shell.quitRequested) {
         const int choice = form.run();
         int opened = 0;
-        if (choice == kLoad) opened = loadByDialog(app, false);
-        else if (choice == kNew) opened = newByDialog(app, false);
+        if (choice == kLoad) opened = loadGradebookCommand(app, false);
+        else if (choice == kNew) opened = newGradebookCommand(app, false);
         else return 0;
         if (opened == 1) return 1;
     }

@@ -1,5 +1,7 @@
 #include "ui/shell.hpp"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "shell_fixture.hpp"
@@ -163,8 +165,13 @@ TEST(StartUp, NewFileFromTheOpeningScreenThenSaveAndQuit)
 {
     // New File, a name typed in front of ".tql", Accept; then Alt+Q.
     ShellRig rig;
-    rig.term.type("<Right><Enter>" + rig.dir / "term1" + "<Enter><Alt-q>");
+    // A name field takes no '-', which the test directory's name has: the name
+    // is typed relative to it.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(rig.dir.path());
+    rig.term.type("<Right><Enter>term1<Enter><Alt-q>");
     EXPECT_EQ(rig.run({}), 0);
+    std::filesystem::current_path(previous);
     EXPECT_TRUE(rig.term.everShowed("[ New File ]"));
     EXPECT_EQ(rig.dir.listing(), "term1.tql term1.tqn");
     EXPECT_EQ(rig.printDefaultsLoads, 1);
@@ -176,12 +183,12 @@ TEST(StartUp, LoadFileFromTheOpeningScreen)
 {
     ShellRig rig;
     const std::string book = rig.makeBook("class.tql", {{"Adams, Ann", "101", "1", {"90"}}});
-    // A name that is not there: its box, and the opening screen again. Then the
-    // real one: the field holds ".tql" with the cursor before it, so the base name is enough.
-    rig.term.type("<Enter>" + rig.dir / "none" + "<Enter><Enter>");
-    rig.term.type("<Enter>" + rig.dir / "class" + "<Enter><Alt-q>");
+    // The file list shows the current directory: "..", then the gradebook.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(rig.dir.path());
+    rig.term.type("<Enter><Down><Enter><Alt-q>");
     EXPECT_EQ(rig.run({}), 0);
-    EXPECT_TRUE(rig.term.everShowed("Can't locate file."));
+    std::filesystem::current_path(previous);
     EXPECT_TRUE(rig.term.everShowed("[ Load File ]"));
     EXPECT_TRUE(rig.term.everShowed("Adams, Ann"));
     EXPECT_EQ(rig.printDefaultsLoads, 1);
@@ -190,11 +197,12 @@ TEST(StartUp, LoadFileFromTheOpeningScreen)
 TEST(StartUp, AProtectedFileOpensOnlyThroughThePasswordDialog)
 {
     {
-        // No password dialog installed: the load fails cleanly and the opening screen follows.
-        ShellRig rig("<Esc>");
+        // The password dialog left with Esc: the load fails cleanly and the opening screen follows.
+        ShellRig rig("<Esc><Esc>");
         const std::string book = rig.makeBook("class.tql", {{"Adams, Ann", "101", "1", {}}}, 30, "secret");
         const std::string before = rig.dir.read("class.tql");
         EXPECT_EQ(rig.startUp({book}), 0);
+        EXPECT_TRUE(rig.term.everShowed("Enter Password:"));
         EXPECT_TRUE(rig.term.everShowed("TALLYQUILL version 4.0"));
         EXPECT_FALSE(rig.term.everShowed("Adams"));
         EXPECT_EQ(rig.dir.read("class.tql"), before);
@@ -274,14 +282,17 @@ TEST(Leaving, LoadFromTheMenuOffersToSaveFirst)
         bool loaded;
         bool savedFirst;
     };
+    // In the file list: "..", "first", "second".
     const Case cases[] = {
         {"<Esc>", false, false},
-        {"<Right><Enter>@<Enter>", true, false},
-        {"<Enter>@<Enter>", true, true},
+        {"<Right><Enter><Down><Down><Enter>", true, false},
+        {"<Enter><Down><Down><Enter>", true, true},
     };
+    const std::filesystem::path previous = std::filesystem::current_path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         ShellRig rig;
+        std::filesystem::current_path(rig.dir.path());
         const std::string first = rig.makeBook("first.tql", {{"Adams, Ann", "101", "1", {"90"}}});
         rig.makeBook("second.tql", {{"Baker, Bo", "102", "2", {"80"}}});
         const std::string before = rig.dir.read("first.tql");
@@ -289,17 +300,17 @@ TEST(Leaving, LoadFromTheMenuOffersToSaveFirst)
         App& app = rig.app();
         app.book.roster.putScore(0, 0, "    75");
         app.book.markChanged();
-        std::string keys = c.keys;
-        if (auto at = keys.find('@'); at != std::string::npos) keys.replace(at, 1, rig.dir / "second");
-        rig.term.type(keys);
+        rig.term.type(c.keys);
         app.grid->loadGrid();
         app.shell.pendingCommand = cmd::Load;
-        EXPECT_EQ(dispatchCommand(app), 1);
+        // The load's own result: 0 when it was cancelled.
+        EXPECT_EQ(dispatchCommand(app), c.loaded ? 1 : 0);
         EXPECT_TRUE(rig.term.everShowed("Save current file first?"));
         EXPECT_EQ(rig.term.everShowed("[ Load File ]"), c.loaded);
         EXPECT_EQ(app.book.roster.getName(0), c.loaded ? "Baker, Bo" : "Adams, Ann");
         EXPECT_EQ(rig.dir.read("first.tql") != before, c.savedFirst);
         EXPECT_EQ(rig.term.keysLeft(), 0u);
+        std::filesystem::current_path(previous);
     }
 }
 

@@ -1,0 +1,43 @@
+#include "ui/file_context.hpp"
+
+#include <cassert>
+
+#include "core/file_names.hpp"
+#include "ui/app.hpp"
+#include "ui/book_status.hpp"
+#include "ui/grid_view.hpp"
+#include "ui/status_line.hpp"
+#include "ui/ui_prompter.hpp"
+
+namespace tql::ui {
+
+FileContext::FileContext(App& a, core::Prompter& prompter, FileScreens s)
+    : app(a), io{*a.os.files, *a.os.clock, *a.os.drives, prompter}, screens(std::move(s))
+{
+}
+
+core::ClassBook& FileContext::book() { return app.book; }
+tui::Tui& FileContext::tui() { return app.tui; }
+platform::Drives& FileContext::drives() { return *app.os.drives; }
+
+FileContext fileContextOf(App& app)
+{
+    assert(app.prompter && app.os.files && app.os.clock && app.os.drives);
+    FileScreens screens;
+    screens.storeGrid = [&app] { return app.grid ? app.grid->storeGrid() : 1; };
+    // Another gradebook may have another column count and default layout: the
+    // grid is built again for it, then filled.
+    screens.showNewGradebook = [&app] {
+        if (!app.grid) return;
+        app.grid->setCurrentLayout(static_cast<core::GradeGridLayout>(app.book.settings.defaultLayout));
+        app.grid->buildGrid();
+        app.grid->loadGrid();
+    };
+    screens.refreshStatus = [&app] { showFileName(app); };
+    screens.updateFileName = [&app] {
+        if (app.status) app.status->setFileName(core::fileNameOnly(app.book.bookFile.path));
+    };
+    return FileContext(app, *app.prompter, std::move(screens));
+}
+
+}  // namespace tql::ui
