@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdint>
 
+#include "core/averaging.hpp"
 #include "core/gradebook_file.hpp"
+#include "core/note_file.hpp"
+#include "core/prompter.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
 #include "platform/files.hpp"
@@ -87,19 +90,6 @@ const char* letterFor(int percent)
     return "F";
 }
 
-// "<" + the first five positions of the name + ">": blanks as '_', letters and
-// digits as they are, anything else (the end of a short name too) as '#'.
-std::string noteLabel(std::string_view name)
-{
-    std::string label = "<";
-    for (std::size_t i = 0; i < 5; ++i) {
-        char c = i < name.size() ? name[i] : '\0';
-        bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        label += c == ' ' ? '_' : alnum ? c : '#';
-    }
-    return label + ">";
-}
-
 }  // namespace
 
 ClassBook sampleClass(std::string_view directory)
@@ -135,20 +125,26 @@ ClassBook sampleClass(std::string_view directory)
             const Column& c = kColumns[k];
             const int percent = std::clamp(ability + random.next(17) - 8, 35, 100);
             if (c.points == 0) {
-                r.setScore(static_cast<int>(k), letterFor(percent));
+                // Letters stand in the fifth position, a sign in the sixth, as entered.
+                std::string letter = letterFor(percent);
+                r.setScore(static_cast<int>(k), letter.size() == 2 ? rightJustify(letter, 6)
+                                                                   : rightJustify(letter, 5) + " ");
             } else if (c.points <= 20) {
                 // Half points on the short tests.
                 int halves = static_cast<int>(c.points * 2 * percent / 100);
-                r.setScore(static_cast<int>(k), halves % 2 ? format("%d.5", halves / 2) : format("%d", halves / 2));
+                std::string score = halves % 2 ? format("%d.5", halves / 2) : format("%d", halves / 2);
+                r.setScore(static_cast<int>(k), rightJustify(score, 6));
             } else {
-                r.setScore(static_cast<int>(k), format("%d", static_cast<int>(c.points * percent / 100)));
+                r.setScore(static_cast<int>(k), format("%6d", static_cast<int>(c.points * percent / 100)));
             }
         }
-        if (i == 9) r.setScore(1, "x");  // excused from Quiz 2
+        if (i == 9) r.setScore(1, "     x");  // excused from Quiz 2
         for (const auto& [student, number] : kNoted)
             if (static_cast<std::size_t>(student) == i) r.setNoteNumber(number);
         book.roster.appendRow(r.bytes());
     }
+    SilentPrompter quiet;
+    computeAverageCommand(book, quiet);
     book.changed = 0;
     return book;
 }

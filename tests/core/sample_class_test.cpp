@@ -36,10 +36,17 @@ TEST_F(BookTest, SampleLoadsAsAClass)
     EXPECT_TRUE(book.columns[2].isLetter());
     EXPECT_TRUE(book.columns[10].atDefaults());
     EXPECT_EQ(book.roster.getNoteNumber(14), 3);
-    EXPECT_EQ(book.roster.getScore(9, 1), "x");
-    // Every student has a score in every described column.
-    for (int i = 0; i < 30; ++i)
-        for (int k = 0; k < 10; ++k) EXPECT_FALSE(book.roster.getScore(i, k).empty()) << i << " " << k;
+    EXPECT_EQ(book.roster.getScore(9, 1), "     x");
+    // Every student has a score in every described column, as cell entry
+    // would have stored it: six characters, right-aligned; and an average.
+    for (int i = 0; i < 30; ++i) {
+        for (int k = 0; k < 10; ++k) {
+            const std::string score = book.roster.getScore(i, k);
+            EXPECT_EQ(score.size(), 6u) << i << " " << k;
+            EXPECT_NE(score[book.columns[k].isLetter() ? 4 : 5], ' ') << i << " " << k;
+        }
+        EXPECT_EQ(book.roster.getAverage(i).size(), 6u) << i;
+    }
 
     const std::string notes = bytesOf("sample.tqn");
     EXPECT_EQ(notes.front(), '\x1F');
