@@ -61,10 +61,10 @@ std::string lower(std::string_view s)
     return out;
 }
 
-Key namedKey(std::string_view spec)
+Key namedKey(std::string_view keyText)
 {
     std::uint8_t mods = kNoMod;
-    std::string_view rest = spec;
+    std::string_view rest = keyText;
     // Modifier prefixes; a lone '-' after them is the minus key itself.
     for (;;) {
         auto dash = rest.find('-');
@@ -94,7 +94,7 @@ Key namedKey(std::string_view spec)
     if (name == "wait") return Key{};
     for (const auto& [n, code] : names)
         if (name == n) return Key::of(code, mods);
-    throw std::invalid_argument("unknown key name <" + std::string(spec) + ">");
+    throw std::invalid_argument("unknown key name <" + std::string(keyText) + ">");
 }
 
 }  // namespace
