@@ -27,54 +27,11 @@
 #include "platform/faulty_files.hpp"
 #include "platform/files.hpp"
 #include "platform/raw_files.hpp"
+#include "test_files.hpp"
 
 namespace tql::core::files_testing {
 
-class TestDirectory {
-public:
-    TestDirectory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tql-core-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TestDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TestDirectory(const TestDirectory&) = delete;
-    TestDirectory& operator=(const TestDirectory&) = delete;
-
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-    void write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(path_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-    // Names in the directory, sorted and joined by blanks.
-    std::string listing() const { return listingOf(path_); }
-    static std::string listingOf(const std::filesystem::path& directory)
-    {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(directory))
-            names.insert(entry.path().filename().string());
-        std::string all;
-        for (const auto& name : names) all += (all.empty() ? "" : " ") + name;
-        return all;
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using TestDirectory = tql::testing::TempDir;
 
 // Everything shown is kept in `log`, one entry a call:
 //   "message: line1" or "message: line1 / line2", "ask: line1", "status 1: text",
@@ -145,16 +102,7 @@ protected:
     ClassBook book;
 };
 
-// A text as a DOS text file holds it: every LF preceded by CR.
-inline std::string crlf(std::string text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+using tql::testing::crlf;
 
 // A note text as an enciphered note file holds it.
 inline std::string enciphered(std::string text)

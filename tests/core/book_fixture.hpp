@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/temp_dir.hpp"
+#include "test_files.hpp"
 #include "core/classbook.hpp"
 #include "core/gradebook_file.hpp"
 #include "core/prompter.hpp"
@@ -46,7 +46,7 @@ public:
 
 class BookTest : public ::testing::Test {
 protected:
-    platform::testing::TempDir dir;
+    tql::testing::TempDir dir;
     platform::PosixFileSystem posix;
     platform::FaultyFileSystem faulty{posix};
     platform::FileSystem files{faulty};

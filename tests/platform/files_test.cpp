@@ -15,13 +15,13 @@
 #include "platform/faulty_files.hpp"
 #include "platform/files.hpp"
 #include "platform/raw_files.hpp"
-#include "temp_dir.hpp"
+#include "test_files.hpp"
 
 namespace tql::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using tql::testing::TempDir;
 
 // Answers the disk-error box from a script; Fail once the script is used up.
 class ScriptedHook final : public CriticalErrorHook {

@@ -28,6 +28,7 @@
 #include "tui/form.hpp"
 #include "ui/app.hpp"
 #include "ui/boxes.hpp"
+#include "test_files.hpp"
 
 namespace tql::ui {
 namespace {
@@ -37,30 +38,7 @@ struct ProgramEnded {
 };
 void endByThrowing(int status) { throw ProgramEnded{status}; }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tql-errors-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(path_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-
-private:
-    std::filesystem::path path_;
-};
+using tql::testing::TempDir;
 
 // Keeps what core reports on the status line and in boxes.
 class StatusLog final : public core::Prompter {

@@ -33,62 +33,13 @@
 #include "ui/boxes.hpp"
 #include "ui/file_context.hpp"
 #include "ui/password_dialogs.hpp"
+#include "test_files.hpp"
 
 namespace tql::ui::testing {
 
-class TestDirectory {
-public:
-    TestDirectory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tql-files-ui-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TestDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TestDirectory(const TestDirectory&) = delete;
-    TestDirectory& operator=(const TestDirectory&) = delete;
+using TestDirectory = tql::testing::TempDir;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    void write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(path_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-    // The names in the directory, sorted, joined by blanks.
-    std::string listing() const
-    {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
-            names.insert(entry.path().filename().string());
-        std::string all;
-        for (const auto& name : names) all += (all.empty() ? "" : " ") + name;
-        return all;
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
-// A text as a DOS text file holds it: every LF preceded by CR.
-inline std::string crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+using tql::testing::crlf;
 
 // Core's questions in the program's boxes; statuses recorded as "status K: text".
 class ScreenPrompter final : public core::Prompter {

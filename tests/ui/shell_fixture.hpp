@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/temp_dir.hpp"
+#include "test_files.hpp"
 #include "../tui/test_support.hpp"
 #include "core/book_files.hpp"
 #include "core/cipher.hpp"
@@ -111,7 +111,7 @@ public:
         return runShell(parseCommandLine(static_cast<int>(argv.size()), argv.data()), launch);
     }
 
-    platform::testing::TempDir dir;
+    tql::testing::TempDir dir;
     platform::PosixFileSystem posix;
     platform::FaultyFileSystem faulty;
     platform::FileSystem files;

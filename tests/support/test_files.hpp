@@ -1,5 +1,6 @@
 #pragma once
-// A directory of its own for each test, removed with everything in it.
+// What the tests of every layer that touches files share: a directory of its
+// own for each test, removed with everything in it, and DOS line ends.
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,7 @@
 
 #include <stdlib.h>
 
-namespace tql::platform::testing {
+namespace tql::testing {
 
 class TempDir {
 public:
@@ -42,11 +43,14 @@ public:
         std::ifstream in(path_ / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    // Names in the directory, sorted, hidden ones included.
-    std::string listing(const std::string& sub = "") const
+    bool has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+    // Names in the directory (or a directory below it), sorted, hidden ones
+    // included, joined by blanks.
+    std::string listing(const std::string& sub = "") const { return listingOf(path_ / sub); }
+    static std::string listingOf(const std::filesystem::path& directory)
     {
         std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_ / sub))
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
             names.insert(entry.path().filename().string());
         std::string all;
         for (const auto& name : names) all += (all.empty() ? "" : " ") + name;
@@ -57,4 +61,15 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace tql::platform::testing
+// A text as a DOS text file holds it: every LF preceded by CR.
+inline std::string crlf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace tql::testing
