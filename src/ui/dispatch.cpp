@@ -11,6 +11,7 @@
 #include "ui/grid_view.hpp"
 #include "ui/key_reference.hpp"
 #include "ui/menus.hpp"
+#include "ui/roster_dialogs.hpp"
 #include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
@@ -127,6 +128,8 @@ void installCommands(App& app)
         a.grid->loadGrid();
         return 1;
     });
+
+    installRosterDialogs(app);
 
     // The quick adder, the layouts and the column scrolling belong to the grid.
     installGridCommands(app);

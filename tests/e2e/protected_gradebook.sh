@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A teacher's first gradebook, protected: "[ New File ]" from the opening
-# screen, a student and a score typed into the grid, a password set, saved,
-# quit; then opened again by name, a wrong password refused, the right one
-# typed in lower case with blanks around it, and the student is there.
+# screen, a student and a score typed into the grid, a second student added
+# through Roster, "Add One student", a password set, saved, quit; then opened
+# again by name, a wrong password refused, the right one typed in lower case
+# with blanks around it, and both students are there.
 # $1: the programs' directory, $2: the source directory.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -65,6 +66,20 @@ t send-keys -l 87
 t send-keys Enter
 wait_for "Ada Lovelace +87"
 
+# Roster menu, "Add One student": name, ID number, section, then Tab to Accept.
+t send-keys M-o
+wait_for "Add One student"
+t send-keys o
+wait_for "\[ Add Student \]"
+t send-keys -l "Charles Babbage"
+t send-keys Tab
+t send-keys -l CB1791
+t send-keys Tab
+t send-keys -l 2
+t send-keys Tab Enter
+wait_for "Charles Babbage +2 "
+if t capture-pane -p | grep -qF "[ Add Student ]"; then fail "the dialog is still there"; fi
+
 # File menu, "Password protection": ON, the password, Accept, then again.
 t send-keys M-f
 wait_for "Password protection"
@@ -87,7 +102,9 @@ t kill-server
 file=$work/CLASS1.tql
 [ -f "$file" ] || fail "no CLASS1.tql written"
 sed -n 2p "$file" | grep -qE '^300 [0-9]+ 1 [0-9]+' || fail "the file does not say it is protected: $(sed -n 2p "$file")"
-if grep -qa "Ada Lovelace" "$file"; then fail "the student's name is in the file in the clear"; fi
+for name in "Ada Lovelace" "Charles Babbage"; do
+  if grep -qa "$name" "$file"; then fail "$name is in the file in the clear"; fi
+done
 
 # Opened again by name (in another case), the wrong password first.
 start_tql class1.tql
@@ -100,6 +117,7 @@ wait_for "Enter Password:"
 t send-keys -l "  red apple "
 t send-keys Enter
 wait_for "Ada Lovelace +87"
+wait_for "Charles Babbage +2 "
 wait_for "CLASS1\.tql <encrypted>"
 t send-keys M-q
 wait_for "tql-exit=0"

@@ -1,0 +1,182 @@
+#include "ui/roster_dialogs.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "core/classbook.hpp"
+#include "core/note_file.hpp"
+#include "core/student_record.hpp"
+#include "core/text.hpp"
+#include "tui/toolkit.hpp"
+#include "ui/app.hpp"
+#include "ui/boxes.hpp"
+#include "ui/dispatch.hpp"
+#include "ui/grid_view.hpp"
+
+namespace tql::ui {
+
+namespace {
+
+constexpr int kAccept = 1;
+constexpr int kCancel = 0;
+constexpr int kLinesAtOnce = 50;
+constexpr int kTextChars = 25;    // name and ID number
+constexpr int kSectionChars = 2;
+constexpr int kScrollWidth = 19;  // the name and ID shown in the list of new students
+constexpr int kListRows = 8;
+
+void storeGrid(App& app)
+{
+    if (app.grid) app.grid->storeGrid();
+}
+
+void loadGrid(App& app)
+{
+    if (app.grid) app.grid->loadGrid();
+}
+
+bool isBlank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+// The checks both add commands make before showing anything: false when
+// there is nothing they may do.
+bool roomForStudents(App& app)
+{
+    const int count = app.book.roster.count();
+    if (count < 0) return false;
+    if (count >= core::kMaxStudents) {
+        messageBox(app.tui, "Too many students!");
+        return false;
+    }
+    return true;
+}
+
+void appendStudent(core::RosterGrid& roster, std::string_view name, std::string_view id, std::string_view section)
+{
+    core::StudentRecord row(roster.columns());
+    row.setName(name);
+    row.setId(id);
+    row.setSection(section);
+    row.normalize();
+    roster.appendRow(row.bytes());
+}
+
+}  // namespace
+
+int addNewStudents(App& app)
+{
+    storeGrid(app);
+    if (!roomForStudents(app)) return 0;
+    core::RosterGrid& roster = app.book.roster;
+    const int lines = std::min(kLinesAtOnce, core::kMaxStudents - roster.count());
+
+    tui::Form form(app.tui, {5, 15, 11, 52}, tui::KeyConvention::Form, "[ Add Students ]");
+    form.label(0, 0, "      Name:" + std::string(16, ' ') + "ID number:" + std::string(9, ' ') + "Sec:");
+    auto& list = form.addSled("select", 1, 0, kListRows, 52);
+    const int number = list.columnCount();
+    list.addProtected("line_num", 0, 4);
+    const int name = list.columnCount();
+    list.addText("FLD_name", 5, kScrollWidth, kTextChars);
+    const int id = list.columnCount();
+    list.addText("FLD_id", 25, kScrollWidth, kTextChars);
+    const int section = list.columnCount();
+    list.addText("FLD_sec", 45, kSectionChars, kSectionChars);
+    list.downLeaves = true;
+    list.setRowCount(lines);
+    for (int i = 0; i < lines; ++i) list.setCell(i, number, core::format("%3d)", i + 1));
+    form.addButton("doit_butt", 10, 9, "  Accept  ", kAccept);
+    form.addButton("cancel_butt", 10, 28, "  Cancel  ", kCancel);
+
+    const int result = form.run();
+    app.tui.hide(form.window());
+    if (result == kAccept) {
+        for (int i = 0; i < lines; ++i) {
+            const std::string& who = list.cell(i, name);
+            const std::string& code = list.cell(i, id);
+            if (isBlank(who) && isBlank(code)) continue;
+            appendStudent(roster, who, code, list.cell(i, section));
+        }
+        app.book.markChanged();
+    }
+    roster.deleteBlankRows();
+    loadGrid(app);
+    return result == kAccept ? 1 : 0;
+}
+
+int addOneStudent(App& app)
+{
+    storeGrid(app);
+    if (!roomForStudents(app)) return 0;
+    core::RosterGrid& roster = app.book.roster;
+
+    tui::Form form(app.tui, {4, 19, 7, 40}, tui::KeyConvention::Form, "[ Add Student ]");
+    form.label(1, 0, "        Name:");
+    form.label(2, 0, "   ID number:");
+    form.label(3, 0, "     Section:");
+    auto& name = form.addText("FLD_name", 1, 13, kTextChars, kTextChars);
+    auto& id = form.addText("FLD_id", 2, 13, kTextChars, kTextChars);
+    auto& section = form.addText("FLD_sec", 3, 13, kSectionChars, kSectionChars);
+    form.addButton("doit_butt", 5, 6, "  Accept  ", kAccept);
+    form.addButton("cancel_butt", 5, 26, "  Cancel  ", kCancel);
+
+    const int result = form.run();
+    app.tui.hide(form.window());
+    if (result != kAccept) {
+        loadGrid(app);
+        return 0;
+    }
+    const bool wasEmpty = roster.count() == 0;
+    appendStudent(roster, name.value(), id.value(), section.value());
+    roster.deleteBlankRows();
+    // deleteBlankRows leaves a lone row alone, so an empty entry into an empty
+    // class would otherwise become a blank student.
+    if (wasEmpty && roster.count() == 1 && !core::hasContent(roster.row(0))) roster.deleteRow(0);
+    loadGrid(app);
+    app.book.markChanged();
+    return 1;
+}
+
+int deleteStudent(App& app)
+{
+    storeGrid(app);
+    core::RosterGrid& roster = app.book.roster;
+    const int student = app.grid ? app.grid->currentStudentIndex() : 0;
+    // An empty class still shows one blank grid row: there is no one to delete.
+    if (student < 0 || student >= roster.count()) {
+        loadGrid(app);
+        return 0;
+    }
+
+    tui::Form form(app.tui, {6, 24, 8, 27}, tui::KeyConvention::Plain);
+    form.label(1, 0, "    Delete the student:");
+    form.addProtected("FLD_name", 3, 1, kTextChars, tui::centred(roster.getName(student), kTextChars));
+    form.addProtected("FLD_id", 4, 1, kTextChars, tui::centred(roster.getId(student), kTextChars));
+    form.addButton("doit_butt", 6, 3, "  Do it  ", kAccept);
+    form.addButton("cancel_butt", 6, 14, "  Cancel  ", kCancel);
+    const int result = form.run();
+    app.tui.hide(form.window());
+
+    if (result == kAccept) {
+        // A student without a note has nothing in the note file to remove.
+        if (const int note = roster.getNoteNumber(student); note > 0) {
+            core::BookIo io = bookIo(app);
+            core::NoteFile(io, app.book).deleteNote(note);
+        }
+        roster.deleteRow(student);
+        app.book.markChanged();
+    }
+    loadGrid(app);
+    return result == kAccept ? 1 : 0;
+}
+
+void installRosterDialogs(App& app)
+{
+    app.commands.set(cmd::AddNewStudents, addNewStudents);
+    app.commands.set(cmd::AddOneStudent, addOneStudent);
+    app.commands.set(cmd::DeleteStudent, deleteStudent);
+}
+
+}  // namespace tql::ui

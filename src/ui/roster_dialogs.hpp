@@ -1,0 +1,28 @@
+#pragma once
+// Adding and deleting students (Roster menu, commands 307 to 309). Each
+// command stores the grid into the roster first and loads it back at the end
+// (when the App has a grid). New students go to the end of the roster in the
+// order typed. Results: 1 done, 0 refused or cancelled, -1 no roster.
+
+namespace tql::ui {
+
+class App;
+
+// "[ Add Students ]": up to 50 lines (fewer as the roster nears 2000) of name,
+// ID number and section. On Accept every line with a name or an ID becomes a
+// student, whatever its section. Accepted or not, rows without content are
+// then removed from the roster. "Too many students!" when it is full.
+int addNewStudents(App& app);
+
+// "[ Add Student ]": one name, ID number and section; an entry without name
+// and ID adds nothing. "Too many students!" when the roster is full.
+int addOneStudent(App& app);
+
+// Asks to delete the student under the grid cursor; "Do it" removes the
+// student's note from the note file, then the row.
+int deleteStudent(App& app);
+
+// Points commands 307, 308 and 309 at the dialogs above.
+void installRosterDialogs(App& app);
+
+}  // namespace tql::ui
