@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/temp_dir.hpp"
+#include "test_files.hpp"
 #include "core/note_file.hpp"
 #include "grid_fixture.hpp"
 #include "platform/drives.hpp"
@@ -54,7 +54,7 @@ struct RosterFixture : GridFixture {
         view.loadGrid();
     }
 
-    platform::testing::TempDir dir;
+    tql::testing::TempDir dir;
     platform::PosixFileSystem posix;
     platform::FileSystem files{posix};
     platform::NoDrives drives;
