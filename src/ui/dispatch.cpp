@@ -65,6 +65,20 @@ int dispatchCommand(App& app)
     return app.commands.run(app, code);
 }
 
+namespace {
+
+// A command on the roster, run between storing and loading the grid; it always
+// counts as done.
+CommandHandler rosterCommand(int (*command)(App&))
+{
+    return [command](App& a) {
+        onRoster(a, [&] { return command(a); });
+        return 1;
+    };
+}
+
+}  // namespace
+
 void installCommands(App& app)
 {
     CommandTable& t = app.commands;
@@ -75,51 +89,25 @@ void installCommands(App& app)
     t.set(cmd::KeyReference, showKeyReference);
 
     // Stats
-    t.set(cmd::ComputeAverage, [](App& a) {
-        onRoster(a, [&] { return core::computeAverageCommand(a.book, *a.prompter); });
-        return 1;
-    });
-    t.set(cmd::ZScores, [](App& a) {
-        onRoster(a, [&] { return core::zScoresCommand(a.book, *a.prompter); });
-        return 1;
-    });
-    t.set(cmd::DropLow, [](App& a) {
-        onRoster(a, [&] { return core::dropLowScoresCommand(a.book); });
-        return 1;
-    });
-    t.set(cmd::DropNextLowest, [](App& a) {
-        onRoster(a, [&] { return core::dropNextLowestCommand(a.book); });
-        return 1;
-    });
-    t.set(cmd::DropHighAndLow, [](App& a) {
-        onRoster(a, [&] { return core::dropHighAndLowCommand(a.book); });
-        return 1;
-    });
-    t.set(cmd::UndropAll, [](App& a) {
-        onRoster(a, [&] { return core::undropAllCommand(a.book); });
-        return 1;
-    });
+    t.set(cmd::ComputeAverage, rosterCommand([](App& a) { return core::computeAverageCommand(a.book, *a.prompter); }));
+    t.set(cmd::ZScores, rosterCommand([](App& a) { return core::zScoresCommand(a.book, *a.prompter); }));
+    t.set(cmd::DropLow, rosterCommand([](App& a) { return core::dropLowScoresCommand(a.book); }));
+    t.set(cmd::DropNextLowest, rosterCommand([](App& a) { return core::dropNextLowestCommand(a.book); }));
+    t.set(cmd::DropHighAndLow, rosterCommand([](App& a) { return core::dropHighAndLowCommand(a.book); }));
+    t.set(cmd::UndropAll, rosterCommand([](App& a) { return core::undropAllCommand(a.book); }));
 
     // Roster and layout
-    t.set(cmd::Alphabetize, [](App& a) {
-        const bool names = a.grid ? a.grid->showNames() : true;
-        onRoster(a, [&] { return core::alphabetizeCommand(a.book, names); });
-        return 1;
-    });
-    t.set(cmd::RankByAverage, [](App& a) {
-        onRoster(a, [&] { return core::rankByAverageCommand(a.book); });
-        return 1;
-    });
+    t.set(cmd::Alphabetize, rosterCommand([](App& a) {
+        return core::alphabetizeCommand(a.book, a.grid ? a.grid->showNames() : true);
+    }));
+    t.set(cmd::RankByAverage, rosterCommand([](App& a) { return core::rankByAverageCommand(a.book); }));
     t.set(cmd::SortByScore, [](App& a) {
         int column = -1;
         if (!a.grid || a.grid->currentScoreColumn(column) != 1) column = -1;
         // Off a score column core reports "Cursor is not in a score column." and sorts nothing.
         return onRoster(a, [&] { return core::sortByScoreCommand(a.book, column, *a.prompter); });
     });
-    t.set(cmd::GroupBySection, [](App& a) {
-        onRoster(a, [&] { return core::groupBySectionCommand(a.book); });
-        return 1;
-    });
+    t.set(cmd::GroupBySection, rosterCommand([](App& a) { return core::groupBySectionCommand(a.book); }));
     t.set(cmd::ExchangeName, [](App& a) {
         // Only what the grid shows changes, not the class.
         if (!a.grid) return 1;
