@@ -5,34 +5,8 @@
 # both scores into the gradebook.
 # $1: the programs' directory, $2: the source directory.
 set -euo pipefail
-bin=$1
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
-tql=$bin/tql
-[ -x "$tql" ] || { echo "missing $tql"; exit 1; }
-
-work=$(mktemp -d)
-sock=tql-grid-$$
-t() { tmux -L "$sock" "$@"; }
-trap 't kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-
-cat >"$work/tmux.conf" <<'CONF'
-set -g default-terminal tmux-256color
-CONF
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"
-  t capture-pane -p 2>/dev/null || true
-  exit 1
-}
-# Waits up to five seconds for the screen to show a pattern (grep -E).
-await() {
-  for _ in $(seq 50); do
-    t capture-pane -p | grep -qE "$1" && return 0
-    sleep 0.1
-  done
-  fail "$2"
-}
+. "$(dirname "$0")/common.bash" "$@"
+need_programs tql
 
 # A field of a student record: the text, then NULs to the field's size.
 field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
@@ -53,9 +27,7 @@ student() {
 } >"$work/class.tql"
 printf '\x1f\x0f' >"$work/class.tqn"
 
-export LC_ALL=C.UTF-8
-t -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
-  "cd '$work' && '$tql' class.tql; echo tql-exit=\$?; exec sleep 600"
+start_tql class.tql
 await "Ada Lovelace" "the gradebook never showed"
 await "Sn +1 +2 +3 +4 +5 +6" "the header never showed the score columns 1 to 6"
 

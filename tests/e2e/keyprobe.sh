@@ -3,36 +3,12 @@
 # is put back as it was when the program ends and when it crashes.
 # $1: the programs' directory, $2: the source directory.
 set -euo pipefail
-bin=$1
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+. "$(dirname "$0")/common.bash" "$@"
+need_programs tql_keyprobe
 probe=$bin/tql_keyprobe
-[ -x "$probe" ] || { echo "missing $probe"; exit 1; }
 
-work=$(mktemp -d)
-sock=tql-keyprobe-$$
-t() { tmux -L "$sock" "$@"; }
-trap 't kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-
-cat >"$work/tmux.conf" <<'CONF'
-set -g extended-keys on
-set -g default-terminal tmux-256color
-CONF
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"
-  t capture-pane -p || true
-  exit 1
-}
-
-# Waits until the pane shows the text (a fixed string), at most 10 seconds.
-wait_for() {
-  for _ in $(seq 100); do
-    t capture-pane -p | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "never showed: $1"
-}
+# Modified keys such as Ctrl+PgUp reach the probe only as extended keys.
+echo 'set -g extended-keys on' >>"$conf"
 
 # The probe runs under a shell that reports how it ended and then keeps the
 # pane alive, so that the pane's modes can be read afterwards.
@@ -46,8 +22,7 @@ check_restored() {
   [ "$modes" = "alt=0 sgr=0 mouse=0 keypad=0 wrap=1 cursor=1" ] || fail "$1: terminal left as $modes"
 }
 
-export LC_ALL=C.UTF-8
-t -u -f "$work/tmux.conf" new-session -d -x 80 -y 25 "$(run_probe)"
+t -u -f "$conf" new-session -d -x 80 -y 25 "$(run_probe)"
 wait_for "tql key probe"
 [ "$(t display -p '#{alternate_on}')" = 1 ] || fail "the probe is not on the alternate screen"
 

@@ -5,36 +5,13 @@
 # file, whole, or the new one, whole: never anything in between.
 # $1: the programs' directory, $2: the source directory.
 set -euo pipefail
-bin=$(cd "$1" && pwd)
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
-tql=$bin/tql
+. "$(dirname "$0")/common.bash" "$@"
+need_programs tql tql_full_class
 make_class=$bin/tql_full_class
-for p in "$tql" "$make_class"; do [ -x "$p" ] || { echo "missing $p"; exit 1; }; done
-
-work=$(mktemp -d)
-sock=tql-killsave-$$
-t() { tmux -L "$sock" "$@"; }
-trap 't kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-
-cat >"$work/tmux.conf" <<'CONF'
-set -g default-terminal tmux-256color
-set -g remain-on-exit on
-CONF
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"
-  t capture-pane -p 2>/dev/null || true
-  exit 1
-}
-
-wait_for() {
-  for _ in $(seq 300); do
-    t capture-pane -p | grep -qE -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "never showed: $1"
-}
+# A full class takes a while to load, sort and save.
+wait_seconds=30
+# tql is the pane's own process here: keep the pane when it dies.
+echo 'set -g remain-on-exit on' >>"$conf"
 
 mkdir "$work/orig" "$work/run"
 "$make_class" "$work/orig/full.tql"
@@ -45,17 +22,17 @@ old=$(md5sum <"$work/orig/full.tql")
 start_run() {
   rm -rf "$work/run" && mkdir "$work/run"
   cp "$work/orig/full.tql" "$work/orig/full.tqn" "$work/run/"
-  t -f "$work/tmux.conf" new-session -d -x 80 -y 25 "cd '$work/run' && LC_ALL=C.UTF-8 exec '$tql' full.tql"
-  wait_for "Student 1999"
+  new_pane "cd '$work/run' && exec '$tql' full.tql"
+  await "Student 1999"
   t send-keys M-a
-  wait_for "1\) +. Student 0000"
+  await "1\) +. Student 0000"
   pid=$(t display -p '#{pane_pid}')
   t send-keys M-s
 }
 
 # The new file, from a save left to finish.
 start_run
-wait_for "File saved\.|[0-9]k  full\.tql"
+await "File saved\.|[0-9]k  full\.tql"
 t send-keys M-q
 for _ in $(seq 100); do [ "$(t display -p '#{pane_dead}')" = 1 ] && break; sleep 0.1; done
 t kill-server

@@ -3,27 +3,9 @@
 # file after the tmux session it runs in is killed (SIGHUP), unsaved.
 # $1: the programs' directory, $2: the source directory.
 set -euo pipefail
-bin=$1
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
-tql=$bin/tql
-[ -x "$tql" ] || { echo "missing $tql"; exit 1; }
-
-work=$(mktemp -d)
-sock=tql-sighup-$$
-t() { tmux -L "$sock" "$@"; }
-trap 't kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+. "$(dirname "$0")/common.bash" "$@"
+need_programs tql
 mkdir "$work/tmp"
-
-cat >"$work/tmux.conf" <<'CONF'
-set -g default-terminal tmux-256color
-CONF
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"
-  t capture-pane -p 2>/dev/null || true
-  exit 1
-}
 
 # A field of a student record: the text, then NULs to the field's size.
 field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
@@ -45,11 +27,9 @@ student() {
 printf '\x1f\x0f' >"$work/class.tqn"
 before=$(md5sum <"$work/class.tql")
 
-export LC_ALL=C.UTF-8
 # Under a shell that says how tql ended; the shell is in tql's process group,
 # so the hang-up reaches tql as it would from a closed terminal window.
-t -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
-  "cd '$work' && TMP='$work/tmp' '$tql' class.tql; echo tql-exit=\$?; exec sleep 600"
+start_tql TMP="$work/tmp" class.tql
 
 shown=
 for _ in $(seq 100); do

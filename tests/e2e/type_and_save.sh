@@ -3,42 +3,13 @@
 # file; a computed average is saved too, and Save & Quit ends with status 0.
 # $1: the programs' directory, $2: the source directory.
 set -euo pipefail
-bin=$1
-src=$2
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
-tql=$bin/tql
-[ -x "$tql" ] || { echo "missing $tql"; exit 1; }
-
-work=$(mktemp -d)
-sock=tql-save-$$
-t() { tmux -L "$sock" "$@"; }
-# A tql still running when the server goes rescues its work into $work: let it finish.
-trap 't kill-server >/dev/null 2>&1 || true; sleep 0.5; rm -rf "$work"' EXIT
+. "$(dirname "$0")/common.bash" "$@"
+need_programs tql
 cp "$src"/samples/sample.tql "$src"/samples/sample.tqn "$work"/
-
-cat >"$work/tmux.conf" <<'CONF'
-set -g default-terminal tmux-256color
-CONF
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"
-  t capture-pane -p 2>/dev/null || true
-  exit 1
-}
-wait_for() {
-  for _ in $(seq 100); do
-    t capture-pane -p | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "never showed: $1"
-}
 # The record of a student in the saved file.
 record() { grep -a -- "$1" "$work/sample.tql" | head -1; }
 
-export LC_ALL=C.UTF-8
-t -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
-  "cd '$work' && '$tql' sample.tql; echo tql-exit=\$?; exec sleep 600"
+start_tql sample.tql
 wait_for "Abernathy, Rose"
 
 # Score column 11 is empty in the sample: scroll it into the first score cell

@@ -1,0 +1,89 @@
+# What every scenario in tmux needs, sourced first thing:
+#   . "$(dirname "$0")/common.bash" "$@"
+# $1: the programs' directory, $2: the source directory (by default the
+# checkout this file is in).
+#
+# Sets: bin, src, tql (the program's path), work (a scratch directory, removed
+# on exit), conf (the tmux.conf in it; append options before the first pane).
+# Offers: t (tmux on a private server), need_programs, new_pane, start_tql,
+# fail, wait_for (a fixed text), await (a pattern). The waits give up after
+# $wait_seconds (10 unless the scenario raises it).
+set -euo pipefail
+
+bin=$(cd "${1:?usage: $0 PROGRAMS_DIR [SOURCE_DIR]}" && pwd)
+# shellcheck disable=SC2034 # used by the scenarios
+src=$(cd "${2:-$(dirname "${BASH_SOURCE[0]}")/../..}" && pwd)
+tql=$bin/tql
+wait_seconds=10
+
+# Without tmux the scenario cannot run here: skipped, not failed.
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+
+# Fails unless each named program is in the programs' directory.
+need_programs() {
+  local p
+  for p in "$@"; do [ -x "$bin/$p" ] || { echo "missing $bin/$p"; exit 1; }; done
+}
+
+export LC_ALL=C.UTF-8
+work=$(mktemp -d)
+sock=tql-$(basename "$0" .sh)-$$
+t() { tmux -L "$sock" "$@"; }
+
+# A tql still running when its server goes rescues its work into $work: give
+# it time to finish before the directory is removed.
+cleanup() {
+  if t kill-server >/dev/null 2>&1; then sleep 0.5; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+conf=$work/tmux.conf
+cat >"$conf" <<'CONF'
+set -g default-terminal tmux-256color
+CONF
+
+# Ends the scenario with a reason and the screen as it is.
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen ---"
+  t capture-pane -p 2>/dev/null || true
+  exit 1
+}
+
+# Waits until the pane shows the text (a fixed string).
+wait_for() {
+  local _
+  for _ in $(seq $((wait_seconds * 10))); do
+    t capture-pane -p | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "never showed: $1"
+}
+
+# Waits until the pane shows the pattern (grep -E); $2 says what went wrong if not.
+await() {
+  local _
+  for _ in $(seq $((wait_seconds * 10))); do
+    t capture-pane -p | grep -qE -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "${2:-never showed: $1}"
+}
+
+# A new session with one 80 x 25 pane running the shell command $1.
+new_pane() { t -f "$conf" new-session -d -x 80 -y 25 "$1"; }
+
+# tql in $work under a shell that prints "tql-exit=STATUS" when it ends and
+# keeps the pane for reading. Leading NAME=VALUE arguments go into tql's
+# environment; the rest are tql's arguments.
+start_tql() {
+  local cmd="cd '$work' &&"
+  while [ $# -gt 0 ] && [[ $1 =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
+    cmd+=" ${1%%=*}=$(printf '%q' "${1#*=}")"
+    shift
+  done
+  cmd+=" '$tql'"
+  [ $# -eq 0 ] || cmd+=$(printf ' %q' "$@")
+  new_pane "$cmd; echo tql-exit=\$?; exec sleep 600"
+}
