@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 
+#include "full_class.hpp"
 #include "core/student_record.hpp"
 #include "platform/services.hpp"
 #include "tui/frame_encoder.hpp"
@@ -42,8 +43,8 @@ public:
     std::size_t frames = 0;
 };
 
-constexpr int kStudents = 2000;
-constexpr int kColumns = 300;
+using bench::kColumns;
+using bench::kStudents;
 
 // The program's main screen: backdrop, status line and the grid of a full class.
 struct FullClass {
@@ -51,20 +52,7 @@ struct FullClass {
     {
         backdrop = tui::makeBackdrop(tui.colours()[tui::slot::Backdrop]);
         tui.show(*backdrop);
-        core::ClassBook& book = app.book;
-        book.columnCount = book.nextColumnCount = kColumns;
-        book.columns.assign(kColumns, core::ScoreInfo{});
-        book.roster.reset(kColumns);
-        for (int i = 0; i < kStudents; ++i) {
-            core::StudentRecord r(kColumns);
-            r.setName("Student number " + std::to_string(i * 7919 % kStudents));
-            r.setId(std::to_string(100000 + i));
-            r.setSection(std::to_string(i % 4 + 1));
-            r.setGrade("B+");
-            r.setAverage(" 87.50");
-            for (int k = 0; k < kColumns; ++k) r.setScore(k, "    " + std::to_string(50 + (i + k) % 50));
-            book.roster.appendRow(r.bytes());
-        }
+        bench::fillFullClass(app.book, true);
         app.grid = &view;
         view.setCurrentLayout(core::ScoreGrid);
         view.buildGrid();

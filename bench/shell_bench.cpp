@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "full_class.hpp"
 #include "core/student_record.hpp"
 #include "platform/services.hpp"
 #include "tui/headless_terminal.hpp"
@@ -21,8 +22,8 @@ using namespace tql;
 
 namespace {
 
-constexpr int kStudents = 2000;
-constexpr int kColumns = 300;
+using bench::kColumns;
+using bench::kStudents;
 
 struct FullClass {
     FullClass() : tui(term, platform::Services{}), app(tui, platform::Services{}), prompter(app), view(app)
@@ -30,18 +31,7 @@ struct FullClass {
         app.prompter = &prompter;
         ui::installCommands(app);
         ui::buildMenuBar(app, bar);
-        core::ClassBook& book = app.book;
-        book.columnCount = book.nextColumnCount = kColumns;
-        book.columns.assign(kColumns, core::ScoreInfo{});
-        book.roster.reset(kColumns);
-        for (int i = 0; i < kStudents; ++i) {
-            core::StudentRecord r(kColumns);
-            r.setName("Student number " + std::to_string(i * 7919 % kStudents));
-            r.setId(std::to_string(100000 + i));
-            r.setSection(std::to_string(i % 4 + 1));
-            for (int k = 0; k < kColumns; ++k) r.setScore(k, "    " + std::to_string(50 + (i + k) % 50));
-            book.roster.appendRow(r.bytes());
-        }
+        bench::fillFullClass(app.book);
         app.grid = &view;
         view.setCurrentLayout(core::ScoreGrid);
         view.buildGrid();
