@@ -87,3 +87,29 @@ start_tql() {
   [ $# -eq 0 ] || cmd+=$(printf ' %q' "$@")
   new_pane "$cmd; echo tql-exit=\$?; exec sleep 600"
 }
+
+# A field of a student record: the text, then NULs to the field's size.
+record_field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
+
+# Writes $work/class.tql, a 30-column class of two students (Ada Lovelace,
+# section 1, and Charles Babbage, section 2) whose records carry $1 empty score
+# cells (0 to 30), and its empty note file $work/class.tqn.
+write_two_student_class() {
+  local cells=$1
+  class_student_record() {
+    printf '\0'; record_field "" 7; record_field "" 3; record_field "$1" 26; record_field "$2" 26
+    record_field "0" 5; record_field "$3" 3
+    printf 'O'; head -c $((7 * cells)) /dev/zero; printf '\r\n'
+  }
+  {
+    printf '#TQL data file\r\n300 1800000000 0 0\r\n'
+    printf '#Parameter Settings\r\n1 100.000 1 0 30\r\n'
+    printf '#Letter grade information\r\n1\r\n'
+    for p in 4.3 4.0 3.7 3.3 3.0 2.7 2.3 2.0 1.7 1.3 1.0 0.7 0.0; do printf '%f\r\n' "$p"; done
+    printf '#Score information\r\n\aEND\r\n#Student records\r\n'
+    class_student_record "Ada Lovelace" 1001 1
+    class_student_record "Charles Babbage" 1002 2
+    printf '\aEND\r\n'
+  } >"$work/class.tql"
+  printf '\x1f\x0f' >"$work/class.tqn"
+}

@@ -8,24 +8,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.bash" "$@"
 need_programs tql
 
-# A field of a student record: the text, then NULs to the field's size.
-field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
-# A student record with 30 empty score cells, CR LF.
-student() {
-  printf '\0'; field "" 7; field "" 3; field "$1" 26; field "$2" 26; field "0" 5; field "$3" 3
-  printf 'O'; head -c $((7 * 30)) /dev/zero; printf '\r\n'
-}
-{
-  printf '#TQL data file\r\n300 1800000000 0 0\r\n'
-  printf '#Parameter Settings\r\n1 100.000 1 0 30\r\n'
-  printf '#Letter grade information\r\n1\r\n'
-  for p in 4.3 4.0 3.7 3.3 3.0 2.7 2.3 2.0 1.7 1.3 1.0 0.7 0.0; do printf '%f\r\n' "$p"; done
-  printf '#Score information\r\n\aEND\r\n#Student records\r\n'
-  student "Ada Lovelace" 1001 1
-  student "Charles Babbage" 1002 2
-  printf '\aEND\r\n'
-} >"$work/class.tql"
-printf '\x1f\x0f' >"$work/class.tqn"
+write_two_student_class 30
 
 start_tql class.tql
 await "Ada Lovelace" "the gradebook never showed"
