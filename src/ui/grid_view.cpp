@@ -686,7 +686,7 @@ int GradeGridView::quickAdd()
     storeGrid();
     int column = 0;
     if (currentScoreColumn(column) != 1) {
-        statusSay(app_, "Not in a numeric field.", core::StatusKind::Alert);
+        statusMessage(app_.status, "Not in a numeric field.", core::StatusKind::Alert);
         app_.tui.refuseTone();
         return 0;
     }
@@ -696,7 +696,7 @@ int GradeGridView::quickAdd()
     // (here and in the adder) can never blank a score.
     if (!isBlank(roster.getScore(student, column)) && yesNoBox(app_.tui, "Overwrite current entry?") != 1) return 0;
     std::string total;
-    if (!app_.tui.keyboard().numLock) statusSay(app_, "NumLock is OFF! Set it ON!", core::StatusKind::Alert);
+    if (!app_.tui.keyboard().numLock) statusMessage(app_.status, "NumLock is OFF! Set it ON!", core::StatusKind::Alert);
     runAdder(app_.tui, total);
     const std::string text = tui::rightJustified(total, kScoreCellWidth);
     // On the blank row of an empty class a total makes the first student, as typing does.
