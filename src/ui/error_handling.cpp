@@ -22,7 +22,6 @@
 #include "tui/window.hpp"
 #include "ui/app.hpp"
 #include "ui/boxes.hpp"
-#include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
 
@@ -202,7 +201,6 @@ ErrorHandling::~ErrorHandling()
     if (impl_->installed) {
         if (impl_->hookedFiles) impl_->hookedFiles->setCriticalErrorHook(nullptr);
         app_.tui.setTerminationHook({}, {});
-        if (app_.prompter) app_.prompter->floppyCheck = {};
     }
     if (app_.errors == this) app_.errors = nullptr;
     delete impl_;
@@ -236,8 +234,6 @@ int ErrorHandling::installErrorHandlers()
             return signal;
         },
         [this](int signal) { terminationRescue(signal); });
-
-    if (app_.prompter) app_.prompter->floppyCheck = [this](char drive) { return checkFloppyReady(drive) == 1; };
     return 1;
 }
 

@@ -24,9 +24,8 @@ void UiPrompter::alertTone() { app_.tui.alertTone(); }
 
 bool UiPrompter::floppyReady(char drive)
 {
-    if (floppyCheck) return floppyCheck(drive);
-    if (app_.errors) return app_.errors->checkFloppyReady(drive) == 1;
-    return true;
+    // Before the error handling is installed nothing is on a floppy yet.
+    return app_.errors ? app_.errors->checkFloppyReady(drive) == 1 : true;
 }
 
 }  // namespace tql::ui

@@ -28,6 +28,7 @@
 #include "tui/form.hpp"
 #include "ui/app.hpp"
 #include "ui/boxes.hpp"
+#include "ui/ui_prompter.hpp"
 #include "test_files.hpp"
 
 namespace tql::ui {
@@ -261,6 +262,19 @@ TEST_F(ErrorHandlingTest, FloppyCancelAndLettersThatAreNoFloppy)
     EXPECT_EQ(drives.probeCount(0) + drives.probeCount(1), 6);
     EXPECT_EQ(errors.checkFloppyReady('A'), 1);
     EXPECT_EQ(drives.probeCount(0), 1);
+}
+
+TEST_F(ErrorHandlingTest, CoresFloppyQuestionReachesTheFloppyCheck)
+{
+    UiPrompter prompter(app);
+    drives.setReady(0, false);
+    session.term.type("<Right><Enter>");  // Cancel
+    EXPECT_FALSE(prompter.floppyReady('A'));
+    EXPECT_TRUE(session.term.everShowed("Floppy Drive Not Ready."));
+    EXPECT_EQ(drives.probeCount(0), 3);
+    drives.setReady(0, true);
+    EXPECT_TRUE(prompter.floppyReady('a'));
+    EXPECT_EQ(session.term.keysLeft(), 0u);
 }
 
 // ---------------------------------------------------------------- Ctrl-C, Ctrl-Break
