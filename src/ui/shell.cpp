@@ -7,7 +7,6 @@
 #include <new>
 #include <system_error>
 
-#include "core/book_files.hpp"
 #include "core/file_names.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
@@ -25,6 +24,7 @@
 #include "ui/book_status.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/error_handling.hpp"
+#include "ui/file_commands.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/menus.hpp"
 #include "ui/opening_screen.hpp"
@@ -167,11 +167,7 @@ int Shell::startUp()
     if (!app.book.roster.created()) return 0;
 
     // A gradebook: the one named, else the opening screen's.
-    bool open = false;
-    if (!line_.fileToOpen.empty()) {
-        core::BookIo io = bookIo(app);
-        open = core::loadGradebookByName(io, app.book, line_.fileToOpen) == 1;
-    }
+    const bool open = !line_.fileToOpen.empty() && loadGradebookByNameCommand(app, line_.fileToOpen) == 1;
     if (!open && runOpeningScreen(app) == 0) return 0;
 
     // The print defaults are written back at the end only once they were read.
