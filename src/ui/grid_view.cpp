@@ -31,8 +31,6 @@ const tui::Rect kNameListInterior{5, 2, 18, 26};
 constexpr int kScoreColumn0 = 36;
 constexpr int kScoreStride = 7;
 
-bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
-
 // The keys the sled itself moves with: they never open the edit box.
 bool sledMovementKey(const Key& key)
 {
@@ -174,7 +172,7 @@ void GradeGridView::Impl::build()
         // Enter down the grade column carries the grade above into blank cells.
         g.onLeave = [this](tui::Form&, tui::Field& f) { carry = f.value().substr(0, 3); };
         g.onEnter = [this](tui::Form&, tui::Field& f) {
-            if (!lastKeyWasEnter || !isBlank(f.value())) return;
+            if (!lastKeyWasEnter || !tui::trimmed(f.value()).empty()) return;
             sled->setCell(sled->currentRow(), grade, carry);
             app.book.markChanged();
         };
@@ -285,10 +283,11 @@ int GradeGridView::storeGrid()
 
     const int count = roster.count();
     if (count == 0) {
-        bool typed = !isBlank(s.cell(0, m.name)) || !isBlank(s.cell(0, m.sec));
+        auto typedInto = [&](int column) { return !tui::trimmed(s.cell(0, column)).empty(); };
+        bool typed = typedInto(m.name) || typedInto(m.sec);
         if (scores) {
-            typed = typed || !isBlank(s.cell(0, m.aver)) || !isBlank(s.cell(0, m.grade));
-            for (int j = 0; j < shown; ++j) typed = typed || !isBlank(s.cell(0, m.score[static_cast<std::size_t>(j)]));
+            typed = typed || typedInto(m.aver) || typedInto(m.grade);
+            for (int j = 0; j < shown; ++j) typed = typed || typedInto(m.score[static_cast<std::size_t>(j)]);
         }
         if (!typed) return 1;
         core::StudentRecord record(roster.columns());
@@ -694,13 +693,13 @@ int GradeGridView::quickAdd()
     const int student = currentStudentIndex();
     // Only YES goes on over an entry: Esc leaves it, as NO does, so two Escs
     // (here and in the adder) can never blank a score.
-    if (!isBlank(roster.getScore(student, column)) && yesNoBox(app_.tui, "Overwrite current entry?") != 1) return 0;
+    if (!tui::trimmed(roster.getScore(student, column)).empty() && yesNoBox(app_.tui, "Overwrite current entry?") != 1) return 0;
     std::string total;
     if (!app_.tui.keyboard().numLock) statusMessage(app_.status, "NumLock is OFF! Set it ON!", core::StatusKind::Alert);
     runAdder(app_.tui, total);
     const std::string text = tui::rightJustified(total, kScoreCellWidth);
     // On the blank row of an empty class a total makes the first student, as typing does.
-    if (roster.count() == 0 && !isBlank(text)) {
+    if (roster.count() == 0 && !tui::trimmed(text).empty()) {
         core::StudentRecord record(roster.columns());
         roster.appendRow(record.bytes());
     }

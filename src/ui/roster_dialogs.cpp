@@ -26,11 +26,6 @@ constexpr int kSectionChars = 2;
 constexpr int kScrollWidth = 19;  // the name and ID shown in the list of new students
 constexpr int kListRows = 8;
 
-bool isBlank(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
-}
-
 // The checks both add commands make before showing anything: false when
 // there is nothing they may do.
 bool roomForStudents(App& app)
@@ -85,7 +80,7 @@ int addNewStudents(App& app)
         for (int i = 0; i < lines; ++i) {
             const std::string& who = list.cell(i, name);
             const std::string& code = list.cell(i, id);
-            if (isBlank(who) && isBlank(code)) continue;
+            if (tui::trimmed(who).empty() && tui::trimmed(code).empty()) continue;
             appendStudent(roster, who, code, list.cell(i, section));
         }
         app.book.markChanged();
