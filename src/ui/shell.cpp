@@ -7,7 +7,6 @@
 #include <new>
 #include <system_error>
 
-#include "core/file_names.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
 #include "platform/files.hpp"
@@ -180,7 +179,6 @@ int Shell::startUp()
     status_ = std::make_unique<StatusLine>(*tui_, *os.clock, os.memory);
     status_->setSource(bookStatus_.get());
     app.status = status_.get();
-    status_->setFileName(core::fileNameOnly(app.book.bookFile.path));
     status_->open();
     tui_->setIdleHook([line = status_.get()] { line->idle(); });
 
