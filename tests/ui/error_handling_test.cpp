@@ -29,6 +29,7 @@
 #include "ui/app.hpp"
 #include "ui/boxes.hpp"
 #include "ui/ui_prompter.hpp"
+#include "frames.hpp"
 #include "test_files.hpp"
 
 namespace tql::ui {
@@ -39,6 +40,8 @@ struct ProgramEnded {
 };
 void endByThrowing(int status) { throw ProgramEnded{status}; }
 
+using tql::testing::firstFrameShowing;
+using tql::testing::frameShows;
 using tql::testing::TempDir;
 
 // Keeps what core reports on the status line and in boxes.
@@ -52,20 +55,6 @@ public:
     bool floppyReady(char) override { return true; }
     std::vector<std::string> lines;
 };
-
-bool frameShows(const tui::Screen& screen, std::string_view text)
-{
-    for (int r = 0; r < tui::kRows; ++r)
-        if (screen.rowText(r).find(text) != std::string::npos) return true;
-    return false;
-}
-
-const tui::Screen* firstFrameShowing(const tui::HeadlessTerminal& term, std::string_view text)
-{
-    for (const tui::Screen& frame : term.frames())
-        if (frameShows(frame, text)) return &frame;
-    return nullptr;
-}
 
 // Every student's name, ID, section and score cells, for comparing classes.
 std::string rosterText(const core::ClassBook& book)
