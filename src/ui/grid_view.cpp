@@ -12,6 +12,7 @@
 #include "ui/app.hpp"
 #include "ui/boxes.hpp"
 #include "ui/cell_entry.hpp"
+#include "ui/menus.hpp"
 #include "ui/quick_adder.hpp"
 #include "ui/status_line.hpp"
 
@@ -643,9 +644,10 @@ bool GradeGridView::Impl::key(tui::Form& f, Key& key)
     }
     if (key.isChar() && (mods & tui::kAlt)) {
         const char c = static_cast<char>(std::tolower(key.ch));
-        for (char title : {'f', 'l', 'o', 't', 'p', 'e'})
-            if (c == title) {
-                endTurn(f, cmd::OpenMenu, static_cast<char>(std::toupper(title)));
+        // Alt and a title's hot key opens that pull-down.
+        for (const MenuTitleSpec& title : menuTitles())
+            if (std::tolower(static_cast<unsigned char>(title.hotKey)) == c) {
+                endTurn(f, cmd::OpenMenu, static_cast<char>(std::toupper(c)));
                 return true;
             }
         const bool shifted = key.isAltLetterShifted(c);
