@@ -5,11 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <deque>
 #include <string>
 
 #include "full_class.hpp"
-#include "core/student_record.hpp"
 #include "platform/services.hpp"
 #include "tui/frame_encoder.hpp"
 #include "tui/toolkit.hpp"
@@ -43,7 +41,6 @@ public:
     std::size_t frames = 0;
 };
 
-using bench::kColumns;
 using bench::kStudents;
 
 // The program's main screen: backdrop, status line and the grid of a full class.

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "full_class.hpp"
-#include "core/student_record.hpp"
 #include "platform/services.hpp"
 #include "tui/headless_terminal.hpp"
 #include "tui/toolkit.hpp"
@@ -22,7 +21,6 @@ using namespace tql;
 
 namespace {
 
-using bench::kColumns;
 using bench::kStudents;
 
 struct FullClass {

@@ -9,11 +9,6 @@ bool BookStatus::changed() const { return app_.book.changed != 0; }
 
 bool BookStatus::encrypted() const { return app_.book.cipher.isOn(); }
 
-void showFileName(App& app)
-{
-    if (!app.status) return;
-    app.status->setFileName(core::fileNameOnly(app.book.bookFile.path));
-    if (app.status->isOpen()) app.status->refresh();
-}
+std::string BookStatus::fileName() const { return core::fileNameOnly(app_.book.bookFile.path); }
 
 }  // namespace tql::ui

@@ -13,13 +13,10 @@ public:
     explicit BookStatus(const App& app) : app_(app) {}
     bool changed() const override;
     bool encrypted() const override;
+    std::string fileName() const override;
 
 private:
     const App& app_;
 };
-
-// Puts the book's file name on the status line (after a load, a new file, a
-// save under another name) and redraws the normal status.
-void showFileName(App& app);
 
 }  // namespace tql::ui

@@ -35,14 +35,14 @@ int messageBox(tui::Tui& tui, std::string_view line) { return runBox(tui, {line}
 
 int messageBox(tui::Tui& tui, std::string_view line1, std::string_view line2)
 {
-    return runBox(tui, {line1, line2}, false);
+    return line2.empty() ? messageBox(tui, line1) : runBox(tui, {line1, line2}, false);
 }
 
 int yesNoBox(tui::Tui& tui, std::string_view line) { return runBox(tui, {line}, true); }
 
 int yesNoBox(tui::Tui& tui, std::string_view line1, std::string_view line2)
 {
-    return runBox(tui, {line1, line2}, true);
+    return line2.empty() ? yesNoBox(tui, line1) : runBox(tui, {line1, line2}, true);
 }
 
 }  // namespace tql::ui

@@ -1,7 +1,8 @@
 #pragma once
 // The four message boxes every screen uses: one or two lines of text, each cut
 // to 36 characters and centred, with OK or with YES and NO. Plain keys; the box
-// is gone when the call returns.
+// is gone when the call returns. An empty second line is left out, so core's
+// questions (one line or two) go straight to the two-line forms.
 
 #include <string_view>
 

@@ -114,8 +114,6 @@ std::optional<std::string> runEditBox(tui::Tui& tui, int row, int column, CellKi
     return result;
 }
 
-int statusSay(App& app, std::string_view text, core::StatusKind kind) { return statusMessage(app.status, text, kind); }
-
 bool isFormMovementKey(const tui::Key& key)
 {
     switch (key.code) {
@@ -184,7 +182,7 @@ bool CellField::handleKey(tui::Form& form, tui::Key& key)
     // The session has switched the Insert state; the key does nothing more here.
     if (key.is(KeyCode::Ins)) return true;
     if (key.isPrintable() && key.ch != ' ') {
-        statusSay(app_, "Press SPACE to edit data.", core::StatusKind::Prompt);
+        statusMessage(app_.status, "Press SPACE to edit data.", core::StatusKind::Prompt);
         form.tui().refuseTone();
         return true;
     }

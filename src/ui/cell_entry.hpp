@@ -21,7 +21,6 @@
 #include <string_view>
 
 #include "core/classbook.hpp"
-#include "core/prompter.hpp"
 #include "tui/toolkit.hpp"
 
 namespace tql::ui {
@@ -62,9 +61,6 @@ std::string applyCellRule(CellKind kind, std::string_view text, bool& marked);
 // marked), Esc nothing.
 std::optional<std::string> runEditBox(tui::Tui& tui, int row, int column, CellKind kind, int cellWidth,
                                       std::string_view text, std::uint8_t typed = 0);
-
-// The status line's message; 0 when there is no line.
-int statusSay(App& app, std::string_view text, core::StatusKind kind);
 
 // Keys a data-entry form moves with (arrows, Tab, Esc, Ctrl+Enter, PgUp/PgDn,
 // and Alt or function keys that end it): a ready `passes` for form fields.

@@ -24,7 +24,6 @@ const CommandCode kAllCommands[] = {
     cmd::ScrollLeftPage, cmd::ScrollLeft, cmd::ScrollRight, cmd::ScrollRightPage, cmd::GoToScore,
     cmd::StudentData, cmd::NotYetAvailable,
 };
-const std::size_t kAllCommandCount = sizeof kAllCommands / sizeof kAllCommands[0];
 
 int notYetAvailable(App& app)
 {

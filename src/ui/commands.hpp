@@ -84,7 +84,6 @@ inline constexpr CommandCode NotYetAvailable = 1000;
 
 // Every code the program knows, in order.
 extern const CommandCode kAllCommands[];
-extern const std::size_t kAllCommandCount;
 
 using CommandHandler = std::function<int(App&)>;
 

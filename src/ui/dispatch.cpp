@@ -1,7 +1,6 @@
 #include "ui/dispatch.hpp"
 
 #include "core/averaging.hpp"
-#include "core/book_files.hpp"
 #include "core/dropping.hpp"
 #include "core/ordering.hpp"
 #include "core/statistics.hpp"
@@ -29,16 +28,9 @@ int onRoster(App& app, const std::function<int()>& command)
     return result;
 }
 
-int saveFile(App& app)
-{
-    if (app.grid) app.grid->storeGrid();
-    core::BookIo io = bookIo(app);
-    return core::saveGradebook(io, app.book);
-}
-
 int saveAndQuit(App& app)
 {
-    if (saveFile(app) == 1) app.shell.quitRequested = true;
+    if (saveGradebookCommand(app) == 1) app.shell.quitRequested = true;
     return 1;
 }
 
@@ -50,7 +42,7 @@ int exitProgram(App& app)
     }
     switch (yesNoBox(app.tui, "Save file first?")) {
     case 1:
-        if (saveFile(app) == 1) app.shell.quitRequested = true;
+        if (saveGradebookCommand(app) == 1) app.shell.quitRequested = true;
         break;
     case 0: app.shell.quitRequested = true; break;
     default: break;  // Esc: back to the grid

@@ -29,8 +29,6 @@ int saveAndQuit(App& app);
 // first?" (YES saves and quits only when the save succeeds, NO quits, Esc
 // stays). 1.
 int exitProgram(App& app);
-// "Save file": 1 saved, -1 not.
-int saveFile(App& app);
 
 // Runs a core command on the roster outside the grid's cycle: the grid is
 // stored before and loaded after. The command's result.

@@ -22,7 +22,6 @@
 #include "tui/window.hpp"
 #include "ui/app.hpp"
 #include "ui/boxes.hpp"
-#include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
 
@@ -54,17 +53,8 @@ int plainLetter(const tui::Key& key) { return key.isPrintable() ? upper(key.ch) 
 class EmergencyPrompter final : public core::Prompter {
 public:
     EmergencyPrompter(tui::Tui& tui, ErrorHandling& errors) : tui_(tui), errors_(errors) {}
-    void message(std::string_view line1, std::string_view line2) override
-    {
-        if (line2.empty())
-            messageBox(tui_, line1);
-        else
-            messageBox(tui_, line1, line2);
-    }
-    int askYesNo(std::string_view line1, std::string_view line2) override
-    {
-        return line2.empty() ? yesNoBox(tui_, line1) : yesNoBox(tui_, line1, line2);
-    }
+    void message(std::string_view line1, std::string_view line2) override { messageBox(tui_, line1, line2); }
+    int askYesNo(std::string_view line1, std::string_view line2) override { return yesNoBox(tui_, line1, line2); }
     bool askPassword(std::uint16_t, core::CipherState&) override { return false; }
     void status(std::string_view, core::StatusKind) override {}
     void alertTone() override { tui_.alertTone(); }
@@ -211,7 +201,6 @@ ErrorHandling::~ErrorHandling()
     if (impl_->installed) {
         if (impl_->hookedFiles) impl_->hookedFiles->setCriticalErrorHook(nullptr);
         app_.tui.setTerminationHook({}, {});
-        if (app_.prompter) app_.prompter->floppyCheck = {};
     }
     if (app_.errors == this) app_.errors = nullptr;
     delete impl_;
@@ -245,8 +234,6 @@ int ErrorHandling::installErrorHandlers()
             return signal;
         },
         [this](int signal) { terminationRescue(signal); });
-
-    if (app_.prompter) app_.prompter->floppyCheck = [this](char drive) { return checkFloppyReady(drive) == 1; };
     return 1;
 }
 

@@ -17,7 +17,8 @@
 // Ctrl-C, Ctrl-\ and Ctrl-Z ignored as signals (raw mode delivers them as keys,
 // which no screen acts on); the out-of-memory exit as the C++ new-handler, with
 // a reserve of memory it gives back first; the rescue on SIGHUP and SIGTERM as
-// the Tui's termination hook; checkFloppyReady as the prompter's floppy check.
+// the Tui's termination hook; app.errors, through which the prompter's floppy
+// check reaches checkFloppyReady.
 //
 // The emergency exits (out of memory, a non-disk critical error, a fatal
 // toolkit error, SIGHUP/SIGTERM) end the process with status 5. One runs at a

@@ -87,9 +87,8 @@ int saveAsCommand(FileContext& ctx)
     ctx.storeGrid();
     std::string name;
     if (askFileName(ctx.tui(), "[ New File Name ]", kGradebookExtension, name) != 1) return 0;
-    const int saved = core::saveGradebookAs(ctx.io, ctx.book(), name);
-    ctx.updateFileName();
-    return saved;
+    // The message stays on the status line; the new name follows with the normal status after it.
+    return core::saveGradebookAs(ctx.io, ctx.book(), name);
 }
 
 int writeNamesCommand(FileContext& ctx)

@@ -2,9 +2,7 @@
 
 #include <cassert>
 
-#include "core/file_names.hpp"
 #include "ui/app.hpp"
-#include "ui/book_status.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/status_line.hpp"
 #include "ui/ui_prompter.hpp"
@@ -33,9 +31,8 @@ FileContext fileContextOf(App& app)
         app.grid->buildGrid();
         app.grid->loadGrid();
     };
-    screens.refreshStatus = [&app] { showFileName(app); };
-    screens.updateFileName = [&app] {
-        if (app.status) app.status->setFileName(core::fileNameOnly(app.book.bookFile.path));
+    screens.refreshStatus = [&app] {
+        if (app.status) app.status->refresh();
     };
     return FileContext(app, *app.prompter, std::move(screens));
 }

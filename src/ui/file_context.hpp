@@ -33,9 +33,6 @@ struct FileScreens {
     // The status line shows the book's normal status now: file name, change
     // mark, protection. Only where no message of the command is to stay.
     std::function<void()> refreshStatus;
-    // The status line's file name follows the book from its next normal
-    // status on, the message on it now staying (after "Save as").
-    std::function<void()> updateFileName;
 };
 
 struct FileContext {
@@ -56,10 +53,6 @@ struct FileContext {
     void refreshStatus()
     {
         if (screens.refreshStatus) screens.refreshStatus();
-    }
-    void updateFileName()
-    {
-        if (screens.updateFileName) screens.updateFileName();
     }
 };
 

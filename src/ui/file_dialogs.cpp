@@ -51,13 +51,9 @@ std::string withSlashes(std::string name)
 }
 
 // The field holds the default extension with the cursor in front of it, in
-// insert mode: the Insert state is set, and an Insert key is fed to the form
-// so that the field shows the insert cursor from the first frame.
-void startInInsertMode(tui::Tui& tui)
-{
-    tui.setInsertMode(true);
-    tui.feedKey(Key::of(KeyCode::Ins));
-}
+// insert mode. Forms draw the cursor by the Insert state, so the field shows
+// the insert cursor from the first frame.
+void startInInsertMode(tui::Tui& tui) { tui.setInsertMode(true); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "ui/app.hpp"
 #include "ui/boxes.hpp"
 #include "ui/cell_entry.hpp"
+#include "ui/menus.hpp"
 #include "ui/quick_adder.hpp"
 #include "ui/status_line.hpp"
 
@@ -30,8 +31,6 @@ const tui::Rect kScoreGridInterior{2, 1, 21, 78};
 const tui::Rect kNameListInterior{5, 2, 18, 26};
 constexpr int kScoreColumn0 = 36;
 constexpr int kScoreStride = 7;
-
-bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 // The keys the sled itself moves with: they never open the edit box.
 bool sledMovementKey(const Key& key)
@@ -174,7 +173,7 @@ void GradeGridView::Impl::build()
         // Enter down the grade column carries the grade above into blank cells.
         g.onLeave = [this](tui::Form&, tui::Field& f) { carry = f.value().substr(0, 3); };
         g.onEnter = [this](tui::Form&, tui::Field& f) {
-            if (!lastKeyWasEnter || !isBlank(f.value())) return;
+            if (!lastKeyWasEnter || !tui::trimmed(f.value()).empty()) return;
             sled->setCell(sled->currentRow(), grade, carry);
             app.book.markChanged();
         };
@@ -285,10 +284,11 @@ int GradeGridView::storeGrid()
 
     const int count = roster.count();
     if (count == 0) {
-        bool typed = !isBlank(s.cell(0, m.name)) || !isBlank(s.cell(0, m.sec));
+        auto typedInto = [&](int column) { return !tui::trimmed(s.cell(0, column)).empty(); };
+        bool typed = typedInto(m.name) || typedInto(m.sec);
         if (scores) {
-            typed = typed || !isBlank(s.cell(0, m.aver)) || !isBlank(s.cell(0, m.grade));
-            for (int j = 0; j < shown; ++j) typed = typed || !isBlank(s.cell(0, m.score[static_cast<std::size_t>(j)]));
+            typed = typed || typedInto(m.aver) || typedInto(m.grade);
+            for (int j = 0; j < shown; ++j) typed = typed || typedInto(m.score[static_cast<std::size_t>(j)]);
         }
         if (!typed) return 1;
         core::StudentRecord record(roster.columns());
@@ -644,9 +644,10 @@ bool GradeGridView::Impl::key(tui::Form& f, Key& key)
     }
     if (key.isChar() && (mods & tui::kAlt)) {
         const char c = static_cast<char>(std::tolower(key.ch));
-        for (char title : {'f', 'l', 'o', 't', 'p', 'e'})
-            if (c == title) {
-                endTurn(f, cmd::OpenMenu, static_cast<char>(std::toupper(title)));
+        // Alt and a title's hot key opens that pull-down.
+        for (const MenuTitleSpec& title : menuTitles())
+            if (std::tolower(static_cast<unsigned char>(title.hotKey)) == c) {
+                endTurn(f, cmd::OpenMenu, static_cast<char>(std::toupper(c)));
                 return true;
             }
         const bool shifted = key.isAltLetterShifted(c);
@@ -686,7 +687,7 @@ int GradeGridView::quickAdd()
     storeGrid();
     int column = 0;
     if (currentScoreColumn(column) != 1) {
-        statusSay(app_, "Not in a numeric field.", core::StatusKind::Alert);
+        statusMessage(app_.status, "Not in a numeric field.", core::StatusKind::Alert);
         app_.tui.refuseTone();
         return 0;
     }
@@ -694,13 +695,13 @@ int GradeGridView::quickAdd()
     const int student = currentStudentIndex();
     // Only YES goes on over an entry: Esc leaves it, as NO does, so two Escs
     // (here and in the adder) can never blank a score.
-    if (!isBlank(roster.getScore(student, column)) && yesNoBox(app_.tui, "Overwrite current entry?") != 1) return 0;
+    if (!tui::trimmed(roster.getScore(student, column)).empty() && yesNoBox(app_.tui, "Overwrite current entry?") != 1) return 0;
     std::string total;
-    if (!app_.tui.keyboard().numLock) statusSay(app_, "NumLock is OFF! Set it ON!", core::StatusKind::Alert);
+    if (!app_.tui.keyboard().numLock) statusMessage(app_.status, "NumLock is OFF! Set it ON!", core::StatusKind::Alert);
     runAdder(app_.tui, total);
     const std::string text = tui::rightJustified(total, kScoreCellWidth);
     // On the blank row of an empty class a total makes the first student, as typing does.
-    if (roster.count() == 0 && !isBlank(text)) {
+    if (roster.count() == 0 && !tui::trimmed(text).empty()) {
         core::StudentRecord record(roster.columns());
         roster.appendRow(record.bytes());
     }

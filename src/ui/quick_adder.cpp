@@ -14,15 +14,13 @@ namespace {
 constexpr int kTotalChars = 6;
 constexpr int kRowWidth = 5;
 
-bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
-
 }  // namespace
 
 std::string adderTotal(const std::vector<std::string>& rows)
 {
     float sum = 0.0f;
     for (const std::string& row : rows) {
-        if (isBlank(row)) continue;
+        if (tui::trimmed(row).empty()) continue;
         float value = 0.0f;
         if (!core::readNumber(row, value)) return "error";
         sum += value;

@@ -26,21 +26,6 @@ constexpr int kSectionChars = 2;
 constexpr int kScrollWidth = 19;  // the name and ID shown in the list of new students
 constexpr int kListRows = 8;
 
-void storeGrid(App& app)
-{
-    if (app.grid) app.grid->storeGrid();
-}
-
-void loadGrid(App& app)
-{
-    if (app.grid) app.grid->loadGrid();
-}
-
-bool isBlank(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
-}
-
 // The checks both add commands make before showing anything: false when
 // there is nothing they may do.
 bool roomForStudents(App& app)
@@ -68,7 +53,6 @@ void appendStudent(core::RosterGrid& roster, std::string_view name, std::string_
 
 int addNewStudents(App& app)
 {
-    storeGrid(app);
     if (!roomForStudents(app)) return 0;
     core::RosterGrid& roster = app.book.roster;
     const int lines = std::min(kLinesAtOnce, core::kMaxStudents - roster.count());
@@ -96,19 +80,17 @@ int addNewStudents(App& app)
         for (int i = 0; i < lines; ++i) {
             const std::string& who = list.cell(i, name);
             const std::string& code = list.cell(i, id);
-            if (isBlank(who) && isBlank(code)) continue;
+            if (tui::trimmed(who).empty() && tui::trimmed(code).empty()) continue;
             appendStudent(roster, who, code, list.cell(i, section));
         }
         app.book.markChanged();
     }
     roster.deleteBlankRows();
-    loadGrid(app);
     return result == kAccept ? 1 : 0;
 }
 
 int addOneStudent(App& app)
 {
-    storeGrid(app);
     if (!roomForStudents(app)) return 0;
     core::RosterGrid& roster = app.book.roster;
 
@@ -124,31 +106,23 @@ int addOneStudent(App& app)
 
     const int result = form.run();
     app.tui.hide(form.window());
-    if (result != kAccept) {
-        loadGrid(app);
-        return 0;
-    }
+    if (result != kAccept) return 0;
     const bool wasEmpty = roster.count() == 0;
     appendStudent(roster, name.value(), id.value(), section.value());
     roster.deleteBlankRows();
     // deleteBlankRows leaves a lone row alone, so an empty entry into an empty
     // class would otherwise become a blank student.
     if (wasEmpty && roster.count() == 1 && !core::hasContent(roster.row(0))) roster.deleteRow(0);
-    loadGrid(app);
     app.book.markChanged();
     return 1;
 }
 
 int deleteStudent(App& app)
 {
-    storeGrid(app);
     core::RosterGrid& roster = app.book.roster;
     const int student = app.grid ? app.grid->currentStudentIndex() : 0;
     // An empty class still shows one blank grid row: there is no one to delete.
-    if (student < 0 || student >= roster.count()) {
-        loadGrid(app);
-        return 0;
-    }
+    if (student < 0 || student >= roster.count()) return 0;
 
     tui::Form form(app.tui, {6, 24, 8, 27}, tui::KeyConvention::Plain);
     form.label(1, 0, "    Delete the student:");
@@ -168,15 +142,17 @@ int deleteStudent(App& app)
         roster.deleteRow(student);
         app.book.markChanged();
     }
-    loadGrid(app);
     return result == kAccept ? 1 : 0;
 }
 
 void installRosterDialogs(App& app)
 {
-    app.commands.set(cmd::AddNewStudents, addNewStudents);
-    app.commands.set(cmd::AddOneStudent, addOneStudent);
-    app.commands.set(cmd::DeleteStudent, deleteStudent);
+    auto onStoredRoster = [](int (*dialog)(App&)) {
+        return [dialog](App& a) { return onRoster(a, [&] { return dialog(a); }); };
+    };
+    app.commands.set(cmd::AddNewStudents, onStoredRoster(addNewStudents));
+    app.commands.set(cmd::AddOneStudent, onStoredRoster(addOneStudent));
+    app.commands.set(cmd::DeleteStudent, onStoredRoster(deleteStudent));
 }
 
 }  // namespace tql::ui

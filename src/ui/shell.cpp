@@ -7,8 +7,6 @@
 #include <new>
 #include <system_error>
 
-#include "core/book_files.hpp"
-#include "core/file_names.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
 #include "platform/files.hpp"
@@ -25,6 +23,7 @@
 #include "ui/book_status.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/error_handling.hpp"
+#include "ui/file_commands.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/menus.hpp"
 #include "ui/opening_screen.hpp"
@@ -167,11 +166,7 @@ int Shell::startUp()
     if (!app.book.roster.created()) return 0;
 
     // A gradebook: the one named, else the opening screen's.
-    bool open = false;
-    if (!line_.fileToOpen.empty()) {
-        core::BookIo io = bookIo(app);
-        open = core::loadGradebookByName(io, app.book, line_.fileToOpen) == 1;
-    }
+    const bool open = !line_.fileToOpen.empty() && loadGradebookByNameCommand(app, line_.fileToOpen) == 1;
     if (!open && runOpeningScreen(app) == 0) return 0;
 
     // The print defaults are written back at the end only once they were read.
@@ -184,7 +179,6 @@ int Shell::startUp()
     status_ = std::make_unique<StatusLine>(*tui_, *os.clock, os.memory);
     status_->setSource(bookStatus_.get());
     app.status = status_.get();
-    status_->setFileName(core::fileNameOnly(app.book.bookFile.path));
     status_->open();
     tui_->setIdleHook([line = status_.get()] { line->idle(); });
 

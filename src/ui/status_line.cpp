@@ -39,8 +39,6 @@ void StatusLine::open()
 
 void StatusLine::close() { window_.reset(); }
 
-void StatusLine::setFileName(std::string_view name) { fileName_ = name.substr(0, kFileNameWidth); }
-
 std::string StatusLine::normalText() const
 {
     std::uint64_t kb = memory_ ? std::min<std::uint64_t>(memory_->freeKilobytes(), 999) : 999;
@@ -49,7 +47,7 @@ std::string StatusLine::normalText() const
     std::string text = buf;
     text += ' ';
     text += source_ && source_->changed() ? '*' : ' ';
-    text += fileName_;
+    if (source_) text += source_->fileName().substr(0, kFileNameWidth);
     text += ' ';
     text += source_ && source_->encrypted() ? "<encrypted>" : "       ";
     return text;

@@ -1,9 +1,9 @@
 #pragma once
 // The status line: one row at the bottom of the screen with a text area (the
 // normal status or a timed message) and the clock. It knows nothing of the
-// gradebook: the program tells it the file name and gives it a StatusSource for
-// the change mark and the protection flag, and calls idle() from the session's
-// idle hook:
+// gradebook: the program gives it a StatusSource for the change mark, the
+// protection flag and the file name, and calls idle() from the session's idle
+// hook:
 //
 //   StatusLine status(tui, clock, &memory);
 //   status.setSource(&facts);
@@ -36,6 +36,8 @@ public:
     virtual bool changed() const = 0;
     // The gradebook is password protected.
     virtual bool encrypted() const = 0;
+    // The gradebook's file name (at most 12 characters are shown).
+    virtual std::string fileName() const = 0;
 };
 
 class StatusLine {
@@ -52,9 +54,6 @@ public:
     tui::Window* window() const { return window_.get(); }
 
     void setSource(const StatusSource* source) { source_ = source; }
-    // The file name shown (at most 12 characters are kept).
-    void setFileName(std::string_view name);
-    const std::string& fileName() const { return fileName_; }
 
     // statusMessage: 1 when shown, 0 when the line is not open. Waits first until
     // the previous message has been held its time.
@@ -83,7 +82,6 @@ private:
     platform::Memory* memory_;
     const StatusSource* source_ = nullptr;
     std::unique_ptr<tui::Window> window_;
-    std::string fileName_;
     std::int64_t holdUntilMs_ = 0;
     std::int64_t showUntilMs_ = 0;
     std::function<void(int)> wait_;

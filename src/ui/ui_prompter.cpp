@@ -7,16 +7,9 @@
 
 namespace tql::ui {
 
-void UiPrompter::message(std::string_view line1, std::string_view line2)
-{
-    if (line2.empty()) messageBox(app_.tui, line1);
-    else messageBox(app_.tui, line1, line2);
-}
+void UiPrompter::message(std::string_view line1, std::string_view line2) { messageBox(app_.tui, line1, line2); }
 
-int UiPrompter::askYesNo(std::string_view line1, std::string_view line2)
-{
-    return line2.empty() ? yesNoBox(app_.tui, line1) : yesNoBox(app_.tui, line1, line2);
-}
+int UiPrompter::askYesNo(std::string_view line1, std::string_view line2) { return yesNoBox(app_.tui, line1, line2); }
 
 bool UiPrompter::askPassword(std::uint16_t stored, core::CipherState& cipher)
 {
@@ -31,9 +24,8 @@ void UiPrompter::alertTone() { app_.tui.alertTone(); }
 
 bool UiPrompter::floppyReady(char drive)
 {
-    if (floppyCheck) return floppyCheck(drive);
-    if (app_.errors) return app_.errors->checkFloppyReady(drive) == 1;
-    return true;
+    // Before the error handling is installed nothing is on a floppy yet.
+    return app_.errors ? app_.errors->checkFloppyReady(drive) == 1 : true;
 }
 
 }  // namespace tql::ui

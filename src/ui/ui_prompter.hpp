@@ -1,7 +1,7 @@
 #pragma once
 // Core's questions answered on screen: message boxes, the YES/NO box, the status
-// line, the tone; the password dialog and the floppy check are installed by the
-// screens that own them.
+// line, the tone, the floppy check of the error handling (app.errors); the
+// password dialog is installed by the screens that own it.
 
 #include <functional>
 
@@ -22,9 +22,8 @@ public:
     void alertTone() override;
     bool floppyReady(char drive) override;
 
-    // Installed by the password dialogs and the error handling.
+    // Installed by the password dialogs.
     std::function<bool(std::uint16_t, core::CipherState&)> passwordDialog;
-    std::function<bool(char)> floppyCheck;
 
 private:
     App& app_;

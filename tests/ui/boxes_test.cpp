@@ -43,6 +43,20 @@ TEST(MessageBoxes, TwoLineBoxesAndLongLines)
     EXPECT_EQ(yn.rowText(10).substr(43, 8), "   NO   ");
 }
 
+TEST(MessageBoxes, AnEmptySecondLineIsLeftOut)
+{
+    // Core asks with one line or two; one line gives the one-line box.
+    Session s("<Enter><Enter>");
+    EXPECT_EQ(messageBox(s.tui, "File saved.", ""), 1);
+    EXPECT_EQ(yesNoBox(s.tui, "Save file first?", {}), 1);
+    const tui::Screen& ok = s.term.frames().front();
+    EXPECT_EQ(ok.rowText(9).substr(33, 10), "    OK    ");
+    EXPECT_EQ(ok.rowText(10)[17], '\xC0');
+    const tui::Screen& yn = s.term.frames().back();
+    EXPECT_EQ(yn.rowText(9).substr(25, 9), "   YES   ");
+    EXPECT_EQ(yn.rowText(10)[17], '\xC0');
+}
+
 TEST(MessageBoxes, YesNoResults)
 {
     struct Case {

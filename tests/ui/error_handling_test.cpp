@@ -28,6 +28,8 @@
 #include "tui/form.hpp"
 #include "ui/app.hpp"
 #include "ui/boxes.hpp"
+#include "ui/ui_prompter.hpp"
+#include "frames.hpp"
 #include "test_files.hpp"
 
 namespace tql::ui {
@@ -38,6 +40,8 @@ struct ProgramEnded {
 };
 void endByThrowing(int status) { throw ProgramEnded{status}; }
 
+using tql::testing::firstFrameShowing;
+using tql::testing::frameShows;
 using tql::testing::TempDir;
 
 // Keeps what core reports on the status line and in boxes.
@@ -51,20 +55,6 @@ public:
     bool floppyReady(char) override { return true; }
     std::vector<std::string> lines;
 };
-
-bool frameShows(const tui::Screen& screen, std::string_view text)
-{
-    for (int r = 0; r < tui::kRows; ++r)
-        if (screen.rowText(r).find(text) != std::string::npos) return true;
-    return false;
-}
-
-const tui::Screen* firstFrameShowing(const tui::HeadlessTerminal& term, std::string_view text)
-{
-    for (const tui::Screen& frame : term.frames())
-        if (frameShows(frame, text)) return &frame;
-    return nullptr;
-}
 
 // Every student's name, ID, section and score cells, for comparing classes.
 std::string rosterText(const core::ClassBook& book)
@@ -261,6 +251,19 @@ TEST_F(ErrorHandlingTest, FloppyCancelAndLettersThatAreNoFloppy)
     EXPECT_EQ(drives.probeCount(0) + drives.probeCount(1), 6);
     EXPECT_EQ(errors.checkFloppyReady('A'), 1);
     EXPECT_EQ(drives.probeCount(0), 1);
+}
+
+TEST_F(ErrorHandlingTest, CoresFloppyQuestionReachesTheFloppyCheck)
+{
+    UiPrompter prompter(app);
+    drives.setReady(0, false);
+    session.term.type("<Right><Enter>");  // Cancel
+    EXPECT_FALSE(prompter.floppyReady('A'));
+    EXPECT_TRUE(session.term.everShowed("Floppy Drive Not Ready."));
+    EXPECT_EQ(drives.probeCount(0), 3);
+    drives.setReady(0, true);
+    EXPECT_TRUE(prompter.floppyReady('a'));
+    EXPECT_EQ(session.term.keysLeft(), 0u);
 }
 
 // ---------------------------------------------------------------- Ctrl-C, Ctrl-Break

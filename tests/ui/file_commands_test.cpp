@@ -341,7 +341,7 @@ protected:
 TEST_F(ProgramFileCommandsTest, NewProtectAndLoadShowOnTheGridAndTheStatusLine)
 {
     openBook("old.tql", 2);
-    showFileName(app);
+    status.refresh();
     grid.setCurrentLayout(core::NameList);
     ASSERT_EQ(grid.buildGrid(), 1);
     grid.loadGrid();

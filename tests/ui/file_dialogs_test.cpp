@@ -7,22 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "file_ui_fixture.hpp"
+#include "frames.hpp"
 #include "tui/text_util.hpp"
 
 namespace tql::ui {
 namespace {
 
 using testing::FileUiTest;
-
-// The index of the first frame from `from` on that shows the text, or -1.
-int frameShowing(const tui::HeadlessTerminal& term, std::string_view text, int from = 0)
-{
-    const auto& frames = term.frames();
-    for (std::size_t i = static_cast<std::size_t>(from); i < frames.size(); ++i)
-        for (int r = 0; r < tui::kRows; ++r)
-            if (frames[i].rowText(r).find(text) != std::string::npos) return static_cast<int>(i);
-    return -1;
-}
+using tql::testing::frameIndexShowing;
 
 class FileDialogsTest : public FileUiTest {};
 
@@ -65,12 +57,12 @@ TEST_F(FileDialogsTest, RefusedNameShowsBothMessagesAndTheDialogAgain)
     std::string name;
     EXPECT_EQ(askFileName(session.tui, "[ New File Name ]", ".tql", name), 1);
     EXPECT_EQ(name, "ok.tql");
-    const int why = frameShowing(session.term, "Invalid characters in filename");
+    const int why = frameIndexShowing(session.term, "Invalid characters in filename");
     ASSERT_GE(why, 0);
-    const int then = frameShowing(session.term, "Invalid Filename", why);
+    const int then = frameIndexShowing(session.term, "Invalid Filename", static_cast<std::size_t>(why));
     ASSERT_GT(then, why);
     // The dialog starts again with the extension alone.
-    const int again = frameShowing(session.term, " Filename:.tql ", then);
+    const int again = frameIndexShowing(session.term, " Filename:.tql ", static_cast<std::size_t>(then));
     EXPECT_GT(again, then);
 }
 

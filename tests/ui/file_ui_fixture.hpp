@@ -46,15 +46,8 @@ class ScreenPrompter final : public core::Prompter {
 public:
     explicit ScreenPrompter(tui::Tui& tui) : tui_(tui) {}
 
-    void message(std::string_view line1, std::string_view line2) override
-    {
-        if (line2.empty()) messageBox(tui_, line1);
-        else messageBox(tui_, line1, line2);
-    }
-    int askYesNo(std::string_view line1, std::string_view line2) override
-    {
-        return line2.empty() ? yesNoBox(tui_, line1) : yesNoBox(tui_, line1, line2);
-    }
+    void message(std::string_view line1, std::string_view line2) override { messageBox(tui_, line1, line2); }
+    int askYesNo(std::string_view line1, std::string_view line2) override { return yesNoBox(tui_, line1, line2); }
     bool askPassword(std::uint16_t stored, core::CipherState& cipher) override
     {
         return ui::askPassword(tui_, stored, cipher);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../tui/test_support.hpp"
+#include "frames.hpp"
 #include "core/student_record.hpp"
 #include "tui/toolkit.hpp"
 #include "ui/app.hpp"
@@ -88,13 +89,7 @@ struct GridFixture {
     }
     core::RosterGrid& roster() { return app.book.roster; }
     // The first frame that showed the text, or null.
-    const tui::Screen* frameShowing(std::string_view text) const
-    {
-        for (const tui::Screen& f : s.term.frames())
-            for (int r = 0; r < tui::kRows; ++r)
-                if (f.rowText(r).find(text) != std::string::npos) return &f;
-        return nullptr;
-    }
+    const tui::Screen* frameShowing(std::string_view text) const { return firstFrameShowing(s.term, text); }
 
     Session s;
     ui::App app;

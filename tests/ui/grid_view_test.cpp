@@ -183,6 +183,7 @@ TEST(GradeGrid, HotKeys)
         {"<Esc>", cmd::OpenMenu, 0},         {"<F10>", cmd::OpenMenu, 0},
         {"<Alt-f>", cmd::OpenMenu, 'F'},     {"<Alt-t>", cmd::OpenMenu, 'T'},
         {"<Alt-o>", cmd::OpenMenu, 'O'},     {"<Alt-e>", cmd::OpenMenu, 'E'},
+        {"<Alt-l>", cmd::OpenMenu, 'L'},     {"<Alt-p>", cmd::OpenMenu, 'P'},
         {"<F1>", cmd::KeyReference, 0},      {"<F3>", cmd::ChangeLayout, 0},
         {"<Alt-s>", cmd::Save, 0},           {"<Alt-q>", cmd::SaveAndQuit, 0},
         {"<Alt-a>", cmd::Alphabetize, 0},    {"<Alt-r>", cmd::RankByAverage, 0},

@@ -6,6 +6,7 @@
 
 #include "core/cipher.hpp"
 #include "file_ui_fixture.hpp"
+#include "frames.hpp"
 
 namespace tql::ui {
 namespace {
@@ -85,11 +86,7 @@ TEST_F(PasswordProtectionTest, OnOffRefusedAndCancelled)
         EXPECT_EQ(prompter.statuses, c.cancelledStatus ? std::vector<std::string>{cancelled}
                                                        : std::vector<std::string>{});
         if (c.message) {
-            bool shown = false;
-            const auto& frames = session.term.frames();
-            for (std::size_t i = framesBefore; i < frames.size() && !shown; ++i)
-                for (int r = 0; r < tui::kRows && !shown; ++r) shown = frames[i].rowText(r).find(c.message) != std::string::npos;
-            EXPECT_TRUE(shown) << c.message;
+            EXPECT_GE(tql::testing::frameIndexShowing(session.term, c.message, framesBefore), 0) << c.message;
         }
     }
 }

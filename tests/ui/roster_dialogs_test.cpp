@@ -258,6 +258,33 @@ TEST(DeleteStudent, WithoutNoteOrCancelled)
     }
 }
 
+// A cell changed in the grid and not stored yet is in the roster before the
+// dialog works on it, for each of the three commands.
+TEST(RosterCommands, StoreTheGridFirstAndShowTheRosterAfter)
+{
+    struct Case {
+        CommandCode code;
+        const char* keys;
+        Rows after;
+    };
+    const Case cases[] = {
+        {cmd::AddNewStudents, "Di<Ctrl-Enter>", {"Student 1/ID1/", "Typed/ID2/", "Di//"}},
+        {cmd::AddOneStudent, "Di<Ctrl-Enter>", {"Student 1/ID1/", "Typed/ID2/", "Di//"}},
+        {cmd::DeleteStudent, "<Enter>", {"Typed/ID2/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        RosterFixture f(2);
+        tui::Sled& grid = *f.view.sled();
+        grid.setCell(1, grid.columnIndex("FLD_name"), "Typed");
+        grid.setCursor(0);
+        f.run(c.code, c.keys);
+        EXPECT_EQ(f.rows(), c.after);
+        EXPECT_EQ(grid.rowCount(), static_cast<int>(c.after.size()));
+        EXPECT_EQ(tui::trimmed(grid.cell(c.code == cmd::DeleteStudent ? 0 : 1, grid.columnIndex("FLD_name"))), "Typed");
+    }
+}
+
 TEST(DeleteStudent, LastStudentLeavesEmptyRoster)
 {
     RosterFixture f(1);

@@ -12,8 +12,10 @@ using testing::Session;
 struct Facts final : StatusSource {
     bool changed() const override { return isChanged; }
     bool encrypted() const override { return isEncrypted; }
+    std::string fileName() const override { return name; }
     bool isChanged = false;
     bool isEncrypted = false;
+    std::string name;
 };
 
 // A status line whose hold waits advance the fake clock and are recorded.
@@ -89,7 +91,7 @@ TEST(StatusLine, ASecondErrorWaitsUntilTheFirstWasShownASecond)
 TEST(StatusLine, NormalStatusReturnsFourSecondsAfterTheLastMessage)
 {
     Status st;
-    st.line.setFileName("CLASS1.TQL");
+    st.facts.name = "CLASS1.TQL";
     st.line.message("File saved.", core::StatusKind::Progress);
     st.s.clock.advanceMs(3999);
     st.line.idle();
@@ -130,11 +132,11 @@ TEST(StatusLine, NormalText)
     st.facts.isChanged = true;
     st.facts.isEncrypted = true;
     st.s.memory.kilobytes = 5'000'000;
-    st.line.setFileName("AVERYLONGNAME.TQL");
+    st.facts.name = "AVERYLONGNAME.TQL";
     EXPECT_EQ(st.line.normalText(), "999k *AVERYLONGNAM <encrypted>");
     st.s.memory.kilobytes = 7;
     st.facts.isChanged = false;
-    st.line.setFileName("A.TQL");
+    st.facts.name = "A.TQL";
     EXPECT_EQ(st.line.normalText(), "  7k  A.TQL <encrypted>");
     st.line.refresh();
     st.s.tui.refresh();

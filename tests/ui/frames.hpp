@@ -1,0 +1,36 @@
+#pragma once
+// Finding what the screen showed at some moment: the headless terminal keeps
+// every frame it was given.
+
+#include <cstddef>
+#include <string_view>
+
+#include "tui/headless_terminal.hpp"
+#include "tui/screen.hpp"
+
+namespace tql::testing {
+
+inline bool frameShows(const tui::Screen& frame, std::string_view text)
+{
+    for (int r = 0; r < tui::kRows; ++r)
+        if (frame.rowText(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The index of the first frame from `from` on that shows the text, or -1.
+inline int frameIndexShowing(const tui::HeadlessTerminal& term, std::string_view text, std::size_t from = 0)
+{
+    const auto& frames = term.frames();
+    for (std::size_t i = from; i < frames.size(); ++i)
+        if (frameShows(frames[i], text)) return static_cast<int>(i);
+    return -1;
+}
+
+// The first frame that showed the text, or null.
+inline const tui::Screen* firstFrameShowing(const tui::HeadlessTerminal& term, std::string_view text)
+{
+    const int i = frameIndexShowing(term, text);
+    return i < 0 ? nullptr : &term.frames()[static_cast<std::size_t>(i)];
+}
+
+}  // namespace tql::testing
