@@ -56,7 +56,6 @@ public:
     void setLocksReported(bool on) { locksReported_ = on; }
     // NumLock as the terminal last reported it, if it ever did.
     std::optional<bool> numLock() const { return numLock_; }
-    bool inPaste() const { return inPaste_; }
 
 private:
     enum class Step : std::uint8_t { Done, NeedMore };

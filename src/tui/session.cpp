@@ -13,16 +13,9 @@ Tui::Tui(Terminal& terminal, const platform::Services& services, ColourTable col
     : terminal_(terminal),
       clock_(services.clock),
       tone_(services.tone),
-      memory_(services.memory),
       keys_(services.keys ? services.keys : &ownKeys_),
       colours_(colours)
 {
-}
-
-void Tui::setColours(const ColourTable& colours)
-{
-    colours_ = colours;
-    stack_.markChanged();
 }
 
 void Tui::refresh()

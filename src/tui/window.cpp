@@ -245,19 +245,6 @@ void WindowStack::hide(Window& window)
     changed_ = true;
 }
 
-Window* WindowStack::windowAt(int row, int column) const
-{
-    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
-        Rect o = (*it)->outer();
-        if ((*it)->shadow_) {
-            o.rows -= 1;
-            o.columns -= 2;
-        }
-        if (o.contains(row, column)) return *it;
-    }
-    return nullptr;
-}
-
 void WindowStack::compose(Screen& screen)
 {
     screen.clear();

@@ -48,7 +48,6 @@ public:
     void setFrame(FrameStyle style, std::uint8_t attr);
     void setTitle(std::string_view title);
     void setBottomTitle(std::string_view title);
-    const std::string& title() const { return title_; }
     void setShadow(bool on, std::uint8_t attr = 0x08);
     std::uint8_t attr() const { return attr_; }
     void setAttr(std::uint8_t attr) { attr_ = attr; }
@@ -102,8 +101,6 @@ public:
     void hide(Window& window);
     bool contains(const Window& window) const { return window.stack_ == this; }
     const Window* top() const { return windows_.empty() ? nullptr : windows_.back(); }
-    // The topmost window whose frame or interior covers the point, or null.
-    Window* windowAt(int row, int column) const;
     std::size_t size() const { return windows_.size(); }
 
     bool changed() const { return changed_; }
