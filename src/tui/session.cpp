@@ -20,11 +20,10 @@ Tui::Tui(Terminal& terminal, const platform::Services& services, ColourTable col
 
 void Tui::refresh()
 {
+    // A changed stack may compose to the same screen; the terminals themselves
+    // send (or keep) only a frame that differs from the last.
     if (!stack_.changed() && presented_) return;
-    Screen before = screen_;
-    stack_.compose(screen_);
-    if (!presented_ || !(before == screen_)) terminal_.present(screen_);
-    presented_ = true;
+    repaint();
 }
 
 void Tui::repaint()
