@@ -44,17 +44,6 @@ Window::~Window()
     if (stack_) stack_->hide(*this);
 }
 
-Rect Window::outer() const
-{
-    int f = frame_ == FrameStyle::None ? 0 : 1;
-    Rect r{interior_.row - f, interior_.column - f, interior_.rows + 2 * f, interior_.columns + 2 * f};
-    if (shadow_) {
-        r.rows += 1;
-        r.columns += 2;
-    }
-    return r;
-}
-
 void Window::moveTo(int row, int column)
 {
     if (interior_.row == row && interior_.column == column) return;

@@ -37,8 +37,6 @@ public:
     Window& operator=(const Window&) = delete;
 
     const Rect& interior() const { return interior_; }
-    // The interior with the frame and the shadow.
-    Rect outer() const;
     int rows() const { return interior_.rows; }
     int columns() const { return interior_.columns; }
     void moveTo(int row, int column);
@@ -99,8 +97,6 @@ public:
     // Puts the window on top (raising it when it is already shown).
     void show(Window& window);
     void hide(Window& window);
-    bool contains(const Window& window) const { return window.stack_ == this; }
-    const Window* top() const { return windows_.empty() ? nullptr : windows_.back(); }
     std::size_t size() const { return windows_.size(); }
 
     bool changed() const { return changed_; }
