@@ -16,7 +16,12 @@ Tui::Tui(Terminal& terminal, const platform::Services& services, ColourTable col
       keys_(services.keys ? services.keys : &ownKeys_),
       colours_(colours)
 {
+    // Refused keys sound through the tone service too, so that a burst of them
+    // is rate-limited like every other tone.
+    terminal_.setRefusalTone(tone_);
 }
+
+Tui::~Tui() { terminal_.setRefusalTone(nullptr); }
 
 void Tui::refresh()
 {

@@ -27,6 +27,7 @@ class Tui {
 public:
     // services: clock, tone and keys are used when given (any may be null).
     Tui(Terminal& terminal, const platform::Services& services, ColourTable colours = ColourTable{});
+    ~Tui();
     Tui(const Tui&) = delete;
     Tui& operator=(const Tui&) = delete;
 

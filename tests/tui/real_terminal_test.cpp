@@ -9,12 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <regex>
 #include <thread>
 #include <vector>
 
+#include "platform/services.hpp"
 #include "platform/signals.hpp"
+#include "tui/bell_tone.hpp"
+#include "tui/session.hpp"
 #include "test_support.hpp"
 
 namespace tql::tui {
@@ -217,6 +221,29 @@ TEST_F(RealTerminalTest, KeysArriveWithoutSignalsAndLoneEscAfterTheWait)
     EXPECT_TRUE(term.keyWaiting());
     EXPECT_EQ(term.readKey(0), Key::character('x'));
     EXPECT_FALSE(term.readKey(0).has_value());
+}
+
+TEST_F(RealTerminalTest, RefusedCharactersSoundThroughTheSessionsRateLimitedTone)
+{
+    // As the program is put together: the bell tone over the terminal, the session over both.
+    StringSink sink;
+    RealTerminalOptions o = options();
+    o.sink = &sink;
+    RealTerminal term(o);
+    testing::FakeClock clock;
+    BellTone bell(term, clock);
+    platform::Services services;
+    services.tone = &bell;
+    services.clock = &clock;
+    Tui tui(term, services);
+    sink.data.clear();
+
+    // A paste of text the code page does not have: one bell for the burst, not one per character.
+    type("\x1b[200~\xe2\x82\xac\xe4\xb8\xad\xe2\x82\xac\xe4\xb8\xad\x1b[201~x");
+    EXPECT_EQ(tui.readKey(), Key::character('x'));
+    EXPECT_EQ(bell.requests(), 4);
+    EXPECT_EQ(bell.lastHertz(), platform::kRefuseHz);
+    EXPECT_EQ(std::count(sink.data.begin(), sink.data.end(), '\a'), 1);
 }
 
 TEST_F(RealTerminalTest, ResizeGivesAKeyAndAFullRepaint)
