@@ -51,12 +51,6 @@ public:
     std::vector<std::pair<int, int>> sounds;
 };
 
-class FakeMemory final : public platform::Memory {
-public:
-    std::uint64_t freeKilobytes() const override { return kilobytes; }
-    std::uint64_t kilobytes = 512;
-};
-
 // Everything a screen test needs: keys in, frames out, fake services.
 struct Session {
     explicit Session(std::string_view script = {}) : term(script), tui(term, services()) {}
@@ -78,7 +72,7 @@ struct Session {
 
     FakeClock clock;
     ToneLog tone;
-    FakeMemory memory;
+    platform::FixedMemory memory;
     platform::KeyboardFlags keys;
     tui::HeadlessTerminal term;
     tui::Tui tui;
