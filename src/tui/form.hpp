@@ -113,7 +113,6 @@ public:
     // handles keys until something ends the form; returns the code it ended with.
     int run();
     void end(int code);
-    bool ending() const { return ending_; }
     // Presses a button: runs its onPress, then ends the form with its code.
     void press(Button& button);
     // The field the cursor was on when the form ended (the button pressed).

@@ -63,13 +63,6 @@ void Window::keepOnScreen()
     moveTo(row, column);
 }
 
-void Window::setFrame(FrameStyle style, std::uint8_t attr)
-{
-    frame_ = style;
-    frameAttr_ = attr;
-    touch();
-}
-
 void Window::setTitle(std::string_view title)
 {
     if (title_ == title) return;

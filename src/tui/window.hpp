@@ -43,7 +43,6 @@ public:
     // Moves the window so that its frame lies on the screen (pop-ups and pull-downs).
     void keepOnScreen();
 
-    void setFrame(FrameStyle style, std::uint8_t attr);
     void setTitle(std::string_view title);
     void setBottomTitle(std::string_view title);
     void setShadow(bool on, std::uint8_t attr = 0x08);
