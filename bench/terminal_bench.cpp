@@ -5,73 +5,74 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "tui/frame_encoder.hpp"
+#include "tui/window.hpp"
 
 using namespace tql::tui;
 
 namespace {
 
-void frame(Screen& s, int top, int left, int rows, int columns, std::uint8_t attr)
-{
-    // A double-line frame around the interior (top, left, rows x columns).
-    s.put(top - 1, left - 1, "\xc9" + std::string(columns, '\xcd') + "\xbb", attr);
-    for (int r = top; r < top + rows; ++r) {
-        s.put(r, left - 1, "\xba", attr);
-        s.put(r, left + columns, "\xba", attr);
+// The program's main screen, composed by the toolkit's window stack: the menu
+// bar, the framed grid of 21 rows with its shadow, the status line; a dialog or
+// a pull-down may stand over them.
+struct Desk {
+    explicit Desk(int firstStudent = 0)
+    {
+        bar.put(0, 0, "  File    Layout   Roster   Stats    Print    Edit      <<     <    >     >>  ");
+        grid.setShadow(true);
+        showStudents(firstStudent);
+        status.put(0, 0, "         612k * CLASS1.TQL        ");
+        status.put(0, 74, "10:30a");
     }
-    s.put(top + rows, left - 1, "\xc8" + std::string(columns, '\xcd') + "\xbc", attr);
-}
 
-void window(Screen& s, int top, int left, int rows, int columns, std::uint8_t attr, std::uint8_t frameAttr)
-{
-    s.fill(top, left, rows, columns, ' ', attr);
-    frame(s, top, left, rows, columns, frameAttr);
-    // The shadow: two columns to the right, one row below.
-    for (int r = top; r <= top + rows + 1; ++r)
-        for (int c = left + columns + 1; c <= left + columns + 2; ++c)
-            if (Screen::contains(r, c)) s.at(r, c).attr = 0x08;
-    for (int c = left + 1; c <= left + columns + 2; ++c)
-        if (Screen::contains(top + rows + 1, c)) s.at(top + rows + 1, c).attr = 0x08;
-}
-
-// The grade grid: the menu bar, the framed grid of 21 rows, the status line.
-Screen gridScreen(int firstStudent)
-{
-    Screen s;
-    s.fill(0, 0, 1, 80, ' ', 0x31);
-    s.put(0, 0, "  File    Layout   Roster   Stats    Print    Edit      <<     <    >     >>  ", 0x31);
-    window(s, 2, 1, 21, 78, 0x1F, 0x17);
-    for (int r = 0; r < 21; ++r) {
-        char line[96];
-        int n = firstStudent + r;
-        std::snprintf(line, sizeof line, "%4d %-25.25s %6.2f %6d %6d %6d %6d %6d", n + 1,
-                      ("Student number " + std::to_string(n * 7919 % 2000)).c_str(), 50.0 + n % 50,
-                      60 + n % 40, 70 + n % 30, 80 + n % 20, 90 + n % 10, 55 + n % 45);
-        s.put(2 + r, 1, line, 0x1F);
+    void showStudents(int first)
+    {
+        for (int r = 0; r < grid.rows(); ++r) {
+            char line[96];
+            int n = first + r;
+            std::snprintf(line, sizeof line, "%4d %-25.25s %6.2f %6d %6d %6d %6d %6d", n + 1,
+                          ("Student number " + std::to_string(n * 7919 % 2000)).c_str(), 50.0 + n % 50,
+                          60 + n % 40, 70 + n % 30, 80 + n % 20, 90 + n % 10, 55 + n % 45);
+            grid.put(r, 0, line);
+        }
     }
-    s.fill(24, 0, 1, 80, ' ', 0x31);
-    s.put(24, 0, "         612k * CLASS1.TQL        ", 0x31);
-    s.put(24, 74, "10:30a", 0x31);
-    return s;
-}
+
+    Screen compose(std::initializer_list<Window*> over = {})
+    {
+        WindowStack stack;
+        for (Window* w : {&grid, &bar, &status}) stack.show(*w);
+        for (Window* w : over) stack.show(*w);
+        Screen s;
+        stack.compose(s);
+        return s;
+    }
+
+    Window bar{{0, 0, 1, kColumns}, 0x31, FrameStyle::None};
+    Window grid{{2, 1, 21, 78}, 0x1F, FrameStyle::Single, 0x17};
+    Window status{{24, 0, 1, kColumns}, 0x31, FrameStyle::None};
+};
+
+Screen gridScreen(int firstStudent) { return Desk(firstStudent).compose(); }
 
 // A dialog form over the grid with two 6-cell fields, the first or the second
 // under the cursor.
 Screen dialogScreen(int current)
 {
-    Screen s = gridScreen(0);
-    window(s, 6, 15, 12, 50, 0x30, 0x30);
-    s.put(7, 17, "Title:", 0x30);
-    s.put(9, 17, "Points possible:", 0x30);
-    s.put(10, 17, "Weight:", 0x30);
-    s.put(9, 35, "   100", current == 0 ? 0x7E : 0x3F);
-    s.put(10, 35, "     1", current == 1 ? 0x7E : 0x3F);
-    s.put(16, 20, "  Accept  ", 0x03);
-    s.put(16, 40, "  Cancel  ", 0x03);
-    s.cursor = {9 + current, 40, CursorShape::Underline};
-    return s;
+    Desk desk;
+    Window dialog({6, 15, 12, 50}, 0x30, FrameStyle::Single, 0x30);
+    dialog.setShadow(true);
+    dialog.put(1, 2, "Title:");
+    dialog.put(3, 2, "Points possible:");
+    dialog.put(4, 2, "Weight:");
+    dialog.put(3, 20, "   100", current == 0 ? 0x7E : 0x3F);
+    dialog.put(4, 20, "     1", current == 1 ? 0x7E : 0x3F);
+    dialog.put(10, 5, "  Accept  ", 0x03);
+    dialog.put(10, 25, "  Cancel  ", 0x03);
+    dialog.setCursor(3 + current, 25, CursorShape::Underline);
+    return desk.compose({&dialog});
 }
 
 ColourDepth depthOf(const benchmark::State& state) { return static_cast<ColourDepth>(state.range(0)); }
@@ -106,12 +107,14 @@ void BM_DialogCursorMove(benchmark::State& state) { flip(state, dialogScreen(0),
 // and closes it again: the bytes are those of both frames.
 void BM_PullDownOpenClose(benchmark::State& state)
 {
-    Screen closed = gridScreen(0);
-    Screen open = closed;
-    window(open, 2, 1, 14, 27, 0x30, 0x30);
-    open.put(2, 1, "New file                   ", 0x7F);
-    open.put(3, 1, "Load file                  ", 0x3F);
-    open.put(4, 1, "Save file      (alt-s)     ", 0x3F);
+    Desk desk;
+    Screen closed = desk.compose();
+    Window pullDown({2, 1, 14, 27}, 0x30, FrameStyle::Single, 0x30);
+    pullDown.setShadow(true);
+    pullDown.put(0, 0, "New file                   ", 0x7F);
+    pullDown.put(1, 0, "Load file                  ", 0x3F);
+    pullDown.put(2, 0, "Save file      (alt-s)     ", 0x3F);
+    Screen open = desk.compose({&pullDown});
     FrameEncoder enc(depthOf(state));
     std::string out;
     enc.encode(closed, out);

@@ -7,15 +7,6 @@
 
 namespace tql::tui {
 
-namespace {
-
-bool isTypeable(const Key& key)
-{
-    return key.code == KeyCode::Char && (key.mods & (kAlt | kCtrl)) == 0 && key.ch >= 32 && key.ch <= 126;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- Field
 
 Field::Field(std::string name, int row, int column, int width)
@@ -129,7 +120,7 @@ bool TextField::type(Form& form, std::uint8_t ch)
 
 bool TextField::handleKey(Form& form, Key& key)
 {
-    if (isTypeable(key)) return type(form, key.ch);
+    if (key.isPrintable()) return type(form, key.ch);
     if (key.mods != kNoMod) return false;
     switch (key.code) {
     case KeyCode::Home: setCursor(0); return true;
@@ -201,7 +192,7 @@ bool NumericField::type(Form& form, std::uint8_t ch)
 
 bool NumericField::handleKey(Form& form, Key& key)
 {
-    if (isTypeable(key)) return type(form, key.ch);
+    if (key.isPrintable()) return type(form, key.ch);
     int last = static_cast<int>(text_.size()) - 1;
     if (key.code == KeyCode::Backspace || key.code == KeyCode::Del) {
         if (key.mods == kCtrl) {

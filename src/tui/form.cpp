@@ -169,9 +169,6 @@ bool Form::moveInOrder(int direction, bool wrap)
     return false;
 }
 
-bool Form::focusNext() { return moveInOrder(+1, true); }
-bool Form::focusPrevious() { return moveInOrder(-1, true); }
-
 bool Form::moveSpatially(int dRow, int dColumn)
 {
     if (!current_) return moveInOrder(dRow + dColumn > 0 ? 1 : -1, true);

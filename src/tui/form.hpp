@@ -100,10 +100,6 @@ public:
     // Puts the cursor on the field (its onLeave/onEnter run; no validation).
     void focus(Field& field);
     void focus(std::string_view name) { focus((*this)[name]); }
-    // Moves the cursor as the navigation keys do; false when the current field
-    // refused to be left or there is nowhere to go.
-    bool focusNext();
-    bool focusPrevious();
     // The field's first cell on the screen (for a box drawn over a field).
     std::pair<int, int> screenPosition(const Field& field) const;
     // A place inside the window on the screen (a sled's cellPosition, for one).
@@ -117,7 +113,6 @@ public:
     // handles keys until something ends the form; returns the code it ended with.
     int run();
     void end(int code);
-    bool ending() const { return ending_; }
     // Presses a button: runs its onPress, then ends the form with its code.
     void press(Button& button);
     // The field the cursor was on when the form ended (the button pressed).

@@ -55,7 +55,6 @@ public:
     // The terminal's size; a change repaints fully. While it is smaller than the
     // screen, a notice saying so is shown instead.
     void setTerminalSize(TerminalSize size);
-    TerminalSize terminalSize() const { return size_; }
     bool terminalTooSmall() const { return size_.rows < kRows || size_.columns < kColumns; }
     ColourDepth depth() const { return depth_; }
 

@@ -20,17 +20,13 @@ std::optional<Key> HeadlessTerminal::readKey(int timeoutMs)
 {
     if (script_.empty() && refill_) refill_(*this);
     if (script_.empty()) {
-        if (timeoutMs >= 0 && ++emptyWaits_ <= kIdleWaitLimit) {
-            ++timeouts_;
-            return std::nullopt;
-        }
+        if (timeoutMs >= 0 && ++emptyWaits_ <= kIdleWaitLimit) return std::nullopt;
         throw ScriptExhausted("the key script ran out; the screen was:\n" + screen().dump());
     }
     emptyWaits_ = 0;
     Key k = script_.front();
     script_.pop_front();
     if (k.code == KeyCode::None) {
-        ++timeouts_;
         if (timeoutMs < 0) return readKey(timeoutMs);
         return std::nullopt;
     }

@@ -56,8 +56,6 @@ public:
     bool everShowed(std::string_view text) const;
     std::size_t keysLeft() const { return script_.size(); }
     int beeps() const { return beeps_; }
-    // How many times readKey returned "no key" because of a timeout.
-    int timeouts() const { return timeouts_; }
 
 private:
     std::deque<Key> script_;
@@ -65,7 +63,6 @@ private:
     Screen blank_;
     std::function<bool(HeadlessTerminal&)> refill_;
     int beeps_ = 0;
-    int timeouts_ = 0;
     int emptyWaits_ = 0;
     bool monochrome_ = false;
 };

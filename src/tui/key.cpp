@@ -4,12 +4,6 @@
 
 namespace tql::tui {
 
-bool Key::isAltLetter(char c) const
-{
-    return code == KeyCode::Char && (mods & kAlt) && !(mods & (kShift | kCtrl)) &&
-           std::tolower(ch) == std::tolower(static_cast<unsigned char>(c)) && !std::isupper(ch);
-}
-
 bool Key::isAltLetterShifted(char c) const
 {
     if (code != KeyCode::Char || !(mods & kAlt)) return false;

@@ -66,8 +66,7 @@ struct Key {
     bool isChar() const { return code == KeyCode::Char; }
     // A plain printable character (32..126), no Alt or Ctrl.
     bool isPrintable() const { return code == KeyCode::Char && (mods & (kAlt | kCtrl)) == 0 && ch >= 32 && ch <= 126; }
-    // Alt (or Ctrl+Alt) with the letter c in either case; shift tells Shift (or Ctrl) held as well.
-    bool isAltLetter(char c) const;
+    // Alt with the letter c, and Shift or Ctrl held too (or the letter typed as a capital).
     bool isAltLetterShifted(char c) const;
 
     bool operator==(const Key& o) const

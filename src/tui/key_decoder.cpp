@@ -1,7 +1,5 @@
 #include "tui/key_decoder.hpp"
 
-#include <vector>
-
 #include "tui/screen.hpp"
 
 namespace tql::tui {
@@ -45,7 +43,7 @@ Utf8 readUtf8(std::string_view s, std::size_t at)
 
 // The fields of a CSI parameter string: "1;5" -> {{1},{5}}, "97:65;2" -> {{97,65},{2}}.
 // An empty field or sub-field is -1.
-using Fields = std::vector<std::vector<long>>;
+using Fields = KeyDecoder::Fields;
 
 Fields splitParams(std::string_view params)
 {
@@ -413,9 +411,8 @@ void KeyDecoder::csiFinal(char marker, std::string_view params, std::string_view
             return;
         }
         if (n == 27) {
-            // xterm modifyOtherKeys: CSI 27 ; mods ; code ~
-            std::string form = std::to_string(field(p, 2, 0, 0)) + ";" + std::to_string(modParam);
-            kittyKey(form);
+            // xterm modifyOtherKeys: CSI 27 ; mods ; code ~ is the kitty form code ; mods.
+            kittyKey(Fields{{field(p, 2, 0, 0)}, {modParam}});
             return;
         }
         KeyCode k = tildeKey(n);
@@ -430,7 +427,7 @@ void KeyDecoder::csiFinal(char marker, std::string_view params, std::string_view
         return;
     }
     case 'u':
-        kittyKey(params);
+        kittyKey(p);
         return;
     case 'Z':
         emit(Key::of(KeyCode::Tab, static_cast<std::uint8_t>(takeMods(modParam) | kShift)));
@@ -452,9 +449,8 @@ void KeyDecoder::csiFinal(char marker, std::string_view params, std::string_view
     // Anything else (focus reports, window reports, E for the keypad's 5) is swallowed.
 }
 
-void KeyDecoder::kittyKey(std::string_view params)
+void KeyDecoder::kittyKey(const Fields& p)
 {
-    Fields p = splitParams(params);
     long code = field(p, 0, 0, 0);
     long shifted = field(p, 0, 1);
     long event = field(p, 1, 1, 1);

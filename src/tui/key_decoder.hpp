@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tui/key.hpp"
 
@@ -38,6 +39,9 @@ struct KeyDecoderOptions {
 
 class KeyDecoder {
 public:
+    // The fields of a CSI parameter string, each with its sub-fields.
+    using Fields = std::vector<std::vector<long>>;
+
     explicit KeyDecoder(KeyDecoderOptions options = {}) : options_(options) {}
 
     void feed(std::string_view bytes);
@@ -56,7 +60,6 @@ public:
     void setLocksReported(bool on) { locksReported_ = on; }
     // NumLock as the terminal last reported it, if it ever did.
     std::optional<bool> numLock() const { return numLock_; }
-    bool inPaste() const { return inPaste_; }
 
 private:
     enum class Step : std::uint8_t { Done, NeedMore };
@@ -70,7 +73,8 @@ private:
     // One plain key (a control, ASCII, or a UTF-8 character) at pos; adds mods.
     Step decodePlain(std::size_t at, std::uint8_t mods);
     void csiFinal(char marker, std::string_view params, std::string_view intermediates, char final);
-    void kittyKey(std::string_view params);
+    // A key in the kitty form: code[:shifted] ; mods[:event] ; text.
+    void kittyKey(const Fields& p);
     void mouse(std::string_view params, char final);
     std::uint8_t takeMods(long encoded);
 

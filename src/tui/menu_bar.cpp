@@ -75,8 +75,6 @@ void MenuBar::show()
     tui_.show(window_);
 }
 
-void MenuBar::hide() { tui_.hide(window_); }
-
 int MenuBar::titleFor(char letter) const
 {
     for (std::size_t i = 0; i < entries_.size(); ++i)

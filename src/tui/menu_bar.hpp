@@ -67,7 +67,6 @@ public:
     void addButton(int column, std::string text, int code);
 
     void show();
-    void hide();
     Window& window() { return window_; }
     // Draws the bar in the inactive colours.
     void paint() { paintBar(false); }

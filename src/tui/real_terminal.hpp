@@ -85,11 +85,7 @@ public:
     // Puts the terminal back as it was found. Safe to call more than once; the
     // terminal is not used afterwards.
     void restore();
-    // The next present() repaints everything.
-    void redraw() { encoder_.invalidate(); }
-    // The tone for refused keys (a character with no CP437 form); without one,
-    // the bell.
-    void setRefusalTone(platform::Tone* tone) { refusalTone_ = tone; }
+    void setRefusalTone(platform::Tone* tone) override { refusalTone_ = tone; }
 
     bool kittyKeyboard() const { return kitty_; }
     // The terminal hung up: reads return nothing from now on.

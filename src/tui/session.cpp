@@ -13,25 +13,22 @@ Tui::Tui(Terminal& terminal, const platform::Services& services, ColourTable col
     : terminal_(terminal),
       clock_(services.clock),
       tone_(services.tone),
-      memory_(services.memory),
       keys_(services.keys ? services.keys : &ownKeys_),
       colours_(colours)
 {
+    // Refused keys sound through the tone service too, so that a burst of them
+    // is rate-limited like every other tone.
+    terminal_.setRefusalTone(tone_);
 }
 
-void Tui::setColours(const ColourTable& colours)
-{
-    colours_ = colours;
-    stack_.markChanged();
-}
+Tui::~Tui() { terminal_.setRefusalTone(nullptr); }
 
 void Tui::refresh()
 {
+    // A changed stack may compose to the same screen; the terminals themselves
+    // send (or keep) only a frame that differs from the last.
     if (!stack_.changed() && presented_) return;
-    Screen before = screen_;
-    stack_.compose(screen_);
-    if (!presented_ || !(before == screen_)) terminal_.present(screen_);
-    presented_ = true;
+    repaint();
 }
 
 void Tui::repaint()

@@ -17,7 +17,6 @@
 
 namespace tql::platform {
 class Clock;
-class Memory;
 class Tone;
 struct Services;
 }  // namespace tql::platform
@@ -26,14 +25,14 @@ namespace tql::tui {
 
 class Tui {
 public:
-    // services: clock, tone, keys and memory are used when given (any may be null).
+    // services: clock, tone and keys are used when given (any may be null).
     Tui(Terminal& terminal, const platform::Services& services, ColourTable colours = ColourTable{});
+    ~Tui();
     Tui(const Tui&) = delete;
     Tui& operator=(const Tui&) = delete;
 
     Terminal& terminal() { return terminal_; }
     const ColourTable& colours() const { return colours_; }
-    void setColours(const ColourTable& colours);
     Palette dialogPalette() const { return Palette::dialog(colours_); }
 
     // --- windows
@@ -82,7 +81,6 @@ public:
     CursorShape editCursor() const { return keys_->insert ? CursorShape::Block : CursorShape::Underline; }
 
     platform::Clock* clock() const { return clock_; }
-    platform::Memory* memory() const { return memory_; }
 
 private:
     std::optional<Key> fromTerminal(int timeoutMs);
@@ -91,7 +89,6 @@ private:
     Terminal& terminal_;
     platform::Clock* clock_;
     platform::Tone* tone_;
-    platform::Memory* memory_;
     platform::KeyboardFlags ownKeys_;
     platform::KeyboardFlags* keys_;
     ColourTable colours_;

@@ -92,17 +92,6 @@ int Sled::appendRow()
     return rows_ - 1;
 }
 
-void Sled::removeRow(int row)
-{
-    if (row < 0 || row >= rows_) return;
-    auto first = cells_.begin() + row * columnCount();
-    cells_.erase(first, first + columnCount());
-    --rows_;
-    if (current_ >= rows_) current_ = std::max(rows_ - 1, 0);
-    keepVisible();
-    cellLoaded_ = false;
-}
-
 std::string& Sled::cellRef(int row, int column)
 {
     return cells_[static_cast<std::size_t>(row * columnCount() + column)];

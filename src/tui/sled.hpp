@@ -59,7 +59,6 @@ public:
     // New rows start with empty cells; the cursor is kept inside.
     void setRowCount(int rows);
     int appendRow();
-    void removeRow(int row);
     const std::string& cell(int row, int column) const;
     void setCell(int row, int column, std::string_view text);
 

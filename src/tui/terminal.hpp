@@ -8,6 +8,10 @@
 #include "tui/key.hpp"
 #include "tui/screen.hpp"
 
+namespace tql::platform {
+class Tone;
+}
+
 namespace tql::tui {
 
 struct TerminalSize {
@@ -27,6 +31,9 @@ public:
     virtual bool keyWaiting() = 0;
     // The bell. Callers rate-limit through the tone service.
     virtual void beep() = 0;
+    // The tone for a key the terminal refuses itself (a character with no CP437
+    // form); the session hands over its tone service. Without one, the bell.
+    virtual void setRefusalTone(platform::Tone*) {}
     virtual TerminalSize size() const = 0;
     // True when the terminal shows only two colours (the monochrome scheme applies).
     virtual bool monochrome() const { return false; }

@@ -46,11 +46,9 @@ public:
 
     std::size_t cursor() const { return cursor_; }
     void setCursor(std::size_t position);
-    void moveToEnd() { setCursor(text_.size()); }
     bool hasMark() const { return anchor_.has_value() && *anchor_ != cursor_; }
     // The marked block [first, second).
     std::pair<std::size_t, std::size_t> markedRange() const;
-    void clearMark() { anchor_.reset(); }
     // The number of display lines.
     int lineCount() const;
 

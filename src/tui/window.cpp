@@ -44,17 +44,6 @@ Window::~Window()
     if (stack_) stack_->hide(*this);
 }
 
-Rect Window::outer() const
-{
-    int f = frame_ == FrameStyle::None ? 0 : 1;
-    Rect r{interior_.row - f, interior_.column - f, interior_.rows + 2 * f, interior_.columns + 2 * f};
-    if (shadow_) {
-        r.rows += 1;
-        r.columns += 2;
-    }
-    return r;
-}
-
 void Window::moveTo(int row, int column)
 {
     if (interior_.row == row && interior_.column == column) return;
@@ -72,13 +61,6 @@ void Window::keepOnScreen()
     row = std::max(row, f);
     column = std::max(column, f);
     moveTo(row, column);
-}
-
-void Window::setFrame(FrameStyle style, std::uint8_t attr)
-{
-    frame_ = style;
-    frameAttr_ = attr;
-    touch();
 }
 
 void Window::setTitle(std::string_view title)
@@ -243,19 +225,6 @@ void WindowStack::hide(Window& window)
     windows_.erase(it);
     window.stack_ = nullptr;
     changed_ = true;
-}
-
-Window* WindowStack::windowAt(int row, int column) const
-{
-    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
-        Rect o = (*it)->outer();
-        if ((*it)->shadow_) {
-            o.rows -= 1;
-            o.columns -= 2;
-        }
-        if (o.contains(row, column)) return *it;
-    }
-    return nullptr;
 }
 
 void WindowStack::compose(Screen& screen)

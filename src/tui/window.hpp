@@ -37,18 +37,14 @@ public:
     Window& operator=(const Window&) = delete;
 
     const Rect& interior() const { return interior_; }
-    // The interior with the frame and the shadow.
-    Rect outer() const;
     int rows() const { return interior_.rows; }
     int columns() const { return interior_.columns; }
     void moveTo(int row, int column);
     // Moves the window so that its frame lies on the screen (pop-ups and pull-downs).
     void keepOnScreen();
 
-    void setFrame(FrameStyle style, std::uint8_t attr);
     void setTitle(std::string_view title);
     void setBottomTitle(std::string_view title);
-    const std::string& title() const { return title_; }
     void setShadow(bool on, std::uint8_t attr = 0x08);
     std::uint8_t attr() const { return attr_; }
     void setAttr(std::uint8_t attr) { attr_ = attr; }
@@ -100,10 +96,6 @@ public:
     // Puts the window on top (raising it when it is already shown).
     void show(Window& window);
     void hide(Window& window);
-    bool contains(const Window& window) const { return window.stack_ == this; }
-    const Window* top() const { return windows_.empty() ? nullptr : windows_.back(); }
-    // The topmost window whose frame or interior covers the point, or null.
-    Window* windowAt(int row, int column) const;
     std::size_t size() const { return windows_.size(); }
 
     bool changed() const { return changed_; }

@@ -176,13 +176,15 @@ TEST(FrameEncoder, DepthFromTheEnvironment)
 
 TEST(FrameEncoder, Cp437GoesOutAsUtf8)
 {
+    // Drawn on a blank frame, so that only the changed cells go out.
     FrameEncoder enc(ColourDepth::Colours16);
+    VtModel vt;
+    vt.feed(enc.encode(Screen{}));
     Screen s;
     s.put(0, 0, "\xc9\xcd\xbb\xb3\xb0\xb1\xb2\xfa\xfb\x10\x11\x18\x19\x1a\x1b\x82", 0x07);
-    enc.encode(s);
-    VtModel vt;
-    FrameEncoder fresh(ColourDepth::Colours16);
-    vt.feed(fresh.encode(s));
+    std::string change = enc.encode(s);
+    EXPECT_EQ(change.find("\x1b[2J"), std::string::npos);
+    vt.feed(change);
     EXPECT_EQ(vt.rowText(0).substr(0, 46), "╔═╗│░▒▓·√►◄↑↓→←é");
 }
 

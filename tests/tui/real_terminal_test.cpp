@@ -9,21 +9,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <regex>
 #include <thread>
 #include <vector>
 
+#include "platform/services.hpp"
 #include "platform/signals.hpp"
+#include "tui/bell_tone.hpp"
+#include "tui/session.hpp"
+#include "test_support.hpp"
 
 namespace tql::tui {
 namespace {
-
-class RecordingTone final : public platform::Tone {
-public:
-    void sound(int hertz, int ticks) override { tones.emplace_back(hertz, ticks); }
-    std::vector<std::pair<int, int>> tones;
-};
 
 // The mode-changing sequences in a byte string, in order; the cursor's
 // visibility is left out (frames set it).
@@ -62,7 +61,7 @@ bool sameModes(const termios& a, const termios& b)
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
 }
 
-class RealTerminalTest : public testing::Test {
+class RealTerminalTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -150,7 +149,7 @@ TEST_F(RealTerminalTest, RawModeAndEveryModeUndoneByRestore)
     EXPECT_EQ(setup.rfind("\x1b[?1049h", 0), 0u) << "the alternate screen comes first";
     EXPECT_NE(setup.find("\x1b[>4;2m"), std::string::npos);
     for (const char* mode : {"\x1b=", "\x1b[?1035l", "\x1b[?7l", "\x1b[?1000h", "\x1b[?1006h", "\x1b[?2004h"})
-        EXPECT_NE(setup.find(mode), std::string::npos) << testing::PrintToString(std::string(mode));
+        EXPECT_NE(setup.find(mode), std::string::npos) << ::testing::PrintToString(std::string(mode));
 
     term.restore();
     std::string restore = output();
@@ -197,7 +196,7 @@ TEST_F(RealTerminalTest, KittyProtocolWhenTheTerminalAnswersItsQuery)
 TEST_F(RealTerminalTest, KeysArriveWithoutSignalsAndLoneEscAfterTheWait)
 {
     RealTerminal term(options());
-    RecordingTone tone;
+    testing::ToneLog tone;
     term.setRefusalTone(&tone);
     type("\x1b[5;5~\xc3\xa9\x1bOP\x03\x1a\x1c");
     std::vector<Key> want = {Key::of(KeyCode::PgUp, kCtrl), Key::character(130), Key::of(KeyCode::F1),
@@ -215,13 +214,36 @@ TEST_F(RealTerminalTest, KeysArriveWithoutSignalsAndLoneEscAfterTheWait)
     // A character with no CP437 form gives the refusal tone and no key.
     type("\xe2\x82\xac");
     EXPECT_FALSE(term.readKey(100).has_value());
-    ASSERT_EQ(tone.tones.size(), 1u);
-    EXPECT_EQ(tone.tones[0], std::make_pair(platform::kRefuseHz, 2));
+    ASSERT_EQ(tone.sounds.size(), 1u);
+    EXPECT_EQ(tone.sounds[0], std::make_pair(platform::kRefuseHz, 2));
 
     type("x");
     EXPECT_TRUE(term.keyWaiting());
     EXPECT_EQ(term.readKey(0), Key::character('x'));
     EXPECT_FALSE(term.readKey(0).has_value());
+}
+
+TEST_F(RealTerminalTest, RefusedCharactersSoundThroughTheSessionsRateLimitedTone)
+{
+    // As the program is put together: the bell tone over the terminal, the session over both.
+    StringSink sink;
+    RealTerminalOptions o = options();
+    o.sink = &sink;
+    RealTerminal term(o);
+    testing::FakeClock clock;
+    BellTone bell(term, clock);
+    platform::Services services;
+    services.tone = &bell;
+    services.clock = &clock;
+    Tui tui(term, services);
+    sink.data.clear();
+
+    // A paste of text the code page does not have: one bell for the burst, not one per character.
+    type("\x1b[200~\xe2\x82\xac\xe4\xb8\xad\xe2\x82\xac\xe4\xb8\xad\x1b[201~x");
+    EXPECT_EQ(tui.readKey(), Key::character('x'));
+    EXPECT_EQ(bell.requests(), 4);
+    EXPECT_EQ(bell.lastHertz(), platform::kRefuseHz);
+    EXPECT_EQ(std::count(sink.data.begin(), sink.data.end(), '\a'), 1);
 }
 
 TEST_F(RealTerminalTest, ResizeGivesAKeyAndAFullRepaint)

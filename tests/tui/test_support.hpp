@@ -17,32 +17,26 @@
 
 namespace tql::testing {
 
-// A clock that moves only when told; local time follows the milliseconds.
+// The platform's fixed clock, with the time of day set on its own: the date
+// and the running milliseconds go on as they were.
 class FakeClock final : public platform::Clock {
 public:
-    explicit FakeClock(platform::LocalTime t = {2026, 12, 21, 1, 10, 30, 0})
-        : date_(t), startSeconds_(t.hour * 3600 + t.minute * 60 + t.second)
+    explicit FakeClock(platform::LocalTime t = {2026, 12, 21, 1, 10, 30, 0}) : clock_(t) {}
+    std::int64_t now() const override { return clock_.now(); }
+    platform::LocalTime local() const override { return clock_.local(); }
+    std::int64_t monotonicMs() const override { return clock_.monotonicMs(); }
+    void advanceMs(std::int64_t ms) { clock_.advanceMs(ms); }
+    void setTime(int hour, int minute)
     {
+        platform::LocalTime t = clock_.local();
+        t.hour = hour;
+        t.minute = minute;
+        t.second = 0;
+        clock_.set(t);
     }
-    std::int64_t now() const override { return 1'800'000'000 + ms_ / 1000; }
-    platform::LocalTime local() const override
-    {
-        platform::LocalTime t = date_;
-        std::int64_t s = ((startSeconds_ + ms_ / 1000) % 86400 + 86400) % 86400;
-        t.hour = static_cast<int>(s / 3600);
-        t.minute = static_cast<int>(s / 60 % 60);
-        t.second = static_cast<int>(s % 60);
-        return t;
-    }
-    std::int64_t monotonicMs() const override { return ms_; }
-    void advanceMs(std::int64_t ms) { ms_ += ms; }
-    // The time of day from now on, the milliseconds going on as they were.
-    void setTime(int hour, int minute) { startSeconds_ = hour * 3600 + minute * 60 - ms_ / 1000; }
 
 private:
-    platform::LocalTime date_;
-    std::int64_t startSeconds_;
-    std::int64_t ms_ = 0;
+    platform::FixedClock clock_;
 };
 
 class ToneLog final : public platform::Tone {
@@ -55,12 +49,6 @@ public:
         return n;
     }
     std::vector<std::pair<int, int>> sounds;
-};
-
-class FakeMemory final : public platform::Memory {
-public:
-    std::uint64_t freeKilobytes() const override { return kilobytes; }
-    std::uint64_t kilobytes = 512;
 };
 
 // Everything a screen test needs: keys in, frames out, fake services.
@@ -84,7 +72,7 @@ struct Session {
 
     FakeClock clock;
     ToneLog tone;
-    FakeMemory memory;
+    platform::FixedMemory memory;
     platform::KeyboardFlags keys;
     tui::HeadlessTerminal term;
     tui::Tui tui;

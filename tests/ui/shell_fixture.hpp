@@ -117,7 +117,7 @@ public:
     platform::FileSystem files;
     tql::testing::FakeClock clock;
     tql::testing::ToneLog tone;
-    tql::testing::FakeMemory memory;
+    tql::platform::FixedMemory memory;
     platform::KeyboardFlags keys;
     platform::NoDrives drives;
     tui::HeadlessTerminal term;

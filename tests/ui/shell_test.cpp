@@ -118,14 +118,14 @@ TEST(StartUp, ScreenAfterStartUp)
 TEST(StartUp, TooLittleMemoryEndsBeforeTheScreen)
 {
     ShellRig rig;
-    rig.memory.kilobytes = 79;
+    rig.memory.set(79);
     EXPECT_EQ(rig.run({}), 0);
     EXPECT_EQ(rig.console.str(), "Not enough memory to run program.\n");
     EXPECT_TRUE(rig.term.frames().empty());
     EXPECT_EQ(rig.printDefaultsLoads + rig.printDefaultsSaves, 0);
 
     ShellRig enough("<Esc>");
-    enough.memory.kilobytes = 80;
+    enough.memory.set(80);
     EXPECT_EQ(enough.run({}), 0);
     EXPECT_EQ(enough.console.str(), "");
     EXPECT_TRUE(enough.term.everShowed("TALLYQUILL version 4.0"));

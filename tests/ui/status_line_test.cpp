@@ -131,10 +131,10 @@ TEST(StatusLine, NormalText)
     EXPECT_EQ(st.line.normalText(), "512k" + std::string(10, ' '));
     st.facts.isChanged = true;
     st.facts.isEncrypted = true;
-    st.s.memory.kilobytes = 5'000'000;
+    st.s.memory.set(5'000'000);
     st.facts.name = "AVERYLONGNAME.TQL";
     EXPECT_EQ(st.line.normalText(), "999k *AVERYLONGNAM <encrypted>");
-    st.s.memory.kilobytes = 7;
+    st.s.memory.set(7);
     st.facts.isChanged = false;
     st.facts.name = "A.TQL";
     EXPECT_EQ(st.line.normalText(), "  7k  A.TQL <encrypted>");
