@@ -6,10 +6,7 @@ namespace tql::platform {
 
 class FaultyFile final : public RawFile {
 public:
-    FaultyFile(FaultyFileSystem& owner, std::unique_ptr<RawFile> real, bool readOnly)
-        : owner_(owner), real_(std::move(real)), readOnly_(readOnly)
-    {
-    }
+    FaultyFile(FaultyFileSystem& owner, bool readOnly) : owner_(owner), readOnly_(readOnly) {}
 
     int read(void* buffer, std::size_t size, std::size_t& done) override
     {
@@ -58,6 +55,7 @@ public:
     }
 
 private:
+    friend class FaultyFileSystem;
     FaultyFileSystem& owner_;
     std::unique_ptr<RawFile> real_;
     bool readOnly_;
@@ -128,9 +126,11 @@ int FaultyFileSystem::open(const std::string& path, RawOpenMode mode, unsigned p
     if (writing && readOnly) return EACCES;
     if (writing && inReadOnlyDirectory(path) && real_.access(path, RawAccess::Exists) != 0)
         return EACCES;
-    std::unique_ptr<RawFile> real;
-    if (int e = real_.open(path, mode, permissions, real)) return e;
-    file = std::make_unique<FaultyFile>(*this, std::move(real), readOnly);
+    // Made before the file is opened, as the real layer does: running out of
+    // memory must not leave a file just created behind.
+    auto made = std::make_unique<FaultyFile>(*this, readOnly);
+    if (int e = real_.open(path, mode, permissions, made->real_)) return e;
+    file = std::move(made);
     return 0;
 }
 
