@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <functional>
 #include <new>
 #include <string>
@@ -617,6 +616,7 @@ TEST_F(BookTest, EveryAllocationMayFailInLoadAndSave)
     ASSERT_EQ(load(first), 1);  // the backup exists from here on
     SilentPrompter silent;  // a recorder would need memory of its own
     BookIo quiet{files, clock, drives, silent};
+    const int descriptors = tql::testing::openDescriptors();
     platform::ScopedNewHandler handler(exitAlreadyUnderWay);
     bool loaded = false, saved = false;
     for (long k = 0; !(loaded && saved) && k < 2000; ++k) {
@@ -642,10 +642,8 @@ TEST_F(BookTest, EveryAllocationMayFailInLoadAndSave)
         }
         EXPECT_EQ(result, failed ? -1 : 1) << k;
         ASSERT_EQ(bytesOf(), good) << "a save that failed at allocation " << k << " changed the file";
-        // The file layer may leave its unfinished replacement behind when memory
-        // fails right after creating it; each round starts from a clean directory.
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            if (entry.path().filename().string().front() == '.') std::filesystem::remove(entry.path());
+        EXPECT_EQ(dir.hiddenNames(), "") << "allocation " << k << ": nothing half-written is left";
+        EXPECT_EQ(tql::testing::openDescriptors(), descriptors) << "allocation " << k << ": no file is left open";
         saved = saved || failed == 0;
     }
     EXPECT_TRUE(loaded && saved);
