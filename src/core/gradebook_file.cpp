@@ -33,7 +33,8 @@ class Scanner {
 public:
     explicit Scanner(std::string_view text) : text_(cString(text)) {}
 
-    // "%d": an optional sign and decimal digits; kept within +-10^18.
+    // "%d": an optional sign and decimal digits; kept below 10^18 in size
+    // (later digits are read but not added), so no number can overflow.
     bool integer(long long& value)
     {
         skipBlanks();
@@ -43,7 +44,7 @@ public:
         std::size_t digits = p;
         long long v = 0;
         for (; p < text_.size() && text_[p] >= '0' && text_[p] <= '9'; ++p)
-            if (v < 1'000'000'000'000'000'000LL) v = v * 10 + (text_[p] - '0');
+            if (v < 100'000'000'000'000'000LL) v = v * 10 + (text_[p] - '0');
         if (p == digits) return false;
         pos_ = p;
         value = negative ? -v : v;

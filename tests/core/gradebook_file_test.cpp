@@ -337,6 +337,8 @@ const LoadCase kLoadCases[] = {
     {"ColumnCountAbove300", v300("2  80.000 0 0 500", {}, kStudents), 1, {}, expectColumns(300, NormalizedTotalPoints)},
     {"ColumnCountZero", v300("2  80.000 0 0 0", {}, kStudents), 1, {kCorrupt}, expectColumns(300, TotalPoints)},
     {"ColumnCountNegative", v300("2  80.000 0 0 -30", {}, kStudents), 1, {kCorrupt}, expectColumns(300, TotalPoints)},
+    {"ColumnCountOfManyDigits", v300("2  80.000 0 0 9999999999999999999", {}, kStudents), 1, {},
+     expectColumns(300, NormalizedTotalPoints)},
     {"ColumnCountOffTheChoices", v300("2  80.000 0 0 45", {}, kStudents), 1, {}, expectColumns(45, NormalizedTotalPoints)},
     {"NoHeadings", withoutHeadings(v300(kSettings, {}, kStudents)), 1, {}, expectNames({"Ann", "Bo"})},
     {"RewordedAndExtraHeadings",
