@@ -25,7 +25,7 @@ std::optional<NameParts> checkedName(BookIo& io, std::string_view name)
 {
     NameParts parts = splitName(name, io.drives);
     if (parts.extension.empty()) parts.extension = ".tql";
-    if (!equalsIgnoringCase(parts.extension, ".tql")) {
+    if (!platform::equalsIgnoringCase(parts.extension, ".tql")) {
         io.prompter.message(kWrongExtension);
         return std::nullopt;
     }
