@@ -78,10 +78,9 @@ public:
     bool real(float& value) { return number(value, [](const char* s, char** e) { return std::strtof(s, e); }); }
 
 private:
-    static bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     void skipBlanks()
     {
-        while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
+        while (pos_ < text_.size() && isScanSpace(text_[pos_])) ++pos_;
     }
 
     template <typename T, typename Convert>
