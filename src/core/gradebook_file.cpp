@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "core/prompter.hpp"
@@ -557,20 +556,25 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
     }
 }
 
+bool copyFile(platform::FileSystem& files, std::string_view from, std::string_view to)
+{
+    auto source = files.open(from, platform::OpenMode::Read);
+    if (!source) return false;
+    auto copy = files.openReplacement(to);
+    if (!copy) return false;
+    // A block at a time: a copy needs no memory beyond the files' own buffers,
+    // which matters to the rescue save when memory has run out.
+    char block[16384];
+    for (;;) {
+        long n = source->read(block, sizeof block);
+        if (n == 0) return copy->close();
+        if (n < 0 || !copy->write(block, static_cast<std::size_t>(n))) return false;
+    }
+}
+
 int copyWithExtension(BookIo& io, const BookFile& file, std::string_view extension)
 {
-    auto source = io.files.open(file.path, platform::OpenMode::Read);
-    std::optional<platform::File> copy;
-    if (source) copy = io.files.openReplacement(companionPath(file.path, extension));
-    bool ok = source && copy;
-    char block[256];
-    while (ok) {
-        long n = source->read(block, sizeof block);
-        if (n == 0) break;
-        ok = n > 0 && copy->write(block, static_cast<std::size_t>(n));
-    }
-    ok = ok && copy->close();
-    if (!ok) {
+    if (!copyFile(io.files, file.path, companionPath(file.path, extension))) {
         io.prompter.message("File error: No backup!");
         return -1;
     }

@@ -224,12 +224,6 @@ bool NoteFile::createEmpty(platform::FileSystem& files, std::string_view path, b
     return replaceRaw(files, path, emptyNoteFile(enciphered));
 }
 
-bool NoteFile::copy(platform::FileSystem& files, std::string_view from, std::string_view to)
-{
-    std::optional<std::string> raw = readRaw(files, from);
-    return raw && replaceRaw(files, to, *raw);
-}
-
 namespace {
 
 // Copies the note file to NAME.bkn, then writes the note file anew from what
