@@ -63,17 +63,19 @@ private:
 
 namespace {
 
-std::string directoryOf(const std::string& path)
+// Views, not copies: the checks run inside file calls that a test may be
+// making while every allocation fails.
+std::string_view directoryOf(std::string_view path)
 {
-    std::string::size_type slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
+    std::string_view::size_type slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
-std::string normalDirectory(std::string directory)
+std::string_view normalDirectory(std::string_view directory)
 {
-    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    while (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
     return directory.empty() ? "." : directory;
 }
 
@@ -88,7 +90,7 @@ void FaultyFileSystem::limitSpace(std::uint64_t bytes, int error)
 
 void FaultyFileSystem::makeDirectoryReadOnly(const std::string& directory)
 {
-    readOnlyDirectories_.insert(normalDirectory(directory));
+    readOnlyDirectories_.emplace(normalDirectory(directory));
 }
 
 void FaultyFileSystem::clearFaults()
