@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "full_class.hpp"
 #include "core/classbook.hpp"
 #include "core/gradebook_file.hpp"
 #include "core/prompter.hpp"
-#include "core/student_record.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
 #include "platform/files.hpp"
@@ -53,20 +53,10 @@ struct FullClass {
 
     FullClass()
     {
-        book.columnCount = book.nextColumnCount = core::kMaxColumns;
-        book.resetToNew();
-        book.roster.reset(core::kMaxColumns);
+        bench::fillFullClass(book, true);
         book.bookFile.path = path;
-        for (int k = 0; k < core::kMaxColumns; ++k) book.columns[static_cast<std::size_t>(k)].title = "Test " + std::to_string(k);
-        core::StudentRecord r(core::kMaxColumns);
-        for (int i = 0; i < core::kMaxStudents; ++i) {
-            r.setName("Student number " + std::to_string(i));
-            r.setId("ID-" + std::to_string(100000 + i));
-            r.setSection("12");
-            r.setAverage(" 87.25");
-            for (int k = 0; k < core::kMaxColumns; ++k) r.setScore(k, std::to_string(100 - (i + k) % 60) + ".5");
-            book.roster.appendRow(r.bytes());
-        }
+        // Every descriptor written too.
+        for (int k = 0; k < bench::kColumns; ++k) book.columns[static_cast<std::size_t>(k)].title = "Test " + std::to_string(k);
         core::writeGradebook(io, book);
         size = std::filesystem::file_size(path);
     }
@@ -84,7 +74,7 @@ void BM_LoadFullClass(benchmark::State& state)
     core::ClassBook book;
     book.bookFile.path = c.path;
     for (auto _ : state) {
-        if (core::readGradebook(c.io, book) != 1 || book.roster.count() != core::kMaxStudents)
+        if (core::readGradebook(c.io, book) != 1 || book.roster.count() != bench::kStudents)
             state.SkipWithError("load failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(c.size));

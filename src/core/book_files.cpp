@@ -25,7 +25,7 @@ std::optional<NameParts> checkedName(BookIo& io, std::string_view name)
 {
     NameParts parts = splitName(name, io.drives);
     if (parts.extension.empty()) parts.extension = ".tql";
-    if (!equalsIgnoringCase(parts.extension, ".tql")) {
+    if (!platform::equalsIgnoringCase(parts.extension, ".tql")) {
         io.prompter.message(kWrongExtension);
         return std::nullopt;
     }
@@ -164,7 +164,7 @@ int saveGradebookAs(BookIo& io, ClassBook& book, std::string_view name)
         io.prompter.status(kFileError, StatusKind::Alert);
         return 0;
     }
-    if (!NoteFile::copy(io.files, oldNotePath, book.bookFile.notePath)) {
+    if (!copyFile(io.files, oldNotePath, book.bookFile.notePath)) {
         io.prompter.message("Unable to copy note file.");
         io.prompter.status(kFileError, StatusKind::Alert);
         return 0;
@@ -212,7 +212,7 @@ int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory)
         // The rows keep their note numbers, so the rescue file keeps the notes
         // they point to; the original note file stays as it was.
         if (saved && rebound && !oldNotePath.empty() && io.files.exists(oldNotePath))
-            NoteFile::copy(io.files, oldNotePath, book.bookFile.notePath);
+            copyFile(io.files, oldNotePath, book.bookFile.notePath);
     } catch (const std::bad_alloc&) {
     }
     io.prompter.message(saved ? "File Saved as SAVExxxx.TQL" : kFileError);

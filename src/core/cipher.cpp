@@ -1,6 +1,6 @@
 #include "core/cipher.hpp"
 
-#include <cctype>
+#include "core/text.hpp"
 
 namespace tql::core {
 
@@ -101,10 +101,7 @@ void CipherState::decipherFixed(std::span<std::uint8_t> bytes) const { transform
 
 std::string CipherState::normalForm(std::string_view typed)
 {
-    auto first = typed.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    auto last = typed.find_last_not_of(' ');
-    std::string s(typed.substr(first, last - first + 1));
+    std::string s(trimBlanks(typed));
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;

@@ -9,7 +9,6 @@ namespace tql::core {
 namespace {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string_view::size_type lastSlash(std::string_view name) { return name.find_last_of("/\\"); }
@@ -52,12 +51,6 @@ std::string fileNameOnly(std::string_view path)
 {
     auto slash = lastSlash(path);
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace tql::core

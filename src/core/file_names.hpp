@@ -30,6 +30,4 @@ NameParts splitName(std::string_view name, const platform::Drives& drives);
 // The name without its directory.
 std::string fileNameOnly(std::string_view path);
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace tql::core

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "core/prompter.hpp"
@@ -33,7 +32,8 @@ class Scanner {
 public:
     explicit Scanner(std::string_view text) : text_(cString(text)) {}
 
-    // "%d": an optional sign and decimal digits; kept within +-10^18.
+    // "%d": an optional sign and decimal digits; kept below 10^18 in size
+    // (later digits are read but not added), so no number can overflow.
     bool integer(long long& value)
     {
         skipBlanks();
@@ -43,7 +43,7 @@ public:
         std::size_t digits = p;
         long long v = 0;
         for (; p < text_.size() && text_[p] >= '0' && text_[p] <= '9'; ++p)
-            if (v < 1'000'000'000'000'000'000LL) v = v * 10 + (text_[p] - '0');
+            if (v < 100'000'000'000'000'000LL) v = v * 10 + (text_[p] - '0');
         if (p == digits) return false;
         pos_ = p;
         value = negative ? -v : v;
@@ -77,10 +77,9 @@ public:
     bool real(float& value) { return number(value, [](const char* s, char** e) { return std::strtof(s, e); }); }
 
 private:
-    static bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     void skipBlanks()
     {
-        while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
+        while (pos_ < text_.size() && isScanSpace(text_[pos_])) ++pos_;
     }
 
     template <typename T, typename Convert>
@@ -557,20 +556,25 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
     }
 }
 
+bool copyFile(platform::FileSystem& files, std::string_view from, std::string_view to)
+{
+    auto source = files.open(from, platform::OpenMode::Read);
+    if (!source) return false;
+    auto copy = files.openReplacement(to);
+    if (!copy) return false;
+    // A block at a time: a copy needs no memory beyond the files' own buffers,
+    // which matters to the rescue save when memory has run out.
+    char block[16384];
+    for (;;) {
+        long n = source->read(block, sizeof block);
+        if (n == 0) return copy->close();
+        if (n < 0 || !copy->write(block, static_cast<std::size_t>(n))) return false;
+    }
+}
+
 int copyWithExtension(BookIo& io, const BookFile& file, std::string_view extension)
 {
-    auto source = io.files.open(file.path, platform::OpenMode::Read);
-    std::optional<platform::File> copy;
-    if (source) copy = io.files.openReplacement(companionPath(file.path, extension));
-    bool ok = source && copy;
-    char block[256];
-    while (ok) {
-        long n = source->read(block, sizeof block);
-        if (n == 0) break;
-        ok = n > 0 && copy->write(block, static_cast<std::size_t>(n));
-    }
-    ok = ok && copy->close();
-    if (!ok) {
+    if (!copyFile(io.files, file.path, companionPath(file.path, extension))) {
         io.prompter.message("File error: No backup!");
         return -1;
     }

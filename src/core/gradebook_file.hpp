@@ -67,9 +67,12 @@ int readGradebook(BookIo& io, ClassBook& book);
 // "Disk error: file NOT written", "Memory error: file NOT written").
 int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path);
 
-// Copies file.path byte for byte to companionPath(file.path, extension);
-// 1, or -1 with "File error: No backup!". An older copy is replaced only when
-// the new one is complete.
+// Copies the file at from byte for byte to to; the file at to is replaced only
+// when the copy is complete. False when it could not be done; nothing is shown.
+bool copyFile(platform::FileSystem& files, std::string_view from, std::string_view to);
+
+// copyFile from file.path to companionPath(file.path, extension); 1, or -1
+// with "File error: No backup!".
 int copyWithExtension(BookIo& io, const BookFile& file, std::string_view extension);
 
 // path with its extension replaced by extension (".bkh", ".tqn", ...), in the

@@ -18,8 +18,6 @@ namespace {
 constexpr char kCtrlZ = 0x1A;
 
 bool isMarker(char c) { return c == note::kMarkerEnciphered || c == note::kMarkerPlain; }
-// The characters "%d" and "%s" skip.
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // One student note as found after a separator. The views point into the
 // text the image was parsed from.
@@ -56,9 +54,9 @@ void parseHeader(std::string_view line, NoteEntry& e)
     if (i == digits) return;
     e.numbered = true;
     e.number = negative ? -n : n;
-    while (i < line.size() && isSpace(line[i])) ++i;
+    while (i < line.size() && isScanSpace(line[i])) ++i;
     std::size_t start = i;
-    while (i < line.size() && !isSpace(line[i])) ++i;
+    while (i < line.size() && !isScanSpace(line[i])) ++i;
     e.label = line.substr(start, i - start);
 }
 
@@ -80,7 +78,7 @@ NoteImage parseNotes(std::string_view text)
         std::size_t end = text.find(note::kSeparator, pos);
         std::string_view segment = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         std::size_t p = 0;
-        while (p < segment.size() && isSpace(segment[p])) ++p;
+        while (p < segment.size() && isScanSpace(segment[p])) ++p;
         // Nothing but line ends after the last separator: the end of the file.
         if (p == segment.size() && end == std::string_view::npos) break;
         NoteEntry e;
@@ -102,7 +100,7 @@ std::string headerLine(long number, std::string_view label, bool trailingBlank)
 {
     std::string word(label);
     for (char& c : word)
-        if (isSpace(c) || c == note::kSeparator || c == kCtrlZ || c == '\0') c = '_';
+        if (isScanSpace(c) || c == note::kSeparator || c == kCtrlZ || c == '\0') c = '_';
     return format(trailingBlank ? "\n%ld %s \n" : "\n%ld %s\n", number, word.c_str());
 }
 
@@ -224,12 +222,6 @@ std::string emptyNoteFile(bool enciphered)
 bool NoteFile::createEmpty(platform::FileSystem& files, std::string_view path, bool enciphered)
 {
     return replaceRaw(files, path, emptyNoteFile(enciphered));
-}
-
-bool NoteFile::copy(platform::FileSystem& files, std::string_view from, std::string_view to)
-{
-    std::optional<std::string> raw = readRaw(files, from);
-    return raw && replaceRaw(files, to, *raw);
 }
 
 namespace {

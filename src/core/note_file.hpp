@@ -81,9 +81,6 @@ public:
     // Writes a fresh note file at path (replacing one that is there). False when
     // it could not be made; nothing is shown.
     static bool createEmpty(platform::FileSystem& files, std::string_view path, bool enciphered);
-    // Copies the note file at from byte for byte to to; the file at to is
-    // replaced only when the copy is complete. False when it could not be done.
-    static bool copy(platform::FileSystem& files, std::string_view from, std::string_view to);
 
 private:
     BookIo& io_;

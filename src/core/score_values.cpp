@@ -6,12 +6,12 @@
 #include <system_error>
 
 #include "core/student_record.hpp"
+#include "core/text.hpp"
 
 namespace tql::core {
 
 namespace {
 
-constexpr bool isScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Powers of ten that are exact in the type: 10^22 in double, 10^10 in float.

@@ -15,6 +15,9 @@ namespace tql::core {
 bool isNonBlank20(std::string_view text);
 bool isBlank2000(std::string_view text);
 
+// The white space that scanf's conversions skip (the C locale's isspace).
+constexpr bool isScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // The text up to its first NUL.
 std::string_view cString(std::string_view bytes);
 

@@ -6,10 +6,7 @@ namespace tql::platform {
 
 class FaultyFile final : public RawFile {
 public:
-    FaultyFile(FaultyFileSystem& owner, std::unique_ptr<RawFile> real, bool readOnly)
-        : owner_(owner), real_(std::move(real)), readOnly_(readOnly)
-    {
-    }
+    FaultyFile(FaultyFileSystem& owner, bool readOnly) : owner_(owner), readOnly_(readOnly) {}
 
     int read(void* buffer, std::size_t size, std::size_t& done) override
     {
@@ -58,6 +55,7 @@ public:
     }
 
 private:
+    friend class FaultyFileSystem;
     FaultyFileSystem& owner_;
     std::unique_ptr<RawFile> real_;
     bool readOnly_;
@@ -65,17 +63,19 @@ private:
 
 namespace {
 
-std::string directoryOf(const std::string& path)
+// Views, not copies: the checks run inside file calls that a test may be
+// making while every allocation fails.
+std::string_view directoryOf(std::string_view path)
 {
-    std::string::size_type slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
+    std::string_view::size_type slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
-std::string normalDirectory(std::string directory)
+std::string_view normalDirectory(std::string_view directory)
 {
-    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    while (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
     return directory.empty() ? "." : directory;
 }
 
@@ -90,7 +90,7 @@ void FaultyFileSystem::limitSpace(std::uint64_t bytes, int error)
 
 void FaultyFileSystem::makeDirectoryReadOnly(const std::string& directory)
 {
-    readOnlyDirectories_.insert(normalDirectory(directory));
+    readOnlyDirectories_.emplace(normalDirectory(directory));
 }
 
 void FaultyFileSystem::clearFaults()
@@ -128,9 +128,11 @@ int FaultyFileSystem::open(const std::string& path, RawOpenMode mode, unsigned p
     if (writing && readOnly) return EACCES;
     if (writing && inReadOnlyDirectory(path) && real_.access(path, RawAccess::Exists) != 0)
         return EACCES;
-    std::unique_ptr<RawFile> real;
-    if (int e = real_.open(path, mode, permissions, real)) return e;
-    file = std::make_unique<FaultyFile>(*this, std::move(real), readOnly);
+    // Made before the file is opened, as the real layer does: running out of
+    // memory must not leave a file just created behind.
+    auto made = std::make_unique<FaultyFile>(*this, readOnly);
+    if (int e = real_.open(path, mode, permissions, made->real_)) return e;
+    file = std::move(made);
     return 0;
 }
 

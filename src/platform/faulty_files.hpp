@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <set>
 #include <string>
@@ -106,8 +107,8 @@ private:
     std::uint64_t spaceLeft_ = 0;
     int spaceError_ = ENOSPC;
     std::uint64_t bytesWritten_ = 0;
-    std::set<std::string> readOnlyFiles_;
-    std::set<std::string> readOnlyDirectories_;
+    std::set<std::string, std::less<>> readOnlyFiles_;
+    std::set<std::string, std::less<>> readOnlyDirectories_;
 };
 
 }  // namespace tql::platform

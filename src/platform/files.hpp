@@ -38,6 +38,10 @@ public:
 // the caller reports without asking the user.
 bool isDiskError(int errnum);
 
+// The same name as DOS would take it: ASCII letters compared without regard
+// to case, every other byte as it is.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
 enum class OpenMode {
     Read,    // existing file, from the start
     Write,   // created or emptied

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/classbook.hpp"
-#include "core/file_names.hpp"
 #include "core/prompter.hpp"
 #include "core/score_values.hpp"
 #include "core/text.hpp"
@@ -228,7 +227,7 @@ bool byNameIgnoringCase(const ListEntry& a, const ListEntry& b)
 
 bool isGradebookName(std::string_view name)
 {
-    return name.size() > 4 && core::equalsIgnoringCase(name.substr(name.size() - 4), ".tql");
+    return name.size() > 4 && platform::equalsIgnoringCase(name.substr(name.size() - 4), ".tql");
 }
 
 // Directories first ("..", then by name; "." and hidden ones left out), then

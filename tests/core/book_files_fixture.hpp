@@ -4,15 +4,8 @@
 // that can be told to report A: and B:, and a prompter that answers from a
 // script and records everything it is asked to show.
 
-#include <stdlib.h>
-
 #include <deque>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 

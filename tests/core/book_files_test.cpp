@@ -327,14 +327,13 @@ TEST_F(BookFilesTest, EveryAllocationMayFailInALoad)
     writeBook(other, "other.tql", crlf("\x1F" "other class" "\x0F"));
     SilentPrompter silent;
     BookIo quiet{files, clock, drives, silent};
-    // Every name the load uses exists, so no lookup lists the directory: a
-    // listing that runs out of memory loses its directory handle.
-    dir.write("other.bkh", "");
-    dir.write("other.bkn", "");
     const std::string name = dir / "other.tql";
+    const int descriptors = tql::testing::openDescriptors();
     bool completed = false;
     for (long k = 0; !completed && k < 5000; ++k) {
         openPrevious();
+        // No backup yet: finding its name lists the directory.
+        std::filesystem::remove(dir.path() / "other.bkh");
         int result;
         long failed;
         {
@@ -354,8 +353,8 @@ TEST_F(BookFilesTest, EveryAllocationMayFailInALoad)
             expectPreviousUntouched();
         }
         completed = failed == 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            if (entry.path().filename().string().front() == '.') std::filesystem::remove(entry.path());
+        EXPECT_EQ(dir.hiddenNames(), "") << "nothing half-written is left";
+        EXPECT_EQ(tql::testing::openDescriptors(), descriptors) << "no file is left open";
     }
     EXPECT_TRUE(completed);
 }

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <functional>
 #include <new>
 #include <string>
@@ -338,6 +337,8 @@ const LoadCase kLoadCases[] = {
     {"ColumnCountAbove300", v300("2  80.000 0 0 500", {}, kStudents), 1, {}, expectColumns(300, NormalizedTotalPoints)},
     {"ColumnCountZero", v300("2  80.000 0 0 0", {}, kStudents), 1, {kCorrupt}, expectColumns(300, TotalPoints)},
     {"ColumnCountNegative", v300("2  80.000 0 0 -30", {}, kStudents), 1, {kCorrupt}, expectColumns(300, TotalPoints)},
+    {"ColumnCountOfManyDigits", v300("2  80.000 0 0 9999999999999999999", {}, kStudents), 1, {},
+     expectColumns(300, NormalizedTotalPoints)},
     {"ColumnCountOffTheChoices", v300("2  80.000 0 0 45", {}, kStudents), 1, {}, expectColumns(45, NormalizedTotalPoints)},
     {"NoHeadings", withoutHeadings(v300(kSettings, {}, kStudents)), 1, {}, expectNames({"Ann", "Bo"})},
     {"RewordedAndExtraHeadings",
@@ -617,6 +618,7 @@ TEST_F(BookTest, EveryAllocationMayFailInLoadAndSave)
     ASSERT_EQ(load(first), 1);  // the backup exists from here on
     SilentPrompter silent;  // a recorder would need memory of its own
     BookIo quiet{files, clock, drives, silent};
+    const int descriptors = tql::testing::openDescriptors();
     platform::ScopedNewHandler handler(exitAlreadyUnderWay);
     bool loaded = false, saved = false;
     for (long k = 0; !(loaded && saved) && k < 2000; ++k) {
@@ -642,10 +644,8 @@ TEST_F(BookTest, EveryAllocationMayFailInLoadAndSave)
         }
         EXPECT_EQ(result, failed ? -1 : 1) << k;
         ASSERT_EQ(bytesOf(), good) << "a save that failed at allocation " << k << " changed the file";
-        // The file layer may leave its unfinished replacement behind when memory
-        // fails right after creating it; each round starts from a clean directory.
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            if (entry.path().filename().string().front() == '.') std::filesystem::remove(entry.path());
+        EXPECT_EQ(dir.hiddenNames(), "") << "allocation " << k << ": nothing half-written is left";
+        EXPECT_EQ(tql::testing::openDescriptors(), descriptors) << "allocation " << k << ": no file is left open";
         saved = saved || failed == 0;
     }
     EXPECT_TRUE(loaded && saved);

@@ -346,14 +346,14 @@ TEST_F(NoteFileTest, EveryAllocationMayFailInASave)
     const std::string after = crlf(kPlain + "C" + kSep + "\n1 <Al_Sm> \nnew" + kSep + "\n2 <Bo###> \nB" + kSep);
     SilentPrompter silent;  // a recorder would need memory of its own
     BookIo quiet{files, clock, drives, silent};
-    // Every name the save uses exists, so no lookup lists the directory: a
-    // listing that runs out of memory loses its directory handle.
-    dir.write("class.tql", "");
-    dir.write("class.bkn", "");
+    const int descriptors = tql::testing::openDescriptors();
     platform::ScopedNewHandler handler(exitAlreadyUnderWay);
     bool completed = false;
     for (long k = 0; !completed && k < 2000; ++k) {
         dir.write("class.tqn", before);
+        // Neither the backup nor the gradebook there yet: finding their names lists the directory.
+        std::filesystem::remove(dir.path() / "class.bkn");
+        std::filesystem::remove(dir.path() / "class.tql");
         int result;
         long failed;
         {
@@ -370,8 +370,8 @@ TEST_F(NoteFileTest, EveryAllocationMayFailInASave)
         if (completed) {
             EXPECT_EQ(result, 1);
         }
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            if (entry.path().filename().string().front() == '.') std::filesystem::remove(entry.path());
+        EXPECT_EQ(dir.hiddenNames(), "") << "allocation " << k << ": nothing half-written is left";
+        EXPECT_EQ(tql::testing::openDescriptors(), descriptors) << "allocation " << k << ": no file is left open";
     }
     EXPECT_TRUE(completed);
 }

@@ -47,6 +47,17 @@ public:
     // Names in the directory (or a directory below it), sorted, hidden ones
     // included, joined by blanks.
     std::string listing(const std::string& sub = "") const { return listingOf(path_ / sub); }
+    // The hidden names alone: a file still being written by the file layer's
+    // replacement (".NAME.<pid>-<n>~") is one; none is left once every file is closed.
+    std::string hiddenNames() const
+    {
+        std::string hidden;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            std::string name = entry.path().filename().string();
+            if (name.front() == '.') hidden += (hidden.empty() ? "" : " ") + name;
+        }
+        return hidden;
+    }
     static std::string listingOf(const std::filesystem::path& directory)
     {
         std::set<std::string> names;
@@ -60,6 +71,14 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// How many file descriptors the process holds.
+inline int openDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
 
 // A text as a DOS text file holds it: every LF preceded by CR.
 inline std::string crlf(const std::string& text)
