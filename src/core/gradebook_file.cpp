@@ -1,6 +1,7 @@
 #include "core/gradebook_file.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -99,7 +100,9 @@ private:
         token[n] = 0;
         char* end = nullptr;
         T v = convert(token, &end);
-        if (end == token) return false;
+        // "inf", "nan" or a value too large to hold is no number: it would
+        // poison every average and statistic computed from it.
+        if (end == token || !std::isfinite(v)) return false;
         pos_ += static_cast<std::size_t>(end - token);
         value = v;
         return true;

@@ -327,6 +327,16 @@ const LoadCase kLoadCases[] = {
          expectColumns(30, NormalizedTotalPoints)(b);
          EXPECT_EQ(b.columns[2].title, "        Near");
      }},
+    {"NumbersThatAreNotFiniteAreNotRead",
+     v300(kSettings, {scoreInfo(1, "Odd", " 0 nan inf "), scoreInfo(2, "Big", " 0 2.000000 1e999 ")}, kStudents), 1, {},
+     [](const ClassBook& b) {
+         EXPECT_EQ(b.columns[1].weight, 1.0);
+         EXPECT_EQ(b.columns[1].points, 100.0);
+         EXPECT_EQ(b.columns[2].weight, 2.0);
+         EXPECT_EQ(b.columns[2].points, 100.0);
+     }},
+    {"AnInfiniteScaleIsAnIncompleteSettingsLine", v300("2  inf 0 0 30", {}, kStudents), 1, {kCorrupt},
+     [](const ClassBook& b) { EXPECT_EQ(b.settings.averageScale, 100.0); }},
     {"FourSettingsGiveTheWidestBook", v300("2  80.000 0 0", {}, kStudents), 1, {kCorrupt},
      [](const ClassBook& b) {
          expectColumns(300, TotalPoints)(b);
