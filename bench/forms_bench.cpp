@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 
+#include "measuring_terminal.hpp"
 #include "platform/services.hpp"
 #include "tui/frame_encoder.hpp"
 #include "tui/toolkit.hpp"
@@ -19,33 +20,7 @@ using namespace tql::tui;
 namespace {
 
 // Encodes every presented frame and keeps the byte count of the last one.
-class MeasuringTerminal final : public Terminal {
-public:
-    MeasuringTerminal() : encoder(ColourDepth::Colours256) {}
-    void present(const Screen& screen) override
-    {
-        out.clear();
-        encoder.encode(screen, out);
-        lastBytes = out.size();
-        ++frames;
-    }
-    std::optional<Key> readKey(int) override
-    {
-        if (keys.empty()) return std::nullopt;
-        Key k = keys.front();
-        keys.pop_front();
-        return k;
-    }
-    bool keyWaiting() override { return !keys.empty(); }
-    void beep() override {}
-    TerminalSize size() const override { return {}; }
-
-    FrameEncoder encoder;
-    std::string out;
-    std::size_t lastBytes = 0;
-    std::size_t frames = 0;
-    std::deque<Key> keys;
-};
+using tql::bench::MeasuringTerminal;
 
 // The program's screen behind a dialog: backdrop, menu bar, the grid of 2000
 // students in its sled, the status line.

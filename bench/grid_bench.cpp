@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "measuring_terminal.hpp"
 #include "full_class.hpp"
 #include "platform/services.hpp"
 #include "tui/frame_encoder.hpp"
@@ -20,26 +21,7 @@ using namespace tql;
 namespace {
 
 // Encodes every presented frame and keeps the byte count of the last one.
-class MeasuringTerminal final : public tui::Terminal {
-public:
-    MeasuringTerminal() : encoder(tui::ColourDepth::Colours256) {}
-    void present(const tui::Screen& screen) override
-    {
-        out.clear();
-        encoder.encode(screen, out);
-        lastBytes = out.size();
-        ++frames;
-    }
-    std::optional<tui::Key> readKey(int) override { return std::nullopt; }
-    bool keyWaiting() override { return false; }
-    void beep() override {}
-    tui::TerminalSize size() const override { return {}; }
-
-    tui::FrameEncoder encoder;
-    std::string out;
-    std::size_t lastBytes = 0;
-    std::size_t frames = 0;
-};
+using bench::MeasuringTerminal;
 
 using bench::kStudents;
 
