@@ -61,7 +61,7 @@ int ComputeAverages(ClassBook& book, double& scale, const ColumnSelection& selec
     for (int k = 0; k < columns; ++k) {
         if (!selection[static_cast<std::size_t>(k)]) continue;
         const ScoreInfo& info = book.columns[static_cast<std::size_t>(k)];
-        selected.push_back({k, info.isLetter(), columnPoints(info, book.letterGrades), info.weight});
+        selected.push_back({k, info.averagesAsLetters(), columnPoints(info, book.letterGrades), info.weight});
     }
     const std::size_t n = selected.size();
     const int cells = roster.columns();

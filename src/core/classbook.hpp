@@ -61,7 +61,12 @@ struct ScoreInfo {
     // Blank title and date, type beginning with 'N' or blank, drop 0, 100 points,
     // weight 1: such a descriptor is not written to the file.
     bool atDefaults() const;
-    bool isLetter() const { return !type.empty() && type[0] != 'N'; }
+    // Two readings of the type, each where it has always applied. Grading
+    // (averages, drops) takes any type but 'N' as letter grades; the reports,
+    // the column statistics' full marks and the data box take only a type
+    // beginning with 'L' as a letter-grade column.
+    bool averagesAsLetters() const { return !type.empty() && type[0] != 'N'; }
+    bool isLetterColumn() const { return !type.empty() && type[0] == 'L'; }
 };
 
 class ClassBook {

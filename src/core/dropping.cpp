@@ -44,7 +44,7 @@ Candidate comparableValue(std::string_view cell, const ScoreInfo& info, const Le
                           double& value)
 {
     auto guarded = [](double points) { return std::fabs(points) < 0.001 ? 0.001 : points; };
-    if (info.isLetter()) {
+    if (info.averagesAsLetters()) {
         int index = 0;
         if (ParseLetterGrade(cell, index)) {
             value = static_cast<double>(grades.points[static_cast<std::size_t>(index)]) /

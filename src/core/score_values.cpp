@@ -143,7 +143,7 @@ ColumnSelection ColumnsInUse(const ClassBook& book)
 
 float columnPoints(const ScoreInfo& info, const LetterGradeTable& grades)
 {
-    return info.isLetter() ? TopGradePoints(grades) : static_cast<float>(info.points);
+    return info.averagesAsLetters() ? TopGradePoints(grades) : static_cast<float>(info.points);
 }
 
 }  // namespace tql::core

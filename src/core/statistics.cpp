@@ -43,7 +43,7 @@ int ComputeColumnStatistics(const ClassBook& book, int column, ColumnStatistics&
 
     ColumnStatistics st;
     st.column = column;
-    st.letter = info && !info->type.empty() && info->type[0] == 'L';
+    st.letter = info && info->isLetterColumn();
     st.buckets = st.letter ? kLetterBuckets : kScoreBuckets;
     if (averageColumn) {
         double scale = book.settings.averageScale;

@@ -22,7 +22,7 @@ CellKind scoreCellKind(const core::ClassBook& book, int column)
     const std::string& type = book.columns[static_cast<std::size_t>(column)].type;
     if (type.empty()) return CellKind::Plain;
     if (type[0] == 'N') return CellKind::NumericScore;
-    if (type[0] == 'L') return CellKind::LetterScore;
+    if (book.columns[static_cast<std::size_t>(column)].isLetterColumn()) return CellKind::LetterScore;
     return CellKind::Plain;
 }
 

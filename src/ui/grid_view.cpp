@@ -10,7 +10,7 @@
 #include "tui/menu_bar.hpp"
 #include "tui/toolkit.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/cell_entry.hpp"
 #include "ui/menus.hpp"
 #include "ui/quick_adder.hpp"

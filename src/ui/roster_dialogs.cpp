@@ -10,7 +10,7 @@
 #include "core/text.hpp"
 #include "tui/toolkit.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/grid_view.hpp"
 

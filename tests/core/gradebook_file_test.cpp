@@ -155,7 +155,7 @@ TEST_F(BookTest, ControlCharactersInDescriptorsCannotBreakTheFile)
     EXPECT_EQ(loaded.roster.count(), 5);
     EXPECT_EQ(loaded.columns[0].title, "     Quiz  1");
     EXPECT_EQ(loaded.columns[0].points, 20.0);
-    EXPECT_TRUE(loaded.columns[2].isLetter());
+    EXPECT_TRUE(loaded.columns[2].averagesAsLetters());
 }
 
 class RoundTrip : public BookTest, public ::testing::WithParamInterface<bool> {};

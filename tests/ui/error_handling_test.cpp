@@ -27,7 +27,7 @@
 #include "platform/signals.hpp"
 #include "tui/form.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/ui_prompter.hpp"
 #include "frames.hpp"
 #include "test_files.hpp"

@@ -30,7 +30,7 @@
 #include "platform/files.hpp"
 #include "platform/raw_files.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/file_context.hpp"
 #include "ui/password_dialogs.hpp"
 #include "test_files.hpp"
