@@ -236,9 +236,7 @@ int Reader::version300(const Line& first)
         columns = kMaxColumns;
     }
     columns = std::min<long long>(columns, kMaxColumns);
-    book.columnCount = book.nextColumnCount = static_cast<int>(columns);
-    book.settings.maxScores = static_cast<std::int16_t>(columns);
-    if (!book.rebuildForColumns()) return -1;
+    if (!book.setColumnCount(static_cast<int>(columns))) return -1;
     book.settings.method = static_cast<std::int16_t>(method);
     book.settings.averageScale = scale;
     book.settings.defaultLayout = static_cast<std::int16_t>(layout);
@@ -252,13 +250,13 @@ int Reader::version300(const Line& first)
         Scanner(line.rest(0)).real(points);
     }
 
-    // rebuildForColumns left every descriptor at its defaults.
-    const int n = book.columnCount;
+    // setColumnCount left every descriptor at its defaults.
+    const int n = book.columnCount();
     while (read(80, line) && !line.isEndMarker()) {
         long long index = 0;
         if (!Scanner(line.rest(0)).integer(index)) break;
         if (index < 0 || index >= n) continue;
-        ScoreInfo& info = book.columns[static_cast<std::size_t>(index)];
+        ScoreInfo& info = book.columns()[static_cast<std::size_t>(index)];
         auto text = [&](RecordField f) { return std::string(cString(line.text(f.offset, f.size - 1))); };
         info.title = text(scoreinfo::kTitle);
         info.date = text(scoreinfo::kDate);
@@ -299,9 +297,7 @@ int Reader::version200()
     io_.prompter.message(format("Old file saved as %s.tq2", baseName(book.bookFile.path).c_str()));
 
     constexpr int kOldColumns = 24;
-    book.columnCount = book.nextColumnCount = 30;
-    book.settings.maxScores = 30;
-    if (!book.rebuildForColumns()) return -1;
+    if (!book.setColumnCount(30)) return -1;
 
     // A value that does not read keeps the one in place, and so does a line
     // that cannot be read at all.
@@ -336,7 +332,7 @@ int Reader::version200()
 
     for (int k = 0; k < kOldColumns; ++k) {
         if (!read(80, line)) break;
-        ScoreInfo& info = book.columns[static_cast<std::size_t>(k)];
+        ScoreInfo& info = book.columns()[static_cast<std::size_t>(k)];
         info.title = cString(line.text(0, 12));
         info.date = cString(line.text(13, 8));
         info.type = cString(line.text(22, 3));
@@ -348,7 +344,7 @@ int Reader::version200()
         }
     }
 
-    StudentRecord row(book.columnCount);
+    StudentRecord row(book.columnCount());
     // Old fields end at a NUL and are filled out with blanks to their width.
     auto field = [&](std::size_t from, std::size_t width) {
         std::string text(cString(line.text(from, width)));
@@ -396,8 +392,8 @@ int writeGradebook(BookIo& io, ClassBook& book)
 
         if (file.open(book.bookFile.path, RecordFile::Mode::Write) != 1) return -1;
         records.writeHead(headOf(book));
-        for (std::size_t k = 0; k < book.columns.size() && k < static_cast<std::size_t>(kMaxColumns); ++k)
-            if (!book.columns[k].atDefaults()) records.writeScoreInfo(static_cast<int>(k), book.columns[k]);
+        for (std::size_t k = 0; k < book.columns().size() && k < static_cast<std::size_t>(kMaxColumns); ++k)
+            if (!book.columns()[k].atDefaults()) records.writeScoreInfo(static_cast<int>(k), book.columns()[k]);
         records.writeEndMarker();
         records.writeStudentHeading();
         for (int i = 0, n = std::max(0, book.roster.count()); i < n && !file.failed(); ++i) {

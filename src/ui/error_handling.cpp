@@ -284,9 +284,7 @@ int ErrorHandling::outOfMemoryExit()
     }
     s.rescue();
     try {
-        app_.book.columns.clear();
-        app_.book.columns.shrink_to_fit();
-        app_.book.roster.destroy();
+        app_.book.release();
         if (s.hooks.destroyMenuBar) s.hooks.destroyMenuBar();
     } catch (...) {
     }

@@ -99,7 +99,7 @@ int changeScoresPerStudent(FileContext& ctx)
 
     std::string start = "300";
     for (int choice : core::kColumnChoices)
-        if (choice > book.columnCount) {
+        if (choice > book.columnCount()) {
             start = core::format("%3d", choice);
             break;
         }
@@ -107,7 +107,7 @@ int changeScoresPerStudent(FileContext& ctx)
     tui::Tui& tui = ctx.tui();
     tui::Form form(tui, {6, 16, 9, 48}, tui::KeyConvention::Plain);
     form.label(2, 0, "   Maximum scores per student is currently    .");
-    form.addProtected("FLD_current", 2, 43, 3, core::format("%3d", book.columnCount));
+    form.addProtected("FLD_current", 2, 43, 3, core::format("%3d", book.columnCount()));
     form.label(4, 0, "   Choose new value:");
     auto& count = form.addToggle("FLD_scores", 4, 20, 3, kColumnChoices, start);
     showHint(count, " press SPACE for options  ");
@@ -121,7 +121,7 @@ int changeScoresPerStudent(FileContext& ctx)
         messageBox(tui, "New value is too low!");
         return 0;
     }
-    book.nextColumnCount = chosen;
+    book.setNextColumnCount(chosen);
     book.markChanged();
     ctx.refreshStatus();
     messageBox(tui, "The new value will take effect the", "next time the file is loaded");

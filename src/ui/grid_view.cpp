@@ -72,7 +72,7 @@ struct GradeGridView::Impl {
     int pendingStudent = -1;
     std::string pendingCell;
 
-    int columns() const { return app.book.columnCount; }
+    int columns() const { return app.book.columnCount(); }
     int first() const
     {
         const int n = columns();
@@ -111,7 +111,7 @@ GradeGridView::~GradeGridView() = default;
 tui::Form* GradeGridView::form() const { return impl_->form.get(); }
 tui::Sled* GradeGridView::sled() const { return impl_->sled; }
 
-std::string GradeGridView::headerText() const { return grid::scoreGridHeader(impl_->first(), app_.book.columnCount); }
+std::string GradeGridView::headerText() const { return grid::scoreGridHeader(impl_->first(), app_.book.columnCount()); }
 
 // ---------------------------------------------------------------- building
 
