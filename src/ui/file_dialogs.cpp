@@ -88,7 +88,6 @@ int askNewFile(tui::Tui& tui, std::string_view title, std::string_view defaultEx
 int changeScoresPerStudent(FileContext& ctx)
 {
     core::ClassBook& book = ctx.book();
-    ctx.storeGrid();
     const core::ColumnSelection inUse = core::ColumnsInUse(book);
     int lowest = 0;  // 1 + the last column in use
     for (std::size_t k = inUse.size(); k > 0; --k)

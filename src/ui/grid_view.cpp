@@ -289,10 +289,7 @@ int GradeGridView::storeGrid()
 int GradeGridView::runGrid()
 {
     Impl& m = *impl_;
-    if (!m.form) {
-        if (buildGrid() < 0) return 0;
-        loadGrid();
-    }
+    if (!m.form) return 0;
     if (layout_ == core::ScoreGrid) m.form->window().setTitle(headerText());
     m.lastKeyWasEnter = false;
     if (!m.form->window().shown()) {
@@ -315,8 +312,8 @@ int GradeGridView::changeLayout()
     }
     destroyGrid();
     layout_ = layout_ == core::ScoreGrid ? core::NameList : core::ScoreGrid;
+    // The next turn fills it and puts the cursor back.
     buildGrid();
-    loadGrid();
     return 1;
 }
 
@@ -337,7 +334,6 @@ int GradeGridView::scrollColumns(CommandCode code)
     Impl& m = *impl_;
     const int n = m.columns();
     if (layout_ != core::ScoreGrid || !m.sled || n <= 0) return 0;
-    storeGrid();
     int j = m.scoreIndexOf(m.sled->currentColumn());
     const int f = m.first();
     switch (code) {
@@ -360,8 +356,8 @@ int GradeGridView::scrollColumns(CommandCode code)
         break;
     default: return 0;
     }
+    // The next turn shows the columns from first_ on.
     if (j >= 0) m.setCursorCell(m.score[static_cast<std::size_t>(j)]);
-    loadGrid();
     return 1;
 }
 
@@ -386,9 +382,7 @@ int GradeGridView::goToScore()
         messageBox(app_.tui, "Invalid Number.");
         return 0;
     }
-    storeGrid();
     first_ = (value - 1) % n;
-    loadGrid();
     return 1;
 }
 
@@ -664,7 +658,6 @@ bool GradeGridView::Impl::key(tui::Form& f, Key& key)
 
 int GradeGridView::quickAdd()
 {
-    storeGrid();
     int column = 0;
     if (currentScoreColumn(column) != 1) {
         statusMessage(app_.status, "Not in a numeric field.", core::StatusKind::Alert);
@@ -687,7 +680,6 @@ int GradeGridView::quickAdd()
     }
     roster.putScore(student, column, text);
     app_.book.markChanged();
-    loadGrid();
     return 1;
 }
 

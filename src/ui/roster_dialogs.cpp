@@ -148,12 +148,9 @@ int deleteStudent(App& app)
 
 void installRosterDialogs(App& app)
 {
-    auto onStoredRoster = [](int (*dialog)(App&)) {
-        return [dialog](App& a) { return onRoster(a, [&] { return dialog(a); }); };
-    };
-    app.commands.set(cmd::AddNewStudents, onStoredRoster(addNewStudents));
-    app.commands.set(cmd::AddOneStudent, onStoredRoster(addOneStudent));
-    app.commands.set(cmd::DeleteStudent, onStoredRoster(deleteStudent));
+    app.commands.set(cmd::AddNewStudents, addNewStudents);
+    app.commands.set(cmd::AddOneStudent, addOneStudent);
+    app.commands.set(cmd::DeleteStudent, deleteStudent);
 }
 
 }  // namespace tql::ui

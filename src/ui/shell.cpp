@@ -140,9 +140,6 @@ int Shell::startUp()
     app.errors = errors_.get();
     errors_->installErrorHandlers();
     errors_->setShellHooks({
-        .storeGrid = [this] {
-            if (grid_) grid_->storeGrid();
-        },
         .destroyScreens =
             [this] {
                 if (grid_) grid_->destroyGrid();
@@ -234,10 +231,10 @@ void runMainLoop(App& app)
 {
     while (!app.shell.quitRequested) {
         app.shell.pendingCommand = cmd::None;
-        if (!app.grid || app.grid->loadGrid() < 0) break;
+        if (app.sync.beginGridTurn() < 0) break;
         raiseMenuBar(app);
         app.grid->runGrid();
-        if (app.grid->storeGrid() < 0) break;
+        if (app.sync.endGridTurn() < 0) break;
         dispatchCommand(app);
     }
 }

@@ -291,12 +291,11 @@ TEST_F(ErrorHandlingTest, OutOfMemoryExitRunsOnceInItsOrder)
     const std::string expected = rosterText(app.book);
     std::vector<std::string> steps;
     bool boxUpBeforeScreensWent = false;
+    // An editor open on screen hands over its text first; memory runs out
+    // again while it does.
+    auto open = app.sync.handOver(
+        [&] { steps.push_back(core::format("store, again: %d", errors.outOfMemoryExit())); });
     errors.setShellHooks({
-        .storeGrid =
-            [&] {
-                // Memory running out again while the exit runs.
-                steps.push_back(core::format("store, again: %d", errors.outOfMemoryExit()));
-            },
         .destroyScreens =
             [&] {
                 steps.push_back("screens");
@@ -448,13 +447,11 @@ TEST_F(ErrorHandlingTest, TerminationSavesTheChangesWithoutAsking)
 {
     openClass(30);
     std::string typed;
-    ShellHooks hooks;
-    hooks.storeGrid = [&] {
-        // The score still in the grid goes to the roster first.
+    // The score still in an editor goes to the roster first.
+    auto open = app.sync.handOver([&] {
         app.book.roster.putScore(3, 7, "    88");
         typed = rosterText(app.book);
-    };
-    errors.setShellHooks(hooks);
+    });
     // Arriving while no key is awaited, it waits for the next key wait.
     std::raise(SIGTERM);
     session.term.type("<Right><Enter>");

@@ -89,7 +89,6 @@ TEST_F(FileCommandsTest, WrongPasswordGivenUpKeepsThePreviousGradebook)
     EXPECT_EQ(app.book.columnCount(), 60);
     EXPECT_FALSE(app.book.cipher.isOn());
     EXPECT_EQ(gridRebuilds, 0);
-    EXPECT_EQ(gridStores, 1);
 }
 
 TEST_F(FileCommandsTest, LoadFromTheMenuShowsTheNewGradebook)

@@ -160,7 +160,6 @@ TEST_F(ScoresPerStudentTest, StartsAtTheNextLargerChoice)
         EXPECT_EQ(shown.rowText(10).substr(16, 23), "   Choose new value:" + std::string(offered)) << columns;
         EXPECT_EQ(app.book.nextColumnCount(), columns);
     }
-    EXPECT_EQ(gridStores, 6);
 }
 
 TEST_F(ScoresPerStudentTest, RefusesFewerThanTheColumnsInUse)

@@ -90,10 +90,6 @@ protected:
     FileScreens screens()
     {
         FileScreens s;
-        s.storeGrid = [this] {
-            ++gridStores;
-            return 1;
-        };
         s.showNewGradebook = [this] { ++gridRebuilds; };
         s.refreshStatus = [this] { ++statusRefreshes; };
         return s;
@@ -151,7 +147,6 @@ protected:
     tql::testing::Session session;
     App app{session.tui, services()};
     ScreenPrompter prompter{session.tui};
-    int gridStores = 0;
     int gridRebuilds = 0;
     int statusRefreshes = 0;
     FileContext ctx{app, prompter, screens()};
