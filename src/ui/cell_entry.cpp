@@ -18,11 +18,11 @@ bool validMarker(char c) { return c == '*' || c == 'E' || c == 'H' || c == 'L' |
 
 CellKind scoreCellKind(const core::ClassBook& book, int column)
 {
-    if (column < 0 || column >= static_cast<int>(book.columns.size())) return CellKind::Plain;
-    const std::string& type = book.columns[static_cast<std::size_t>(column)].type;
+    if (column < 0 || column >= static_cast<int>(book.columns().size())) return CellKind::Plain;
+    const std::string& type = book.columns()[static_cast<std::size_t>(column)].type;
     if (type.empty()) return CellKind::Plain;
     if (type[0] == 'N') return CellKind::NumericScore;
-    if (type[0] == 'L') return CellKind::LetterScore;
+    if (book.columns()[static_cast<std::size_t>(column)].isLetterColumn()) return CellKind::LetterScore;
     return CellKind::Plain;
 }
 

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "core/classbook.hpp"
+#include "core/student_record.hpp"
 #include "tui/toolkit.hpp"
 
 namespace tql::ui {
@@ -35,8 +36,8 @@ enum class CellKind : std::uint8_t {
     Grade,         // stored as typed, as wide as the cell
 };
 
-inline constexpr int kScoreCellWidth = 6;
-inline constexpr int kNameCellWidth = 25;
+inline constexpr int kScoreCellWidth = static_cast<int>(core::record::kScoreChars);
+inline constexpr int kNameCellWidth = static_cast<int>(core::record::kNameChars);
 
 // A score cell of column k (0-based): numeric for type 'N', letter for 'L',
 // plain for any other type or a column outside the book.

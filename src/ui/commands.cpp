@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 
 namespace tql::ui {
 

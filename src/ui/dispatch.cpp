@@ -5,7 +5,7 @@
 #include "core/ordering.hpp"
 #include "core/statistics.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/file_commands.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/key_reference.hpp"

@@ -18,10 +18,9 @@
 #include "platform/files.hpp"
 #include "platform/signals.hpp"
 #include "tui/form.hpp"
-#include "tui/real_terminal.hpp"
 #include "tui/window.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 
 namespace tql::ui {
 
@@ -105,7 +104,6 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     std::optional<platform::MemoryReserve> reserve;
     std::optional<platform::ScopedNewHandler> newHandler;
     platform::FileSystem* hookedFiles = nullptr;
-    tui::RealTerminal* realTerminal = nullptr;
     bool installed = false;
 
     bool emergency = false;  // an emergency exit is running (the guard)
@@ -189,7 +187,7 @@ void ErrorHandling::Impl::closeDisplay()
         if (fatalScreen) tui.hide(*fatalScreen);
     } catch (...) {
     }
-    if (realTerminal) realTerminal->restore();
+    tui.terminal().restore();
 }
 
 // ---------------------------------------------------------------- ErrorHandling
@@ -226,11 +224,10 @@ int ErrorHandling::installErrorHandlers()
     s.newHandler.emplace(onOutOfMemory);
 
     // A terminal that has gone away without a SIGHUP reaching us counts as one.
-    s.realTerminal = dynamic_cast<tui::RealTerminal*>(&app_.tui.terminal());
     app_.tui.setTerminationHook(
         [&s] {
             int signal = platform::terminationRequested();
-            if (signal == 0 && s.realTerminal && s.realTerminal->hungUp()) signal = SIGHUP;
+            if (signal == 0 && s.tui.terminal().hungUp()) signal = SIGHUP;
             return signal;
         },
         [this](int signal) { terminationRescue(signal); });
@@ -287,9 +284,7 @@ int ErrorHandling::outOfMemoryExit()
     }
     s.rescue();
     try {
-        app_.book.columns.clear();
-        app_.book.columns.shrink_to_fit();
-        app_.book.roster.destroy();
+        app_.book.release();
         if (s.hooks.destroyMenuBar) s.hooks.destroyMenuBar();
     } catch (...) {
     }

@@ -162,9 +162,7 @@ int Shell::startUp()
     if (launch_.onContext) launch_.onContext(app);
 
     // The score-column descriptors and the empty roster.
-    app.book.columns.assign(static_cast<std::size_t>(app.book.columnCount), core::ScoreInfo{});
-    app.book.roster.reset(app.book.columnCount);
-    if (!app.book.roster.created()) return 0;
+    if (!app.book.makeNew(app.book.columnCount()) || !app.book.roster.created()) return 0;
 
     // A gradebook: the one named, else the opening screen's.
     const bool open = !line_.fileToOpen.empty() && loadGradebookByNameCommand(app, line_.fileToOpen) == 1;
@@ -209,8 +207,7 @@ void Shell::shutDown()
         if (grid_) grid_->destroyGrid();
         app.grid = nullptr;
         grid_.reset();
-        app.book.roster.destroy();
-        app.book.columns.clear();
+        app.book.release();
         app.menuBar = nullptr;
         menuBar_.reset();
         // The password stays in memory no longer than the program needs it.

@@ -27,7 +27,7 @@
 #include "platform/signals.hpp"
 #include "tui/form.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/ui_prompter.hpp"
 #include "frames.hpp"
 #include "test_files.hpp"
@@ -62,7 +62,7 @@ std::string rosterText(const core::ClassBook& book)
     std::string all;
     for (int i = 0; i < book.roster.count(); ++i) {
         all += book.roster.getName(i) + "|" + book.roster.getId(i) + "|" + book.roster.getSection(i);
-        for (int k = 0; k < book.columnCount; ++k) all += "|" + book.roster.getScore(i, k);
+        for (int k = 0; k < book.columnCount(); ++k) all += "|" + book.roster.getScore(i, k);
         all += "\n";
     }
     return all;
@@ -96,10 +96,9 @@ protected:
     void openClass(int students) { openClass(students, app.book); }
     void openClass(int students, core::ClassBook& book)
     {
-        book.resetToNew();
-        book.roster.reset(book.columnCount);
+        book.makeNew(book.columnCount());
         for (int i = 0; i < students; ++i) {
-            core::StudentRecord r(book.columnCount);
+            core::StudentRecord r(book.columnCount());
             r.setName(core::format("Student %03d", i));
             r.setId(core::format("%d", 5000 + i));
             r.setSection(core::format("%d", i % 4 + 1));

@@ -30,7 +30,7 @@ struct StudentRow {
 
 inline void addStudent(core::ClassBook& book, const StudentRow& s)
 {
-    core::StudentRecord r(book.columnCount);
+    core::StudentRecord r(book.columnCount());
     r.setName(s.name);
     r.setId(s.id);
     r.setSection(s.section);
@@ -46,10 +46,7 @@ struct GridFixture {
     explicit GridFixture(int students = 3, core::GradeGridLayout layout = core::ScoreGrid, int columns = 30)
         : app(s.tui, s.services()), status(s.tui, s.clock, &s.memory), view(app)
     {
-        app.book.columnCount = columns;
-        app.book.nextColumnCount = columns;
-        app.book.columns.assign(static_cast<std::size_t>(columns), core::ScoreInfo{});
-        app.book.roster.reset(columns);
+        app.book.makeNew(columns);
         app.book.changed = 0;
         for (int i = 1; i <= students; ++i)
             addStudent(app.book, {"Student " + std::to_string(i), "ID" + std::to_string(i), "", "", "", {}});
