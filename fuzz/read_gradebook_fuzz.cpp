@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core::ClassBook again;
     again.bookFile.path = "class.tql";
     check(core::readGradebook(io, again) == 1, "a saved book loads");
-    check(again.columnCount == book.columnCount(), "same column count");
+    check(again.columnCount() == book.columnCount(), "same column count");
     check(again.roster.count() == book.roster.count(), "same number of students");
     check(again.settings.method == book.settings.method && again.settings.defaultLayout == book.settings.defaultLayout,
           "same settings");
