@@ -29,6 +29,7 @@
 #include "ui/opening_screen.hpp"
 #include "ui/status_line.hpp"
 #include "ui/ui_prompter.hpp"
+#include "version/version.hpp"
 
 namespace tql::ui {
 
@@ -93,7 +94,7 @@ std::string usageText()
            "Alt-S saves, Alt-Q saves and quits.\n";
 }
 
-std::string versionText() { return "tql (TALLYQUILL) version 4.0\n"; }
+std::string versionText() { return std::string("tql (TALLYQUILL) version ") + kVersion + "\n"; }
 
 // ---------------------------------------------------------------- Shell
 
