@@ -2,8 +2,6 @@
 // Carrying out the command the grid or the menu bar chose, and the commands
 // the shell owns.
 
-#include <functional>
-
 #include "core/gradebook_file.hpp"
 #include "ui/commands.hpp"
 
@@ -29,9 +27,5 @@ int saveAndQuit(App& app);
 // first?" (YES saves and quits only when the save succeeds, NO quits, Esc
 // stays). 1.
 int exitProgram(App& app);
-
-// Runs a core command on the roster outside the grid's cycle: the grid is
-// stored before and loaded after. The command's result.
-int onRoster(App& app, const std::function<int()>& command);
 
 }  // namespace tql::ui

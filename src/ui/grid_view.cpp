@@ -10,8 +10,9 @@
 #include "tui/menu_bar.hpp"
 #include "tui/toolkit.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/cell_entry.hpp"
+#include "ui/grid_layout.hpp"
 #include "ui/menus.hpp"
 #include "ui/quick_adder.hpp"
 #include "ui/status_line.hpp"
@@ -23,14 +24,10 @@ namespace {
 using tui::Key;
 using tui::KeyCode;
 
-constexpr int kScoreCells = 6;
+using grid::kScoreCells;
 constexpr int kFastScroll = 5;  // rows a held-down arrow scrolls at a time
 constexpr char kRowMarker = '\x10';
 constexpr int kDoubleClickMs = 400;
-const tui::Rect kScoreGridInterior{2, 1, 21, 78};
-const tui::Rect kNameListInterior{5, 2, 18, 26};
-constexpr int kScoreColumn0 = 36;
-constexpr int kScoreStride = 7;
 
 // The keys the sled itself moves with: they never open the edit box.
 bool sledMovementKey(const Key& key)
@@ -75,7 +72,7 @@ struct GradeGridView::Impl {
     int pendingStudent = -1;
     std::string pendingCell;
 
-    int columns() const { return app.book.columnCount; }
+    int columns() const { return app.book.columnCount(); }
     int first() const
     {
         const int n = columns();
@@ -114,18 +111,7 @@ GradeGridView::~GradeGridView() = default;
 tui::Form* GradeGridView::form() const { return impl_->form.get(); }
 tui::Sled* GradeGridView::sled() const { return impl_->sled; }
 
-std::string GradeGridView::headerText() const
-{
-    std::string h = "       Ave  Gr *Name/ID          Sn";
-    const int n = app_.book.columnCount;
-    for (int k = 0; k < kScoreCells; ++k) {
-        if (k < n)
-            h += core::format("    %3d", (impl_->first() + k) % n + 1);
-        else
-            h += "       ";
-    }
-    return h + "  ";
-}
+std::string GradeGridView::headerText() const { return grid::scoreGridHeader(impl_->first(), app_.book.columnCount()); }
 
 // ---------------------------------------------------------------- building
 
@@ -133,7 +119,7 @@ void GradeGridView::Impl::build()
 {
     tui::Tui& tui = app.tui;
     const bool scores = view.layout_ == core::ScoreGrid;
-    const tui::Rect& interior = scores ? kScoreGridInterior : kNameListInterior;
+    const tui::Rect& interior = scores ? grid::kScoreGridInterior : grid::kNameListInterior;
     form = std::make_unique<tui::Form>(tui, interior, tui::KeyConvention::Plain,
                                        scores ? view.headerText() : std::string(), tui::Palette::grid(tui.colours()));
     sled = &form->addSled("FLD_grid", 0, 0, interior.rows, interior.columns);
@@ -141,30 +127,27 @@ void GradeGridView::Impl::build()
     score.fill(-1);
     markerRow = -1;
 
-    auto cell = [&](const char* fieldName, int column, int width, int capacity) -> CellField& {
-        auto& f = sled->addColumn(std::make_unique<CellField>(app, fieldName, column, width, capacity));
+    auto index = [&] { return sled->columnCount() - 1; };
+    auto shown = [&](const grid::Column& c) {
+        sled->addProtected(std::string(c.field), c.column, c.width);
+        return index();
+    };
+    auto cell = [&](const grid::Column& c, int& at) -> CellField& {
+        auto& f = sled->addColumn(std::make_unique<CellField>(app, std::string(c.field), c.column, c.width, c.capacity));
         f.passes = sledMovementKey;
+        at = index();
         return f;
     };
-    auto index = [&] { return sled->columnCount() - 1; };
     if (scores) {
-        sled->addProtected("FLD_line_num", 0, 4);
-        line = index();
-        sled->addProtected("FLD_aver", 5, 6);
-        aver = index();
-        CellField& g = cell("FLD_grade", 12, 2, 2);
-        grade = index();
-        sled->addProtected("FLD_row_arrow", 14, 1);
-        arrow = index();
-        sled->addProtected("FLD_note_flag", 15, 1);
-        note = index();
-        cell("FLD_name", 16, 16, kNameCellWidth);
-        name = index();
-        cell("FLD_sec", 33, 2, 2);
-        sec = index();
+        line = shown(grid::kLineNumber);
+        aver = shown(grid::kAverage);
+        CellField& g = cell(grid::kGrade, grade);
+        arrow = shown(grid::kRowArrow);
+        note = shown(grid::kNoteFlag);
+        cell(grid::kName, name);
+        cell(grid::kSection, sec);
         for (int j = 0; j < kScoreCells; ++j) {
-            CellField& s = cell("FLD_score", kScoreColumn0 + kScoreStride * j, kScoreCellWidth, kScoreCellWidth);
-            score[static_cast<std::size_t>(j)] = index();
+            CellField& s = cell(grid::scoreCell(j), score[static_cast<std::size_t>(j)]);
             s.kindOf = [this] {
                 int column = 0;
                 return view.currentScoreColumn(column) == 1 ? scoreCellKind(app.book, column) : CellKind::Plain;
@@ -179,11 +162,8 @@ void GradeGridView::Impl::build()
         };
         sled->onRowChange = [this](tui::Form&, tui::Sled&, int, int) { view.updateRowArrow(); };
     } else {
-        CellField& n = cell("FLD_name", 1, 20, kNameCellWidth);
-        n.prefix = " ";
-        name = index();
-        cell("FLD_sec", 23, 2, 2);
-        sec = index();
+        cell(grid::kListName, name).prefix = " ";
+        cell(grid::kListSection, sec);
     }
     sled->pageStep = interior.rows - 1;
     form->enterOnLastEnds = false;
@@ -309,10 +289,7 @@ int GradeGridView::storeGrid()
 int GradeGridView::runGrid()
 {
     Impl& m = *impl_;
-    if (!m.form) {
-        if (buildGrid() < 0) return 0;
-        loadGrid();
-    }
+    if (!m.form) return 0;
     if (layout_ == core::ScoreGrid) m.form->window().setTitle(headerText());
     m.lastKeyWasEnter = false;
     if (!m.form->window().shown()) {
@@ -335,8 +312,8 @@ int GradeGridView::changeLayout()
     }
     destroyGrid();
     layout_ = layout_ == core::ScoreGrid ? core::NameList : core::ScoreGrid;
+    // The next turn fills it and puts the cursor back.
     buildGrid();
-    loadGrid();
     return 1;
 }
 
@@ -357,7 +334,6 @@ int GradeGridView::scrollColumns(CommandCode code)
     Impl& m = *impl_;
     const int n = m.columns();
     if (layout_ != core::ScoreGrid || !m.sled || n <= 0) return 0;
-    storeGrid();
     int j = m.scoreIndexOf(m.sled->currentColumn());
     const int f = m.first();
     switch (code) {
@@ -380,8 +356,8 @@ int GradeGridView::scrollColumns(CommandCode code)
         break;
     default: return 0;
     }
+    // The next turn shows the columns from first_ on.
     if (j >= 0) m.setCursorCell(m.score[static_cast<std::size_t>(j)]);
-    loadGrid();
     return 1;
 }
 
@@ -406,9 +382,7 @@ int GradeGridView::goToScore()
         messageBox(app_.tui, "Invalid Number.");
         return 0;
     }
-    storeGrid();
     first_ = (value - 1) % n;
-    loadGrid();
     return 1;
 }
 
@@ -684,7 +658,6 @@ bool GradeGridView::Impl::key(tui::Form& f, Key& key)
 
 int GradeGridView::quickAdd()
 {
-    storeGrid();
     int column = 0;
     if (currentScoreColumn(column) != 1) {
         statusMessage(app_.status, "Not in a numeric field.", core::StatusKind::Alert);
@@ -707,7 +680,6 @@ int GradeGridView::quickAdd()
     }
     roster.putScore(student, column, text);
     app_.book.markChanged();
-    loadGrid();
     return 1;
 }
 

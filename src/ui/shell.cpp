@@ -140,9 +140,6 @@ int Shell::startUp()
     app.errors = errors_.get();
     errors_->installErrorHandlers();
     errors_->setShellHooks({
-        .storeGrid = [this] {
-            if (grid_) grid_->storeGrid();
-        },
         .destroyScreens =
             [this] {
                 if (grid_) grid_->destroyGrid();
@@ -161,9 +158,7 @@ int Shell::startUp()
     if (launch_.onContext) launch_.onContext(app);
 
     // The score-column descriptors and the empty roster.
-    app.book.columns.assign(static_cast<std::size_t>(app.book.columnCount), core::ScoreInfo{});
-    app.book.roster.reset(app.book.columnCount);
-    if (!app.book.roster.created()) return 0;
+    if (!app.book.makeNew(app.book.columnCount()) || !app.book.roster.created()) return 0;
 
     // A gradebook: the one named, else the opening screen's.
     const bool open = !line_.fileToOpen.empty() && loadGradebookByNameCommand(app, line_.fileToOpen) == 1;
@@ -208,8 +203,7 @@ void Shell::shutDown()
         if (grid_) grid_->destroyGrid();
         app.grid = nullptr;
         grid_.reset();
-        app.book.roster.destroy();
-        app.book.columns.clear();
+        app.book.release();
         app.menuBar = nullptr;
         menuBar_.reset();
         // The password stays in memory no longer than the program needs it.
@@ -237,10 +231,10 @@ void runMainLoop(App& app)
 {
     while (!app.shell.quitRequested) {
         app.shell.pendingCommand = cmd::None;
-        if (!app.grid || app.grid->loadGrid() < 0) break;
+        if (app.sync.beginGridTurn() < 0) break;
         raiseMenuBar(app);
         app.grid->runGrid();
-        if (app.grid->storeGrid() < 0) break;
+        if (app.sync.endGridTurn() < 0) break;
         dispatchCommand(app);
     }
 }

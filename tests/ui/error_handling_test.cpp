@@ -27,7 +27,7 @@
 #include "platform/signals.hpp"
 #include "tui/form.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/ui_prompter.hpp"
 #include "frames.hpp"
 #include "test_files.hpp"
@@ -62,7 +62,7 @@ std::string rosterText(const core::ClassBook& book)
     std::string all;
     for (int i = 0; i < book.roster.count(); ++i) {
         all += book.roster.getName(i) + "|" + book.roster.getId(i) + "|" + book.roster.getSection(i);
-        for (int k = 0; k < book.columnCount; ++k) all += "|" + book.roster.getScore(i, k);
+        for (int k = 0; k < book.columnCount(); ++k) all += "|" + book.roster.getScore(i, k);
         all += "\n";
     }
     return all;
@@ -96,10 +96,9 @@ protected:
     void openClass(int students) { openClass(students, app.book); }
     void openClass(int students, core::ClassBook& book)
     {
-        book.resetToNew();
-        book.roster.reset(book.columnCount);
+        book.makeNew(book.columnCount());
         for (int i = 0; i < students; ++i) {
-            core::StudentRecord r(book.columnCount);
+            core::StudentRecord r(book.columnCount());
             r.setName(core::format("Student %03d", i));
             r.setId(core::format("%d", 5000 + i));
             r.setSection(core::format("%d", i % 4 + 1));
@@ -292,12 +291,11 @@ TEST_F(ErrorHandlingTest, OutOfMemoryExitRunsOnceInItsOrder)
     const std::string expected = rosterText(app.book);
     std::vector<std::string> steps;
     bool boxUpBeforeScreensWent = false;
+    // An editor open on screen hands over its text first; memory runs out
+    // again while it does.
+    auto open = app.sync.handOver(
+        [&] { steps.push_back(core::format("store, again: %d", errors.outOfMemoryExit())); });
     errors.setShellHooks({
-        .storeGrid =
-            [&] {
-                // Memory running out again while the exit runs.
-                steps.push_back(core::format("store, again: %d", errors.outOfMemoryExit()));
-            },
         .destroyScreens =
             [&] {
                 steps.push_back("screens");
@@ -449,13 +447,11 @@ TEST_F(ErrorHandlingTest, TerminationSavesTheChangesWithoutAsking)
 {
     openClass(30);
     std::string typed;
-    ShellHooks hooks;
-    hooks.storeGrid = [&] {
-        // The score still in the grid goes to the roster first.
+    // The score still in an editor goes to the roster first.
+    auto open = app.sync.handOver([&] {
         app.book.roster.putScore(3, 7, "    88");
         typed = rosterText(app.book);
-    };
-    errors.setShellHooks(hooks);
+    });
     // Arriving while no key is awaited, it waits for the next key wait.
     std::raise(SIGTERM);
     session.term.type("<Right><Enter>");
