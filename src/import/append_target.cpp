@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/gradebook_file.hpp"
+#include "core/gradebook_records.hpp"
 #include "core/text.hpp"
 
 namespace tql::import {
@@ -51,7 +52,8 @@ public:
     {
         // The loader knows it by its first two bytes, BEL and 'E'.
         std::string first = firstBytes(line, 2);
-        return first.size() == 2 && first[0] == kEndMarkerFirst && first[1] == 'E';
+        return first.size() == 2 && static_cast<std::uint8_t>(first[0]) == core::kEndMarker[0] &&
+               static_cast<std::uint8_t>(first[1]) == core::kEndMarker[1];
     }
 
     // True when nothing but line ends follows the current position.
@@ -61,8 +63,6 @@ public:
     }
 
 private:
-    static constexpr char kEndMarkerFirst = 0x07;
-
     std::string firstBytes(const Line& line, std::size_t n) const
     {
         std::string out;

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/gradebook_file.hpp"
 #include "core/letter_grades.hpp"
-#include "core/text.hpp"
 #include "tui/screen.hpp"
 #include "tui/text_util.hpp"
 
@@ -224,9 +222,10 @@ MarkerLine readMarkerLine(std::string_view line)
 ImportedStudent extractStudent(const MarkerLine& marker, std::string_view line)
 {
     line = line.substr(0, std::min(line.size(), kLineLookedAt));
-    return {tui::leftJustified(taken(marker.name, line), kNameChars),
-            tui::leftJustified(taken(marker.id, line), kIdChars),
-            tui::rightJustified(taken(marker.section, line), kSectionChars)};
+    namespace record = core::record;
+    return {tui::leftJustified(taken(marker.name, line), record::kNameChars),
+            tui::leftJustified(taken(marker.id, line), record::kIdChars),
+            tui::rightJustified(taken(marker.section, line), record::kSectionChars)};
 }
 
 std::vector<ImportedStudent> extractStudents(std::string_view editedText)
@@ -282,23 +281,13 @@ core::ParameterSettings newGradebookSettings()
     return s;
 }
 
-std::vector<std::string> newGradebookHead()
+core::FileHead newGradebookHead()
 {
-    const core::ParameterSettings s = newGradebookSettings();
-    const core::LetterGradeTable grades;
-    std::vector<std::string> lines = {
-        "#TQL data file: Version Number",
-        core::format("%d", core::kGradebookVersion),
-        "#Parameter Settings",
-        core::format("%d %6.3lf %d %d %d", s.method, s.averageScale, s.defaultLayout, s.reserved, s.maxScores),
-        "#Letter grade information",
-        core::format("%d", grades.topGradeIsAPlus),
-    };
-    for (float points : grades.points) lines.push_back(core::format("%f", static_cast<double>(points)));
-    lines.emplace_back("#Score information");
-    lines.emplace_back(kEndMarkerLine);
-    lines.emplace_back("#Student records");
-    return lines;
+    core::FileHead head;
+    head.versionOnly = true;
+    head.settings = newGradebookSettings();
+    core::DefaultLetterGrades(head.letterGrades);
+    return head;
 }
 
 }  // namespace tql::import

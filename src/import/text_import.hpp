@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/classbook.hpp"
+#include "core/gradebook_records.hpp"
 #include "core/student_record.hpp"
 
 namespace tql::import {
@@ -65,11 +66,6 @@ EditingText editingTextOf(std::string_view fileBytes);
 // data line positions beyond the line's end read as blanks.
 inline constexpr std::size_t kLineLookedAt = 284;
 
-inline constexpr std::size_t kNameChars = core::record::kName.size - 1;
-inline constexpr std::size_t kIdChars = core::record::kId.size - 1;
-inline constexpr std::size_t kSectionChars = core::record::kSection.size - 1;
-static_assert(kNameChars == 25 && kIdChars == 25 && kSectionChars == 2);
-
 // The columns one letter marks, in line order; only as many as its field has
 // characters (a run of 30 n's marks the first 25 of them).
 template <std::size_t Max>
@@ -85,9 +81,9 @@ struct MarkedColumns {
 };
 
 struct MarkerLine {
-    MarkedColumns<kNameChars> name;
-    MarkedColumns<kIdChars> id;
-    MarkedColumns<kSectionChars> section;
+    MarkedColumns<core::record::kNameChars> name;
+    MarkedColumns<core::record::kIdChars> id;
+    MarkedColumns<core::record::kSectionChars> section;
 
     bool marksNothing() const { return name.empty() && id.empty() && section.empty(); }
 };
@@ -140,15 +136,19 @@ std::vector<ImportedRecord> recordsToWrite(std::string_view editedText);
 // student. With them go the default letter grades and no score columns.
 core::ParameterSettings newGradebookSettings();
 
-// The lines a new gradebook file begins with, without their line ends, up to and
-// including the "#Student records" heading; the records and the end marker
-// follow. Written with CR LF, they are the file's first bytes:
-//   #TQL data file: Version Number / 300 / #Parameter Settings / 1 100.000 1 2 30 /
-//   #Letter grade information / 0 / 4.250000 ... 0.000000 / #Score information /
-//   <end marker> / #Student records
-std::vector<std::string> newGradebookHead();
-
-// The line (BEL "END") that closes the score information and the student records.
-inline constexpr std::string_view kEndMarkerLine{"\x07" "END", 4};
+// The head of a gradebook file tqlimport creates, for core's record writer:
+// the short version line, newGradebookSettings() and the default letter
+// grades. A new file is that head, the end marker of the (empty) score
+// information, the student heading, the records and the end marker:
+//   GradebookRecords out(file);
+//   out.writeHead(newGradebookHead());
+//   out.writeEndMarker();
+//   out.writeStudentHeading();
+//   for (const ImportedRecord& r : records) out.writeStudent(r);
+//   out.writeEndMarker();
+// Its first lines are then "#TQL data file: Version Number", "300",
+// "#Parameter Settings", "1 100.000 1 2 30", "#Letter grade information", "0"
+// and the 13 grade points "4.250000" ... "0.000000".
+core::FileHead newGradebookHead();
 
 }  // namespace tql::import

@@ -12,24 +12,13 @@
 namespace tql::import {
 namespace {
 
-const std::string kEnd = std::string(kEndMarkerLine) + "\r\n";
+const std::string kEnd = "\x07" "END\r\n";
 
 std::string linesOf(const std::vector<std::string>& lines)
 {
     std::string bytes;
     for (const auto& l : lines) bytes += l + "\r\n";
     return bytes;
-}
-
-// The file tqlimport makes, with `students` records.
-std::string importedFile(int students)
-{
-    std::string bytes = linesOf(newGradebookHead());
-    for (int i = 0; i < students; ++i) {
-        const ImportedRecord r = recordOf({"Student " + std::to_string(i), "", " 1"});
-        bytes += std::string(r.begin(), r.end()) + "\r\n";
-    }
-    return bytes + kEnd;
 }
 
 std::string recordLines(const std::string& text)
@@ -45,7 +34,16 @@ std::string withLf(std::string bytes)
     return bytes;
 }
 
-class AppendTargetTest : public testing::GradebookTest {};
+class AppendTargetTest : public testing::GradebookTest {
+protected:
+    // The file tqlimport makes, with `students` records.
+    std::string importedFile(int students)
+    {
+        std::vector<ImportedRecord> records;
+        for (int i = 0; i < students; ++i) records.push_back(recordOf({"Student " + std::to_string(i), "", " 1"}));
+        return newFileWith(records);
+    }
+};
 
 TEST_F(AppendTargetTest, AppendingToAFileOfTqlKeepsEverythingAndAddsTheStudentsAfterIt)
 {
@@ -69,10 +67,10 @@ TEST_F(AppendTargetTest, AppendingToAFileOfTqlKeepsEverythingAndAddsTheStudentsA
     EXPECT_EQ(after.roster.getName(30).substr(0, 12), "New, Student");
     EXPECT_EQ(after.roster.getId(31).substr(0, 4), "9002");
     EXPECT_EQ(after.roster.getScore(31, 0), "");
-    ASSERT_EQ(after.columns.size(), before.columns.size());
-    for (std::size_t k = 0; k < before.columns.size(); ++k) {
-        EXPECT_EQ(after.columns[k].title, before.columns[k].title) << k;
-        EXPECT_EQ(after.columns[k].points, before.columns[k].points) << k;
+    ASSERT_EQ(after.columnCount(), before.columnCount());
+    for (int k = 0; k < before.columnCount(); ++k) {
+        EXPECT_EQ(after.column(k)->title, before.column(k)->title) << k;
+        EXPECT_EQ(after.column(k)->points, before.column(k)->points) << k;
     }
     EXPECT_EQ(after.settings.method, before.settings.method);
     EXPECT_EQ(after.letterGrades.points, before.letterGrades.points);
@@ -86,7 +84,7 @@ TEST_F(AppendTargetTest, AProtectedGradebookIsRefused)
     EXPECT_EQ(inspectAppendTarget(saved(sample)).refusal, AppendRefusal::Enciphered);
 }
 
-TEST(AppendTarget, AFileOfTqlimportTakesMoreOfItsOwn)
+TEST_F(AppendTargetTest, AFileOfTqlimportTakesMoreOfItsOwn)
 {
     const std::string file = importedFile(3);
     const AppendTarget target = inspectAppendTarget(file);
@@ -95,10 +93,10 @@ TEST(AppendTarget, AFileOfTqlimportTakesMoreOfItsOwn)
     EXPECT_EQ(file.substr(target.keptBytes), kEnd);
 }
 
-TEST(AppendTarget, RefusesWhatTqlCouldNotLoadOrWhereTheNewRecordsWouldNotBeRead)
+TEST_F(AppendTargetTest, RefusesWhatTqlCouldNotLoadOrWhereTheNewRecordsWouldNotBeRead)
 {
     const std::string good = importedFile(2);
-    const std::string head = linesOf(newGradebookHead());
+    const std::string head = good.substr(0, good.find("#Student records"));
     struct Case {
         const char* what;
         std::string file;
@@ -111,8 +109,7 @@ TEST(AppendTarget, RefusesWhatTqlCouldNotLoadOrWhereTheNewRecordsWouldNotBeRead)
         {"enciphered", "#TQL data file\r\n300 1700000000 1 4711\r\n", AppendRefusal::Enciphered},
         {"cut short in its settings", "#TQL data file\r\n300\r\n1 100.000 1 2 30\r\n0\r\n", AppendRefusal::NotAGradebook},
         {"no end marker after the students", good.substr(0, good.size() - kEnd.size()), AppendRefusal::NoEndMarker},
-        {"no student records at all", head.substr(0, head.size() - std::string("#Student records\r\n").size()),
-         AppendRefusal::NoEndMarker},
+        {"no student records at all", head, AppendRefusal::NoEndMarker},
         {"lines after the end marker", good + "x\r\n", AppendRefusal::NoEndMarker},
         {"a heading after the end marker", good + "#more\r\n", AppendRefusal::NoEndMarker},
         {"a second end marker the loader would stop at first", good + kEnd, AppendRefusal::NoEndMarker},
@@ -140,7 +137,7 @@ TEST(AppendTarget, CountsRecordsAsTheLoaderDoes)
     EXPECT_EQ(t.students, 1);
 }
 
-TEST(AppendTarget, TellsHowManyStudentsFit)
+TEST_F(AppendTargetTest, TellsHowManyStudentsFit)
 {
     EXPECT_EQ(studentsThatFit(0), 2000);
     EXPECT_EQ(studentsThatFit(1990), 10);

@@ -3,12 +3,16 @@
 // import builds is checked against what tql will make of it.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/classbook.hpp"
 #include "core/gradebook_file.hpp"
+#include "core/gradebook_records.hpp"
 #include "core/prompter.hpp"
+#include "core/record_file.hpp"
+#include "import/text_import.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
 #include "platform/files.hpp"
@@ -26,6 +30,21 @@ protected:
     platform::NoDrives drives;
     core::SilentPrompter prompter;
     core::BookIo io{files, clock, drives, prompter};
+
+    // A new gradebook of these records, put together as the import does it.
+    std::string newFileWith(const std::vector<ImportedRecord>& records)
+    {
+        core::RecordFile file(files, drives, prompter);
+        EXPECT_EQ(file.open(dir / "new.tql", core::RecordFile::Mode::Write), 1);
+        core::GradebookRecords out(file);
+        out.writeHead(newGradebookHead());
+        out.writeEndMarker();
+        out.writeStudentHeading();
+        for (const ImportedRecord& r : records) out.writeStudent(r);
+        out.writeEndMarker();
+        EXPECT_EQ(file.close(), 1);
+        return dir.read("new.tql");
+    }
 
     // The bytes tql writes for the book.
     std::string saved(core::ClassBook& book)

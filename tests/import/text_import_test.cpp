@@ -18,16 +18,6 @@ std::string padded(std::string text, std::size_t width = 25)
 
 std::string repeated(char c, std::size_t n) { return std::string(n, c); }
 
-// A new gradebook as an import makes it: the head, the records, the end marker.
-std::string newFileWith(const std::vector<ImportedRecord>& records)
-{
-    std::string bytes;
-    for (const std::string& line : newGradebookHead()) bytes += line + "\r\n";
-    for (const ImportedRecord& r : records) bytes += std::string(r.begin(), r.end()) + "\r\n";
-    bytes += std::string(kEndMarkerLine) + "\r\n";
-    return bytes;
-}
-
 // ------------------------------------------------------------------ fields
 
 struct FieldCase {
@@ -146,20 +136,22 @@ TEST_F(ImportedFile, ANewFileOfHeadRecordsAndEndMarkerLoadsInTqlWithEveryStudent
     EXPECT_EQ(book.roster.getNoteNumber(0), 0);
     EXPECT_EQ(book.roster.getAverage(0), "      ");
     EXPECT_EQ(book.roster.row(0)[core::record::kState], core::record::kLive);
-    EXPECT_EQ(book.columnCount, 30);
+    EXPECT_EQ(book.columnCount(), 30);
     EXPECT_EQ(book.settings.method, core::TotalPoints);
     EXPECT_EQ(book.settings.defaultLayout, core::ScoreGrid);
     EXPECT_DOUBLE_EQ(book.settings.averageScale, 100.0);
     EXPECT_FALSE(book.cipher.isOn());
 }
 
-TEST(NewFile, BeginsWithTheDefaultSettingsAndGrades)
+TEST_F(ImportedFile, ANewFileBeginsWithTheDefaultSettingsAndGrades)
 {
-    const std::vector<std::string> expected = {
-        "#TQL data file: Version Number", "300", "#Parameter Settings", "1 100.000 1 2 30", "#Letter grade information", "0",
-        "4.250000", "4.000000", "3.750000", "3.250000", "3.000000", "2.750000", "2.250000", "2.000000", "1.750000",
-        "1.250000", "1.000000", "0.750000", "0.000000", "#Score information", "\x07" "END", "#Student records"};
-    EXPECT_EQ(newGradebookHead(), expected);
+    const ImportedRecord r = recordOf({padded("Doe, Jane"), padded(""), " 1"});
+    EXPECT_EQ(newFileWith({r}),
+              "#TQL data file: Version Number\r\n300\r\n#Parameter Settings\r\n1 100.000 1 2 30\r\n"
+              "#Letter grade information\r\n0\r\n4.250000\r\n4.000000\r\n3.750000\r\n3.250000\r\n3.000000\r\n"
+              "2.750000\r\n2.250000\r\n2.000000\r\n1.750000\r\n1.250000\r\n1.000000\r\n0.750000\r\n0.000000\r\n"
+              "#Score information\r\n\x07" "END\r\n#Student records\r\n" +
+                  std::string(r.begin(), r.end()) + "\r\n\x07" "END\r\n");
 }
 
 // ------------------------------------------------------------------ cleaning
