@@ -49,20 +49,6 @@ int dispatchCommand(App& app)
     return app.commands.run(app, code);
 }
 
-namespace {
-
-// A core command whose result the user has already been told of: done.
-template <typename Command>
-CommandHandler done(Command command)
-{
-    return [command](App& a) {
-        command(a);
-        return 1;
-    };
-}
-
-}  // namespace
-
 void installCommands(App& app)
 {
     CommandTable& t = app.commands;
@@ -73,25 +59,25 @@ void installCommands(App& app)
     t.set(cmd::KeyReference, showKeyReference);
 
     // Stats
-    t.set(cmd::ComputeAverage, done([](App& a) { return core::computeAverageCommand(a.book, *a.prompter); }));
-    t.set(cmd::ZScores, done([](App& a) { return core::zScoresCommand(a.book, *a.prompter); }));
-    t.set(cmd::DropLow, done([](App& a) { return core::dropLowScoresCommand(a.book); }));
-    t.set(cmd::DropNextLowest, done([](App& a) { return core::dropNextLowestCommand(a.book); }));
-    t.set(cmd::DropHighAndLow, done([](App& a) { return core::dropHighAndLowCommand(a.book); }));
-    t.set(cmd::UndropAll, done([](App& a) { return core::undropAllCommand(a.book); }));
+    t.set(cmd::ComputeAverage, [](App& a) { return core::computeAverageCommand(a.book, *a.prompter); });
+    t.set(cmd::ZScores, [](App& a) { return core::zScoresCommand(a.book, *a.prompter); });
+    t.set(cmd::DropLow, [](App& a) { return core::dropLowScoresCommand(a.book); });
+    t.set(cmd::DropNextLowest, [](App& a) { return core::dropNextLowestCommand(a.book); });
+    t.set(cmd::DropHighAndLow, [](App& a) { return core::dropHighAndLowCommand(a.book); });
+    t.set(cmd::UndropAll, [](App& a) { return core::undropAllCommand(a.book); });
 
     // Roster and layout
-    t.set(cmd::Alphabetize, done([](App& a) {
+    t.set(cmd::Alphabetize, [](App& a) {
         return core::alphabetizeCommand(a.book, a.grid ? a.grid->showNames() : true);
-    }));
-    t.set(cmd::RankByAverage, done([](App& a) { return core::rankByAverageCommand(a.book); }));
+    });
+    t.set(cmd::RankByAverage, [](App& a) { return core::rankByAverageCommand(a.book); });
     t.set(cmd::SortByScore, [](App& a) {
         int column = -1;
         if (!a.grid || a.grid->currentScoreColumn(column) != 1) column = -1;
         // Off a score column core reports "Cursor is not in a score column." and sorts nothing.
         return core::sortByScoreCommand(a.book, column, *a.prompter);
     });
-    t.set(cmd::GroupBySection, done([](App& a) { return core::groupBySectionCommand(a.book); }));
+    t.set(cmd::GroupBySection, [](App& a) { return core::groupBySectionCommand(a.book); });
     t.set(cmd::ExchangeName, [](App& a) {
         // Only what the grid shows changes, not the class; the next turn shows it.
         if (a.grid) a.grid->setShowNames(!a.grid->showNames());

@@ -10,8 +10,7 @@ namespace tql::ui {
 class App;
 
 // Carries out app.shell.pendingCommand: 99 first runs the menu bar and takes
-// the code picked there; then the command table. 1, except that "Sort by
-// score" gives 0 when the cursor is not on a score column.
+// the code picked there; then the command table. The command's result.
 int dispatchCommand(App& app);
 
 // Puts the handlers of every command that exists into app.commands (the rest

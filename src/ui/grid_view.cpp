@@ -13,6 +13,7 @@
 #include "tui/boxes.hpp"
 #include "ui/cell_entry.hpp"
 #include "ui/grid_layout.hpp"
+#include "ui/key_bindings.hpp"
 #include "ui/menus.hpp"
 #include "ui/quick_adder.hpp"
 #include "ui/status_line.hpp"
@@ -100,7 +101,7 @@ struct GradeGridView::Impl {
     void movePage(tui::Form& f, int direction);
     void moveAcross(tui::Form& f, int direction);
     void mouse(tui::Form& f, const Key& key);
-    void openStudentData(tui::Form& f);
+    void runInTurn(tui::Form& f, CommandCode code);
     void raiseFixedWindows();
 };
 
@@ -492,9 +493,10 @@ void GradeGridView::Impl::moveAcross(tui::Form& f, int direction)
         }
 }
 
-void GradeGridView::Impl::openStudentData(tui::Form& f)
+// A command over the grid that does not end its turn (the student data box).
+void GradeGridView::Impl::runInTurn(tui::Form& f, CommandCode code)
 {
-    app.commands.run(app, cmd::StudentData);
+    app.commands.run(app, code);
     if (app.shell.quitRequested) endTurn(f, cmd::SaveAndQuit);
 }
 
@@ -539,7 +541,7 @@ void GradeGridView::Impl::mouse(tui::Form& f, const Key& key)
         lastClickMs = open ? -1 : now;
         lastClickRow = row;
     }
-    if (open) openStudentData(f);
+    if (open) runInTurn(f, cmd::StudentData);
 }
 
 bool GradeGridView::Impl::key(tui::Form& f, Key& key)
@@ -564,10 +566,6 @@ bool GradeGridView::Impl::key(tui::Form& f, Key& key)
         return true;
     case KeyCode::PgUp:
     case KeyCode::PgDn:
-        if (mods == tui::kCtrl) {
-            endTurn(f, key.code == KeyCode::PgUp ? cmd::ScrollLeftPage : cmd::ScrollRightPage);
-            return true;
-        }
         if (mods != tui::kNoMod) break;
         movePage(f, key.code == KeyCode::PgUp ? -1 : 1);
         return true;
@@ -576,7 +574,7 @@ bool GradeGridView::Impl::key(tui::Form& f, Key& key)
         if (scores)
             moveDown(f, &key);
         else
-            openStudentData(f);
+            runInTurn(f, cmd::StudentData);
         return true;
     case KeyCode::Tab:
         if (mods == tui::kNoMod) moveAcross(f, 1);
@@ -592,63 +590,22 @@ bool GradeGridView::Impl::key(tui::Form& f, Key& key)
     default: break;
     }
 
-    // Hot keys.
-    switch (key.code) {
-    case KeyCode::Esc:
-    case KeyCode::F10:
-        if (mods != tui::kNoMod) break;
-        endTurn(f, cmd::OpenMenu);
-        return true;
-    case KeyCode::F1:
-        if (mods != tui::kNoMod) break;
-        endTurn(f, cmd::KeyReference);
-        return true;
-    case KeyCode::F2:
-        if (mods != tui::kNoMod) break;
-        openStudentData(f);
-        return true;
-    case KeyCode::F3:
-    case KeyCode::F4:
-        if (mods != tui::kNoMod) break;
-        // F3 goes to NameList, F4 to ScoreGrid; in the layout already shown they do nothing.
-        if (scores == (key.code == KeyCode::F3)) endTurn(f, cmd::ChangeLayout);
-        return true;
-    case KeyCode::GreyPlus: endTurn(f, cmd::QuickAdder); return true;
-    default: break;
-    }
+    // Alt and a title's hot key opens that pull-down.
     if (key.isChar() && (mods & tui::kAlt)) {
         const char c = static_cast<char>(std::tolower(key.ch));
-        // Alt and a title's hot key opens that pull-down.
         for (const MenuTitleSpec& title : menuTitles())
             if (std::tolower(static_cast<unsigned char>(title.hotKey)) == c) {
                 endTurn(f, cmd::OpenMenu, static_cast<char>(std::toupper(c)));
                 return true;
             }
-        const bool shifted = key.isAltLetterShifted(c);
-        CommandCode code = cmd::None;
-        switch (c) {
-        case 's': code = cmd::Save; break;
-        case 'q': code = cmd::SaveAndQuit; break;
-        case 'a': code = cmd::Alphabetize; break;
-        case 'r': code = cmd::RankByAverage; break;
-        case 'g': code = cmd::GroupBySection; break;
-        case 'x':
-        case 'z': code = cmd::ExchangeName; break;
-        case 'm': code = cmd::AveragingMethod; break;
-        case 'c': code = cmd::ComputeAverage; break;
-        case 'd': code = cmd::Distributions; break;
-        case 'n': code = shifted ? cmd::ClassNote : cmd::StudentNote; break;
-        case 'v': code = shifted ? cmd::ViewClassNote : cmd::ViewStudentNote; break;
-        case '=': code = cmd::QuickAdder; break;
-        default: break;
-        }
-        if (code != cmd::None) {
-            endTurn(f, code);
-            return true;
-        }
     }
-    if (key.isPrintable() && (key.ch == '<' || key.ch == '>')) {
-        endTurn(f, key.ch == '<' ? cmd::ScrollLeft : cmd::ScrollRight);
+    // The hot keys.
+    if (const KeyBinding* b = bindingOf(key, view.layout_)) {
+        if (b->code == cmd::None) return true;
+        if (b->turn == KeyBinding::Turn::Stays)
+            runInTurn(f, b->code);
+        else
+            endTurn(f, b->code);
         return true;
     }
     return false;
@@ -685,15 +642,13 @@ int GradeGridView::quickAdd()
 
 void installGridCommands(App& app)
 {
-    auto on = [&app](CommandCode code, int (*run)(GradeGridView&, CommandCode)) {
-        app.commands.set(code, [code, run](App& a) { return a.grid ? run(*a.grid, code) : 0; });
-    };
-    on(cmd::QuickAdder, [](GradeGridView& g, CommandCode) { return g.quickAdd(); });
-    on(cmd::ChangeLayout, [](GradeGridView& g, CommandCode) { return g.changeLayout(); });
-    on(cmd::SaveDefaultLayout, [](GradeGridView& g, CommandCode) { return g.saveDefaultLayout(); });
+    CommandTable& t = app.commands;
+    t.set(cmd::QuickAdder, [](App& a) { return a.grid ? a.grid->quickAdd() : 0; });
+    t.set(cmd::ChangeLayout, [](App& a) { return a.grid ? a.grid->changeLayout() : 0; });
+    t.set(cmd::SaveDefaultLayout, [](App& a) { return a.grid ? a.grid->saveDefaultLayout() : 0; });
     for (CommandCode c : {cmd::ScrollLeftPage, cmd::ScrollLeft, cmd::ScrollRight, cmd::ScrollRightPage})
-        on(c, [](GradeGridView& g, CommandCode code) { return g.scrollColumns(code); });
-    on(cmd::GoToScore, [](GradeGridView& g, CommandCode) { return g.goToScore(); });
+        t.set(c, [c](App& a) { return a.grid ? a.grid->scrollColumns(c) : 0; });
+    t.set(cmd::GoToScore, [](App& a) { return a.grid ? a.grid->goToScore() : 0; });
 }
 
 }  // namespace tql::ui

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "heap_probe.hpp"
+
 #include "../tui/test_support.hpp"
 #include "core/book_files.hpp"
 #include "core/gradebook_file.hpp"
@@ -337,8 +339,7 @@ TEST_F(ErrorHandlingTest, OutOfMemoryEndsWithStatus5AndARescueFileThatLoads)
     auto runOutOfMemory = [&] {
         session.term.type("<Enter>");
         platform::AllocationFailure failure(0, 1);
-        auto block = std::make_unique<char[]>(100);
-        block[0] = 1;
+        tql::testing::allocateFromTheHeap(100);
     };
     EXPECT_EXIT(runOutOfMemory(), ::testing::ExitedWithCode(5), "");
     // Another run in the same place takes another name.
@@ -360,8 +361,7 @@ TEST_F(ErrorHandlingTest, OutOfMemoryDuringTheRescueStillEndsWithStatus5)
     EXPECT_EXIT(
         {
             platform::AllocationFailure failure(0, platform::AllocationFailure::kEvery);
-            auto block = std::make_unique<char[]>(100);
-            block[0] = 1;
+            tql::testing::allocateFromTheHeap(100);
         },
         ::testing::ExitedWithCode(5), "");
     EXPECT_EQ(dir.read("class.tql"), savedFile);
