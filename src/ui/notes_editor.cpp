@@ -133,9 +133,8 @@ public:
     NoteDialog(const NoteDialog&) = delete;
     NoteDialog& operator=(const NoteDialog&) = delete;
 
-    // kAccept, kCancel or kDelete.
-    // The first run starts in the text area; one after a failed save on the
-    // button that was pressed.
+    // kAccept, kCancel or kDelete. The first run starts in the text area, one
+    // after a failed save on the button that was pressed.
     int run() { return form_.run(); }
     const std::string& text() const { return editor_->text(); }
 
