@@ -6,6 +6,7 @@
 #include "core/statistics.hpp"
 #include "ui/app.hpp"
 #include "tui/boxes.hpp"
+#include "ui/distributions.hpp"
 #include "ui/file_commands.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/key_reference.hpp"
@@ -61,6 +62,7 @@ void installCommands(App& app)
 
     // Stats
     t.set(cmd::ComputeAverage, [](App& a) { return core::computeAverageCommand(a.book, *a.prompter); });
+    t.set(cmd::Distributions, [](App& a) { return showDistributions(a); });
     t.set(cmd::ZScores, [](App& a) { return core::zScoresCommand(a.book, *a.prompter); });
     t.set(cmd::DropLow, [](App& a) { return core::dropLowScoresCommand(a.book); });
     t.set(cmd::DropNextLowest, [](App& a) { return core::dropNextLowestCommand(a.book); });

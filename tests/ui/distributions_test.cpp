@@ -1,0 +1,259 @@
+#include "ui/distributions.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "grid_fixture.hpp"
+#include "ui/dispatch.hpp"
+
+namespace tql::ui {
+namespace {
+
+using tql::testing::GridFixture;
+using Rows = std::vector<std::string>;
+
+const std::string kSide = "\xB3";
+
+// The screen's interior: 18 x 70 at row 2, column 4; the page's lines stand
+// at these rows of it.
+constexpr int kTop = 2;
+constexpr int kLeft = 4;
+constexpr int kLineRows[] = {1, 2, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+
+struct DistributionsFixture : GridFixture {
+    explicit DistributionsFixture(int students = 4) : GridFixture(students) { installCommands(app); }
+
+    // The roster holds the class; the grid shows it.
+    void score(int student, int column, std::string_view text)
+    {
+        roster().putScore(student, column, tui::rightJustified(text, 6));
+        view.loadGrid();
+    }
+    int show(std::string_view keys, int student = -1)
+    {
+        s.term.type(keys);
+        const int result = showDistributions(app, student);
+        EXPECT_EQ(s.term.keysLeft(), 0u) << keys;
+        return result;
+    }
+    // A line of the page as the frame showed it, 70 characters.
+    static std::string line(const tui::Screen& frame, int i)
+    {
+        return frame.rowText(kTop + kLineRows[i]).substr(kLeft, 70);
+    }
+    // The pages shown, one after another: the first two lines of each,
+    // blanks at the ends removed.
+    std::vector<std::string> pages() const
+    {
+        std::vector<std::string> shown;
+        for (const tui::Screen& frame : s.term.frames()) {
+            if (!tql::testing::frameShows(frame, "[ Normalized Distributions ]")) continue;
+            std::string page = std::string(tui::trimmed(line(frame, 0))) + " | " + std::string(tui::trimmed(line(frame, 1)));
+            if (shown.empty() || shown.back() != page) shown.push_back(page);
+        }
+        return shown;
+    }
+    // The last frame that showed the text, rows top to bottom, n columns from column.
+    Rows window(std::string_view showing, int top, int bottom, int column, int n) const
+    {
+        const tui::Screen* frame = nullptr;
+        for (const tui::Screen& f : s.term.frames())
+            if (tql::testing::frameShows(f, showing)) frame = &f;
+        if (!frame) return {"never showed: " + std::string(showing)};
+        Rows rows;
+        for (int r = top; r <= bottom; ++r)
+            rows.push_back(frame->rowText(r).substr(static_cast<std::size_t>(column), static_cast<std::size_t>(n)));
+        return rows;
+    }
+};
+
+std::string padded(std::string text, std::size_t width = 70)
+{
+    text.resize(width, ' ');
+    return text;
+}
+
+TEST(Distributions, ScreenOfANumericColumn)
+{
+    // 40, 45 and 50 of 50 points and a blank: 80, 90 and 100 percent.
+    DistributionsFixture f;
+    f.app.book.column(0)->title = "  Quiz 1";
+    f.app.book.column(0)->points = 50;
+    f.score(0, 0, "40");
+    f.score(1, 0, "45");
+    f.score(2, 0, "50");
+    EXPECT_EQ(f.show("<Enter><Esc>"), 1);
+
+    const std::string rule(59, '\xC4');
+    const std::string cross = "   \xC3" + rule + "\xC5";
+    std::string base = "   \xC3";
+    for (int b = 0; b < 20; ++b) base += b < 19 ? "\xC4\xC4\xC2" : "\xC4\xC4\xB4";
+    // One value in each of the buckets 75-80, 85-90 and 95-100.
+    base.replace(4 + 3 * 15, 2, "\xDF\xDF");
+    base.replace(4 + 3 * 17, 2, "\xDF\xDF");
+    base.replace(4 + 3 * 19, 2, "\xDF\xDF");
+    auto side = [&](const std::string& text) { return kSide + padded(text) + kSide; };
+    const std::string title = "[ Normalized Distributions ]";
+    EXPECT_EQ(f.window("Quiz 1", 1, 20, 3, 72),
+              (Rows{"\xDA" + std::string(21, '\xC4') + title + std::string(21, '\xC4') + "\xBF",
+                    side(""),
+                    side("     Quiz 1                    "),
+                    side("     Column:  1                        "),
+                    side(""),
+                    side("     Average:  90.00          Shown:   3"),
+                    side("     Std dev:   8.16          Error:   1"),
+                    side("     Median:   90.00          Total:   4"),
+                    side(""),
+                    side("   \xDA" + rule + "\xC2 12"),
+                    side(cross + " 10"),
+                    side(cross + "  8"),
+                    side(cross + "  6"),
+                    side(cross + "  4"),
+                    side(cross + "  2"),
+                    side(base + "   "),
+                    side("   0     10    20    30    40    50    60    70    80    90   100"),
+                    side(""),
+                    side("        Next            Prev            Print            Exit  "),
+                    "\xC0" + std::string(70, '\xC4') + "\xD9"}));
+    // Exit: the grid again.
+    f.s.tui.refresh();
+    EXPECT_FALSE(f.s.term.shows(title));
+}
+
+TEST(Distributions, NextAndPrevWithoutScoresStayOnTheAverage)
+{
+    DistributionsFixture f;
+    EXPECT_EQ(f.show("<Enter><Enter><Tab><Enter><Enter><Esc>"), 1);
+    EXPECT_EQ(f.pages(), (std::vector<std::string>{"Normalized Average | "}));
+    // Four blank averages: nothing shown, four errors.
+    const tui::Screen* frame = f.frameShowing("Normalized Average");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(DistributionsFixture::line(*frame, 2), padded("     Average:   0.00          Shown:   0"));
+    EXPECT_EQ(DistributionsFixture::line(*frame, 3), padded("     Std dev:   0.00          Error:   4"));
+}
+
+TEST(Distributions, NextAndPrevVisitTheColumnsInUse)
+{
+    DistributionsFixture f;
+    f.score(0, 0, "10");
+    f.score(1, 3, "x");  // not a number, but an entry
+    f.score(3, 6, "7");
+    // The cursor starts on Next; Tab goes to Prev.
+    EXPECT_EQ(f.show("<Enter><Enter><Enter><Enter><Tab><Enter><Enter><Enter><Enter><Enter><Esc>"), 1);
+    EXPECT_EQ(f.pages(), (std::vector<std::string>{"Normalized Average | ", " | Column:  1", " | Column:  4",
+                                                   " | Column:  7", "Normalized Average | ", " | Column:  7",
+                                                   " | Column:  4", " | Column:  1", "Normalized Average | ",
+                                                   " | Column:  7"}));
+}
+
+TEST(Distributions, StudentPageNamesTheStudentAndTheScoreAsAPercentage)
+{
+    DistributionsFixture f;
+    f.app.book.column(0)->title = "Lab";
+    f.app.book.column(0)->points = 50;
+    f.app.book.column(1)->type = "Let";
+    f.score(1, 0, "45");
+    f.score(1, 1, "B+");
+    f.roster().putAverage(1, " 87.50");
+    f.view.loadGrid();
+    EXPECT_EQ(f.show("<Enter><Enter><Esc>", 1), 1);
+    const Rows heads = {
+        padded("     Normalized Average       Student 2"),
+        padded("                              Score:  87.50"),
+        padded("     Lab" + std::string(9 + 12, ' ') + "Student 2"),
+        padded("     Column:  1               Score:  90.00"),
+        // A letter grade is shown as it stands.
+        padded(std::string(5 + 12 + 12, ' ') + "Student 2"),
+        padded("     Column:  2               Score:     B+"),
+    };
+    Rows shown;
+    for (const char* showing : {"Normalized Average", "Lab ", "Column:  2"}) {
+        const tui::Screen* frame = f.frameShowing(showing);
+        ASSERT_NE(frame, nullptr) << showing;
+        shown.push_back(DistributionsFixture::line(*frame, 0));
+        shown.push_back(DistributionsFixture::line(*frame, 1));
+    }
+    EXPECT_EQ(shown, heads);
+}
+
+TEST(Distributions, LetterChart)
+{
+    DistributionsFixture f(5);
+    f.app.book.column(2)->type = "Let";
+    f.score(0, 2, "A");
+    f.score(1, 2, "A");
+    f.score(2, 2, "A");
+    f.score(3, 2, "b+");
+    f.score(4, 2, "F");
+    EXPECT_EQ(f.show("<Enter><Esc>"), 1);
+    const tui::Screen* frame = f.frameShowing("Column:  3");
+    ASSERT_NE(frame, nullptr);
+    Rows chart;
+    for (int i = 5; i <= 12; ++i) chart.push_back(DistributionsFixture::line(*frame, i));
+
+    const std::string rule(51, '\xC4');
+    const std::string cross = "   \xC3" + rule + "\xC5";
+    std::string base = "   \xC3";
+    for (int b = 0; b < 13; ++b) base += b < 12 ? "\xC4\xC4\xC4\xC2" : "\xC4\xC4\xC4\xB4";
+    // Three A (shown as 2, two half-lines high), one B+ and one F.
+    std::string two = cross;
+    two.replace(4 + 4 * 11, 3, "\xDC\xDC\xDC");
+    base.replace(4 + 4 * 11, 3, "\xDF\xDF\xDF");
+    base.replace(4 + 4 * 9, 3, "\xDF\xDF\xDF");
+    base.replace(4, 3, "\xDF\xDF\xDF");
+    EXPECT_EQ(chart, (Rows{padded("   \xDA" + rule + "\xC2 12"), padded(cross + " 10"), padded(cross + "  8"),
+                           padded(cross + "  6"), padded(cross + "  4"), padded(two + "  2"), padded(base + "   "),
+                           padded("   \xB3 F \xB3 -   D   + \xB3 -   C   + \xB3 -   B   + \xB3 -   A   + \xB3   ")}));
+}
+
+TEST(Distributions, TallBarsAndTheScaleUnit)
+{
+    // 30 values in one bucket: lowered to 29, v = 29 / 12 + 1 = 3, drawn 29 / 3 + 1 = 10 high.
+    DistributionsFixture f(30);
+    for (int i = 0; i < 30; ++i) f.roster().putScore(i, 0, "    77");
+    f.view.loadGrid();
+    EXPECT_EQ(f.show("<Enter><Esc>"), 1);
+    const tui::Screen* frame = f.frameShowing("Column:  1");
+    ASSERT_NE(frame, nullptr);
+    const std::size_t at = 4 + 3 * 15;  // 75 to 80
+    Rows bar;
+    for (int i = 5; i <= 11; ++i) bar.push_back(DistributionsFixture::line(*frame, i).substr(at, 2) + "|" +
+                                                DistributionsFixture::line(*frame, i).substr(64, 3));
+    EXPECT_EQ(bar, (Rows{"\xC4\xC4| 36", "\xDC\xDC| 30", "\xDB\xDB| 24", "\xDB\xDB| 18", "\xDB\xDB| 12",
+                         "\xDB\xDB|  6", "\xDF\xDF|   "}));
+}
+
+TEST(Distributions, ChartLinesForAPrinterWithoutLineCharacters)
+{
+    struct Case {
+        std::string line;
+        std::string upper;
+        std::string lower;
+    };
+    const Case cases[] = {
+        {"   \xDA\xC4\xC4\xC2 12", std::string(10, ' '), "   +--+ 12"},
+        {"   \xC3\xC4\xDC\xDB\xC5  2", "   |  #|   ", "   |-##|  2"},
+        {"   \xC3\xDF\xDF\xC4\xB4   ", "   |## |   ", "   |---|   "},
+        // Letters and signs stay; other characters above 126 and controls go.
+        {"a+ \xB3\x7F\x01", "a+    ", "a+    "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(chartLineForPrinter(c.line, true), c.upper) << c.line;
+        EXPECT_EQ(chartLineForPrinter(c.line, false), c.lower) << c.line;
+    }
+}
+
+TEST(Distributions, FromTheStatsMenuAndAltD)
+{
+    DistributionsFixture f;
+    EXPECT_EQ(f.turn("<Alt-d>"), cmd::Distributions);
+    f.s.term.type("<Esc>");
+    EXPECT_EQ(f.command(cmd::Distributions), 1);
+    EXPECT_TRUE(f.s.term.everShowed("[ Normalized Distributions ]"));
+    EXPECT_EQ(f.s.term.keysLeft(), 0u);
+}
+
+}  // namespace
+}  // namespace tql::ui
