@@ -437,4 +437,11 @@ int NoteFile::deleteNote(int number)
     }
 }
 
+int NoteFile::deleteNoteAndSave(int number)
+{
+    if (deleteNote(number) != 1) return -1;
+    saveGradebook(io_, book_);
+    return 1;
+}
+
 }  // namespace tql::core

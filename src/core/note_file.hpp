@@ -88,6 +88,13 @@ public:
     // student's note number to 0. 1 done, -1 not done.
     int deleteNote(int number);
 
+    // deleteNote, then saves the gradebook as Save does, as saveNote does: the
+    // caller stores 0 in the student's row first, so that no saved row points
+    // to a note the file no longer has. 1 deleted (even when the gradebook
+    // save failed: it said so itself and left `changed` set), -1 not deleted
+    // (nothing written).
+    int deleteNoteAndSave(int number);
+
     // Writes a fresh note file at path (replacing one that is there). False when
     // it could not be made; nothing is shown.
     static bool createEmpty(platform::FileSystem& files, std::string_view path, bool enciphered);

@@ -226,9 +226,15 @@ int editStudentNote(App& app, int student)
             book.changed = wasChanged;
             continue;
         }
-        if (result == kDelete && stored != 0 && notes.deleteNote(stored) == 1) {
+        if (result == kDelete && stored != 0) {
+            const auto wasChanged = book.changed;
+            // Out of the row first: deleting the note saves the gradebook too.
             book.markChanged();
             roster.putNoteNumber(student, 0);
+            if (notes.deleteNoteAndSave(stored) != 1) {
+                roster.putNoteNumber(student, stored);
+                book.changed = wasChanged;
+            }
         }
         break;
     }

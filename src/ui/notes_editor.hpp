@@ -49,7 +49,8 @@ inline constexpr std::size_t kStudentBuffer = 8192;
 std::string noteDateLine(const platform::LocalTime& t);
 
 // The note dialog of the student (8162 characters; Accept, Cancel, Delete).
-// Delete asks "Delete note?" and takes the note out of the note file.
+// Delete asks "Delete note?", takes the note out of the note file and saves
+// the gradebook with the student's note number cleared, as Accept saves it.
 int editStudentNote(App& app, int student);
 // "[ name ]" over the student's note, read only; "No note available." when the
 // student has none, "Error: can't load note." when it cannot be read.

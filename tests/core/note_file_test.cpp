@@ -132,6 +132,30 @@ TEST_F(NoteFileTest, GradebookThatCannotBeSavedAfterTheNoteIsReportedAndStaysCha
     EXPECT_EQ(shown.back(), "status 2: FILE ERROR!");
 }
 
+TEST_F(NoteFileTest, DeletingANoteSavesTheGradebookWithTheRowCleared)
+{
+    writeNotes(kPlain + kSep + "\n1 <Al_Sm> \ntext" + kSep);
+    addStudent("Al Smith", 0);
+    book.markChanged();
+    ASSERT_EQ(noteFile().deleteNoteAndSave(1), 1);
+    EXPECT_EQ(notes(), crlf(kPlain + kSep + "\n0 <Al_Sm>\ntext" + kSep));
+    EXPECT_EQ(book.changed, 0);
+    EXPECT_EQ(prompter.take(), (std::vector<std::string>{"status 1: Saving file...", "status 1: File saved."}));
+    ClassBook loaded;
+    loaded.bookFile = book.bookFile;
+    ASSERT_EQ(readGradebook(io, loaded), 1);
+    EXPECT_EQ(loaded.roster.getNoteNumber(0), 0);
+
+    // A note that cannot be deleted saves nothing.
+    std::filesystem::remove(dir.path() / "class.tql");
+    book.markChanged();
+    faulty.failRenames({EIO, 1, 1});
+    EXPECT_EQ(noteFile().deleteNoteAndSave(2), -1);
+    faulty.clearFaults();
+    EXPECT_FALSE(dir.has("class.tql"));
+    EXPECT_EQ(book.changed, 1);
+}
+
 TEST_F(NoteFileTest, NumbersInTheFileIncludeOrphanedNotes)
 {
     // Note 2 is in the file, but no row points to it any more (its student

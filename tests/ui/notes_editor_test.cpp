@@ -191,8 +191,10 @@ TEST(StudentNote, DeleteAsksFirst)
                     "\xC0" + std::string(40, '\xC4') + "\xD9"}));
 
     EXPECT_EQ(f.roster().getNoteNumber(0), 0);
-    EXPECT_EQ(f.app.book.changed, 1);
     EXPECT_EQ(f.notes(), tql::testing::crlf(kPlain + kSep + "\n0 <Al_Sm>\nAbout Al" + kSep));
+    // The gradebook is saved with it, so no saved row points to the deleted note.
+    EXPECT_EQ(f.app.book.changed, 0);
+    EXPECT_EQ(f.saved().roster.getNoteNumber(0), 0);
 
     // On a student without a note there is nothing to delete.
     EXPECT_EQ(f.edit(1, "<Esc><Tab><Tab><Enter><Enter>"), 1);
