@@ -13,6 +13,7 @@
 #include "ui/menus.hpp"
 #include "ui/notes_editor.hpp"
 #include "ui/roster_dialogs.hpp"
+#include "ui/student_box.hpp"
 #include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
@@ -91,6 +92,9 @@ void installCommands(App& app)
 
     // Notes (Edit menu)
     installNoteCommands(app);
+
+    // The student data box
+    installStudentBox(app);
 
     // The quick adder, the layouts and the column scrolling belong to the grid.
     installGridCommands(app);

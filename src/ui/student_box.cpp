@@ -1,0 +1,321 @@
+#include "ui/student_box.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/roster_grid.hpp"
+#include "core/student_record.hpp"
+#include "core/text.hpp"
+#include "tui/form.hpp"
+#include "tui/sled.hpp"
+#include "tui/text_util.hpp"
+#include "ui/app.hpp"
+#include "ui/cell_entry.hpp"
+#include "ui/commands.hpp"
+#include "ui/distributions.hpp"
+#include "ui/grid_view.hpp"
+#include "ui/notes_editor.hpp"
+#include "ui/roster_sync.hpp"
+
+namespace tql::ui {
+
+namespace {
+
+using tui::Key;
+using tui::KeyCode;
+
+// What ended a pass of the box.
+enum Action : int {
+    kDone = 1,
+    kNext,
+    kPrev,
+    kEdit,
+    kView,
+    kUndo,
+    kCompute,
+    kDistributions,
+    kQuit,
+};
+
+constexpr tui::Rect kInterior{5, 7, 16, 67};
+constexpr int kListRows = 10;
+constexpr int kListWidth = 47;
+constexpr int kInfoWidth = 26;
+constexpr int kPointsWidth = 13;
+constexpr int kGradeWidth = 3;
+constexpr const char* kNoteLeft = "\x10";   // ►
+constexpr const char* kNoteRight = "\x11";  // ◄
+
+// The keys the box's cells leave to the form: its movement, and Enter, which
+// goes on to the next field (in the score list, the next score).
+bool cellMovementKey(const Key& key) { return isFormMovementKey(key) || key.is(KeyCode::Enter); }
+
+bool altLetter(const Key& key, char letter)
+{
+    return key.isChar() && (key.mods & tui::kAlt) && std::tolower(key.ch) == letter;
+}
+
+// "%3d)%s  %s": the column's number, its title and its date, each as wide as
+// the file keeps it.
+std::string scoreInfoText(const core::ScoreInfo& info, int k)
+{
+    return core::format("%3d)%s  %s", k + 1, tui::fitted(info.title, core::ScoreInfo::kTitleChars).c_str(),
+                        tui::fitted(info.date, core::ScoreInfo::kDateChars).c_str());
+}
+
+bool whole(float x) { return std::floor(x) == x; }
+
+class StudentBox {
+public:
+    explicit StudentBox(App& app);
+    ~StudentBox() { app_.tui.hide(form_.window()); }
+    StudentBox(const StudentBox&) = delete;
+    StudentBox& operator=(const StudentBox&) = delete;
+
+    // Fills the form from roster row i.
+    void fill(int i);
+    // Puts the form's edit copies (name, ID, grade, scores) into roster row i.
+    void store(int i);
+    int run() { return form_.run(); }
+    void hide() { app_.tui.hide(form_.window()); }
+
+private:
+    // The cells of the name and the ID number, with the name rule (the names
+    // the box's handlers have always had).
+    CellField& fnName();
+    CellField& fnID();
+    CellField& cell(const char* name, int row, int column, int width, int capacity);
+    void buildNoteFrame();
+    void buildScoreList();
+    bool key(tui::Form& form, Key& key);
+
+    App& app_;
+    tui::Form form_;
+    CellField* name_ = nullptr;
+    CellField* id_ = nullptr;
+    CellField* grade_ = nullptr;
+    tui::TextField* average_ = nullptr;
+    tui::TextField* markLeft_ = nullptr;
+    tui::TextField* markRight_ = nullptr;
+    tui::Sled* scores_ = nullptr;
+    int scoreColumn_ = -1;
+    tui::Button* done_ = nullptr;
+};
+
+StudentBox::StudentBox(App& app) : app_(app), form_(app.tui, kInterior, tui::KeyConvention::Form)
+{
+    form_.label(0, 0, "   Name:");
+    name_ = &fnName();
+    form_.label(0, 36, "Aver:");
+    average_ = &form_.addProtected("fnAver", 0, 41, static_cast<int>(core::record::kAverageChars));
+    buildNoteFrame();
+    form_.label(1, 0, "   ID:");
+    id_ = &fnID();
+    form_.label(1, 36, "Grade:");
+    grade_ = &cell("FLD_grade", 1, 42, kGradeWidth, kGradeWidth);
+    form_.addButton("fnViewButt", 1, 56, "View", kView);
+    form_.addButton("fnEditButt", 3, 56, "Edit", kEdit);
+    buildScoreList();
+    form_.addButton("fnNextButt", 6, 56, "Next", kNext);
+    form_.addButton("fnPrevButt", 8, 56, "Prev", kPrev);
+    form_.addButton("fnUndoButt", 11, 56, "Undo", kUndo);
+    done_ = &form_.addButton("fnDoneButt", 14, 56, "Done", kDone);
+    form_.enterOnLastEnds = false;
+    form_.onKey = [this](tui::Form& f, Key& k) { return key(f, k); };
+}
+
+CellField& StudentBox::cell(const char* name, int row, int column, int width, int capacity)
+{
+    auto& f = form_.add(std::make_unique<CellField>(app_, name, column, width, capacity, row));
+    f.passes = cellMovementKey;
+    return f;
+}
+
+CellField& StudentBox::fnName()
+{
+    const int chars = static_cast<int>(core::record::kNameChars);
+    return cell("FLD_name", 0, 8, chars, chars);
+}
+
+CellField& StudentBox::fnID()
+{
+    const int chars = static_cast<int>(core::record::kIdChars);
+    return cell("FLD_id", 1, 8, chars, chars);
+}
+
+// A small frame from row 0, column 55 to row 4, column 64, "Note" in its top
+// edge between the two note marks, around the View and Edit buttons.
+void StudentBox::buildNoteFrame()
+{
+    form_.label(0, 55, "\xDA\xC4");
+    form_.label(0, 58, "Note");
+    form_.label(0, 63, "\xC4\xBF");
+    for (int r = 1; r <= 3; ++r) {
+        form_.label(r, 55, "\xB3");
+        form_.label(r, 64, "\xB3");
+    }
+    form_.label(4, 55, "\xC0" + std::string(8, '\xC4') + "\xD9");
+    markLeft_ = &form_.addProtected("fnNoteFlagL", 0, 57, 1);
+    markRight_ = &form_.addProtected("fnNoteFlagR", 0, 62, 1);
+}
+
+// One row per score column: its description, the student's score and the
+// points/weight text, the texts made once, when the box opens.
+void StudentBox::buildScoreList()
+{
+    const core::ClassBook& book = app_.book;
+    tui::Sled& list = form_.addSled("sled", 3, 3, kListRows, kListWidth);
+    scores_ = &list;
+    const int info = list.columnCount();
+    list.addProtected("FLD_ScoreInfo", 0, kInfoWidth);
+    scoreColumn_ = list.columnCount();
+    const int width = static_cast<int>(core::record::kScoreChars);
+    auto& score = list.addColumn(std::make_unique<CellField>(app_, "FLD_sledscore", 27, width, width));
+    score.passes = cellMovementKey;
+    score.kindOf = [this, &list] { return scoreCellKind(app_.book, list.currentRow()); };
+    const int points = list.columnCount();
+    list.addProtected("fnPtsWt", 34, kPointsWidth);
+    list.setRowCount(book.columnCount());
+    for (int k = 0; k < book.columnCount(); ++k) {
+        const core::ScoreInfo& column = *book.column(k);
+        list.setCell(k, info, scoreInfoText(column, k));
+        list.setCell(k, points, pointsWeightText(column, book.settings.method));
+    }
+}
+
+void StudentBox::fill(int i)
+{
+    const core::RosterGrid& roster = app_.book.roster;
+    std::span<const std::uint8_t> row = roster.row(i);
+    name_->setValue(core::fieldText(row, core::record::kName));
+    id_->setValue(core::fieldText(row, core::record::kId));
+    grade_->setValue(core::fieldText(row, core::record::kGrade));
+    average_->setValue(core::fieldText(row, core::record::kAverage));
+    const bool note = core::noteNumberOf(row) != 0;
+    markLeft_->setValue(note ? kNoteLeft : " ");
+    markRight_->setValue(note ? kNoteRight : " ");
+    for (int k = 0; k < scores_->rowCount(); ++k)
+        scores_->setCell(k, scoreColumn_, core::fieldText(row, core::record::score(k)));
+}
+
+void StudentBox::store(int i)
+{
+    core::RosterGrid& roster = app_.book.roster;
+    std::vector<std::uint8_t> row(roster.rowLength());
+    if (roster.getRow(i, row) != 1) return;
+    core::setFieldText(row, core::record::kName, name_->value());
+    core::setFieldText(row, core::record::kId, id_->value());
+    core::setFieldText(row, core::record::kGrade, grade_->value());
+    for (int k = 0; k < scores_->rowCount(); ++k)
+        core::setFieldText(row, core::record::score(k), scores_->cell(k, scoreColumn_));
+    roster.putRow(i, row);
+}
+
+// Besides the fields' own keys: Up and Down step through the fields in their
+// order (in the score list through the scores), Esc goes to Done and
+// Ctrl+Enter presses it, and the action keys end the pass. In the score list
+// PgUp and PgDn scroll it; Ctrl+PgUp and Ctrl+PgDn are the previous and the
+// next student there.
+bool StudentBox::key(tui::Form& form, Key& key)
+{
+    const bool inList = form.current() == scores_;
+    auto end = [&](Action action) {
+        form.end(action);
+        return true;
+    };
+    if (key.is(KeyCode::Esc)) {
+        form.focus(*done_);
+        return true;
+    }
+    if (key.is(KeyCode::Enter, tui::kCtrl)) {
+        form.focus(*done_);
+        form.press(*done_);
+        return true;
+    }
+    if (key.is(KeyCode::PgDn, tui::kCtrl) || (!inList && key.is(KeyCode::PgDn))) return end(kNext);
+    if (key.is(KeyCode::PgUp, tui::kCtrl) || (!inList && key.is(KeyCode::PgUp))) return end(kPrev);
+    if (!inList && (key.code == KeyCode::Up || key.code == KeyCode::Down) && (key.mods & ~tui::kCtrl) == 0) {
+        form.dispatch(Key::of(KeyCode::Tab, key.code == KeyCode::Up ? tui::kShift : tui::kNoMod));
+        return true;
+    }
+    // Shift with Alt+N and Alt+V is the class note's, not the student's.
+    if (altLetter(key, 'n') && !key.isAltLetterShifted('n')) return end(kEdit);
+    if (altLetter(key, 'v') && !key.isAltLetterShifted('v')) return end(kView);
+    if (altLetter(key, 'c')) return end(kCompute);
+    if (altLetter(key, 'd')) return end(kDistributions);
+    if (altLetter(key, 'q')) return end(kQuit);
+    return false;
+}
+
+}  // namespace
+
+std::string pointsWeightText(const core::ScoreInfo& info, std::int16_t method)
+{
+    if (info.atDefaults()) return {};
+    const auto p = static_cast<float>(info.points);
+    const auto w = static_cast<float>(info.weight);
+    const std::string points = whole(p)  ? core::format("%2.0f ", static_cast<double>(p))
+                               : p > 100 ? core::format("%2.1f", static_cast<double>(p))
+                                         : core::format("%2.1f ", static_cast<double>(p));
+    const std::string weight = whole(w)  ? core::format(" %2.0f", static_cast<double>(w))
+                               : w > 10  ? core::format("%2.2f", static_cast<double>(w))
+                                         : core::format(" %2.2f", static_cast<double>(w));
+    const bool letter = info.isLetterColumn();
+    if (method == core::WeightedAverage || method == core::GradepointAverage)
+        return letter ? "x " + weight : "/" + points + "x" + weight;
+    return letter ? std::string() : "/" + points;
+}
+
+int openStudentBox(App& app, int student)
+{
+    RosterAccess access(app);
+    core::RosterGrid& roster = app.book.roster;
+    if (student < 0 || student >= roster.count()) return 0;
+    StudentBox box(app);
+    int i = student;
+    // Should the program have to stop, what the box holds goes where Done would put it.
+    RosterSync::HandOver rescue = app.sync.handOver([&] { box.store(i); });
+    for (;;) {
+        box.fill(i);
+        const int ended = box.run();
+        const bool closing = ended != kNext && ended != kPrev && ended != kEdit && ended != kView &&
+                             ended != kUndo && ended != kCompute && ended != kDistributions;
+        if (closing) box.hide();
+        if (ended != kUndo) box.store(i);
+        // The grid behind the box shows the student as stored.
+        app.sync.showRoster();
+        switch (ended) {
+        case kNext:
+        case kPrev: {
+            const int to = ended == kNext ? i + 1 : i - 1;
+            if (to < 0 || to >= roster.count()) break;
+            i = to;
+            if (app.grid) app.grid->moveToStudent(i);
+            break;
+        }
+        case kEdit: editStudentNote(app, i); break;
+        case kView: viewStudentNote(app, i); break;
+        case kCompute: app.commands.run(app, cmd::ComputeAverage); break;
+        case kDistributions: showDistributions(app, i); break;
+        case kQuit:
+            // Taken by the grid as if it had been pressed there: Save & Quit.
+            app.tui.feedKey(Key::alt('q'));
+            break;
+        default: break;
+        }
+        if (closing) return 1;
+    }
+}
+
+void installStudentBox(App& app)
+{
+    app.commands.set(cmd::StudentData, [](App& a) {
+        return openStudentBox(a, a.grid ? a.grid->currentStudentIndex() : 0);
+    });
+}
+
+}  // namespace tql::ui
