@@ -25,13 +25,20 @@ Tui::~Tui() { terminal_.setRefusalTone(nullptr); }
 
 void Tui::refresh()
 {
+    if (frameHook_) frameHook_();
     // A changed stack may compose to the same screen; the terminals themselves
     // send (or keep) only a frame that differs from the last.
     if (!stack_.changed() && presented_) return;
-    repaint();
+    present();
 }
 
 void Tui::repaint()
+{
+    if (frameHook_) frameHook_();
+    present();
+}
+
+void Tui::present()
 {
     stack_.compose(screen_);
     terminal_.present(screen_);

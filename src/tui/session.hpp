@@ -61,6 +61,9 @@ public:
 
     // Called about every intervalMs while readKey waits (the status-line clock).
     void setIdleHook(std::function<void()> hook, int intervalMs = 250);
+    // Called before every frame is presented, so that what follows from a change
+    // (the status line's change mark) shows in the same frame as the change.
+    void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
     // check() returns the termination signal received, or 0; onSignal(signal) is
     // called once per signal while a key is awaited (the program saves the work
     // and ends; should it return, readKey goes on waiting for keys).
@@ -84,6 +87,7 @@ public:
 
 private:
     std::optional<Key> fromTerminal(int timeoutMs);
+    void present();
     void checkTermination();
 
     Terminal& terminal_;
@@ -98,6 +102,7 @@ private:
     std::deque<Key> fed_;
     std::deque<Key> typedAhead_;
     std::function<void()> idleHook_;
+    std::function<void()> frameHook_;
     int idleIntervalMs_ = 250;
     std::function<int()> terminationCheck_;
     std::function<void(int)> onTermination_;

@@ -147,6 +147,7 @@ int Shell::startUp()
             [this] {
                 if (grid_) grid_->destroyGrid();
                 tui_->setIdleHook(nullptr);
+                tui_->setFrameHook(nullptr);
                 app_->status = nullptr;
                 status_.reset();
                 app_->backdrop = nullptr;
@@ -181,6 +182,7 @@ int Shell::startUp()
     app.status = status_.get();
     status_->open();
     tui_->setIdleHook([line = status_.get()] { line->idle(); });
+    tui_->setFrameHook([line = status_.get()] { line->followSource(); });
 
     menuBar_->paint();
 
@@ -215,6 +217,7 @@ void Shell::shutDown()
         // The password stays in memory no longer than the program needs it.
         app.book.cipher.turnOff();
         tui_->setIdleHook(nullptr);
+        tui_->setFrameHook(nullptr);
         app.status = nullptr;
         status_.reset();
         bookStatus_.reset();
