@@ -64,6 +64,8 @@ public:
     // The cursor leaves (runs onLeave).
     virtual void leaving(Form& form);
     virtual bool isButton() const { return false; }
+    // Ctrl+C reaches the field as a key (elsewhere it does nothing).
+    virtual bool takesCtrlC() const { return false; }
 
     // Offers the key to the handlers attached (onKey; a sled offers it to the
     // current cell's first); true when one took it.

@@ -67,7 +67,15 @@ void Tui::checkTermination()
     if (onTermination_) onTermination_(signal);
 }
 
-Key Tui::readKey()
+Key Tui::readKey(bool ctrlCIsKey)
+{
+    for (;;) {
+        Key k = nextKey();
+        if (ctrlCIsKey || !k.isCtrlC()) return k;
+    }
+}
+
+Key Tui::nextKey()
 {
     if (!fed_.empty()) {
         Key k = fed_.front();
@@ -91,11 +99,14 @@ Key Tui::readKey()
     }
 }
 
-std::optional<Key> Tui::pollKey()
+std::optional<Key> Tui::pollKey(bool ctrlCIsKey)
 {
-    if (!fed_.empty() || !typedAhead_.empty()) return readKey();
-    if (!terminal_.keyWaiting()) return std::nullopt;
-    return fromTerminal(0);
+    for (;;) {
+        std::optional<Key> k;
+        if (!fed_.empty() || !typedAhead_.empty()) k = nextKey();
+        else if (terminal_.keyWaiting()) k = fromTerminal(0);
+        if (!k || ctrlCIsKey || !k->isCtrlC()) return k;
+    }
 }
 
 bool Tui::keyWaiting()

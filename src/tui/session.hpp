@@ -49,10 +49,12 @@ public:
     // The next key: fed keys first, then keys that arrived during a pause, then
     // the terminal. Presents the screen before waiting; calls the idle hook while
     // waiting. A plain Insert key from the terminal switches the Insert flag here,
-    // as the PC keyboard does; a fed Insert key does not.
-    Key readKey();
+    // as the PC keyboard does; a fed Insert key does not. Ctrl+C does nothing on
+    // any screen, as Ctrl-Break did: it is passed over, unless the reader takes
+    // it as a key of its own (a text editor's Copy).
+    Key readKey(bool ctrlCIsKey = false);
     // A key when one is already there, without waiting.
-    std::optional<Key> pollKey();
+    std::optional<Key> pollKey(bool ctrlCIsKey = false);
     bool keyWaiting();
     // The next readKey returns this key (several fed keys come in order).
     void feedKey(const Key& key) { fed_.push_back(key); }
@@ -87,6 +89,7 @@ public:
 
 private:
     std::optional<Key> fromTerminal(int timeoutMs);
+    Key nextKey();
     void present();
     void checkTermination();
 
