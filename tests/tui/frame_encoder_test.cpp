@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <random>
+
+#include "tui/colours.hpp"
 
 #include "vt_model.hpp"
 
@@ -11,27 +15,33 @@ namespace {
 
 using testing_vt::VtModel;
 
-constexpr ColourDepth kAllDepths[] = {ColourDepth::Monochrome, ColourDepth::Colours16,
+constexpr ColourDepth kAllDepths[] = {ColourDepth::Monochrome, ColourDepth::Colours16, ColourDepth::Colours16Vga,
                                       ColourDepth::Colours256, ColourDepth::TrueColour};
 
+// The pen a terminal writes a cell of this attribute with: what the attribute's
+// own SGR parameters give from the terminal's reset state.
+testing_vt::Pen penFor(std::uint8_t attr, ColourDepth depth)
+{
+    VtModel one(1, 1);
+    one.feed("\x1b[" + sgrParameters(attr, depth) + "m ");
+    return one.at(0, 0).pen;
+}
+
 // What the screen must look like on a terminal: every cell's character, and
-// the colours a full repaint gives it (a blank shows only its background).
+// the colours of its attribute (a blank shows only its background).
 void expectShows(const VtModel& vt, const Screen& screen, ColourDepth depth)
 {
-    FrameEncoder fresh(depth);
-    VtModel reference;
-    reference.feed(fresh.encode(screen));
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             const auto& got = vt.at(r, c);
-            const auto& want = reference.at(r, c);
+            const testing_vt::Pen want = penFor(screen.at(r, c).attr, depth);
             ASSERT_EQ(got.ch, cp437ToUnicode(screen.at(r, c).ch)) << "at " << r << "," << c;
             bool blank = got.ch == ' ' || got.ch == 0xA0;
-            ASSERT_EQ(got.pen.bg, want.pen.bg) << "at " << r << "," << c;
-            ASSERT_EQ(got.pen.reverse, want.pen.reverse) << "at " << r << "," << c;
+            ASSERT_EQ(got.pen.bg, want.bg) << "at " << r << "," << c;
+            ASSERT_EQ(got.pen.reverse, want.reverse) << "at " << r << "," << c;
             if (!blank) {
-                ASSERT_EQ(got.pen.fg, want.pen.fg) << "at " << r << "," << c;
-                ASSERT_EQ(got.pen.bold, want.pen.bold) << "at " << r << "," << c;
+                ASSERT_EQ(got.pen.fg, want.fg) << "at " << r << "," << c;
+                ASSERT_EQ(got.pen.bold, want.bold) << "at " << r << "," << c;
             }
         }
     }
@@ -136,12 +146,23 @@ TEST(FrameEncoder, ColourAsTheTerminalCanShowIt)
         const char* sgr;
     } cases[] = {
         {0x1F, ColourDepth::Colours16, "97;44"},
+        {0x17, ColourDepth::Colours16, "37;44"},
+        {0x30, ColourDepth::Colours16, "30;46"},
         {0x1F, ColourDepth::Colours256, "38;5;231;48;5;19"},
         {0x1F, ColourDepth::TrueColour, "38;2;255;255;255;48;2;0;0;170"},
         {0x06, ColourDepth::TrueColour, "38;2;170;85;0;48;2;0;0;0"},  // brown, not dark yellow
         {0x06, ColourDepth::Colours256, "38;5;130;48;5;16"},
         {0x9E, ColourDepth::Colours16, "93;104"},  // bit 7: bright background, no blinking
-        {0x3E, ColourDepth::Colours16, "93;46"},
+        // Pairs given other colours on xterm's palette, and kept on the PC's.
+        {0x3E, ColourDepth::Colours16, "93;100"},
+        {0x3F, ColourDepth::Colours16, "97;100"},
+        {0x7E, ColourDepth::Colours16, "30;47"},
+        {0x7F, ColourDepth::Colours16, "34;47"},
+        {0x3E, ColourDepth::Colours16Vga, "93;46"},
+        {0x7E, ColourDepth::Colours16Vga, "93;47"},
+        {0x7E, ColourDepth::Colours256, "38;5;227;48;5;248"},
+        {0x7E, ColourDepth::TrueColour, "38;2;255;255;85;48;2;170;170;170"},
+        {0x08, ColourDepth::Colours256, "38;5;240;48;5;16"},
         {0x70, ColourDepth::Monochrome, "0;7"},
         {0x0F, ColourDepth::Monochrome, "0;1"},
         {0x07, ColourDepth::Monochrome, "0"},
@@ -161,7 +182,9 @@ TEST(FrameEncoder, DepthFromTheEnvironment)
         {{"xterm-256color", "", false}, ColourDepth::Colours256},
         {{"tmux-256color", "", false}, ColourDepth::Colours256},
         {{"xterm", "", false}, ColourDepth::Colours16},
-        {{"linux", "", false}, ColourDepth::Colours16},
+        {{"xterm", "", false, true}, ColourDepth::Colours256},  // xterm, VTE, mlterm say so themselves
+        {{"xterm-mono", "", false, true}, ColourDepth::Monochrome},
+        {{"linux", "", false}, ColourDepth::Colours16Vga},
         {{"xterm-direct", "", false}, ColourDepth::TrueColour},
         {{"xterm-256color", "truecolor", true}, ColourDepth::Monochrome},
         {{"dumb", "", false}, ColourDepth::Monochrome},
@@ -172,6 +195,82 @@ TEST(FrameEncoder, DepthFromTheEnvironment)
     };
     for (const Case& c : cases)
         EXPECT_EQ(colourDepthFor(c.env), c.depth) << c.env.term << " / " << c.env.colorTerm;
+}
+
+// Every pair of colours of every scheme reads on xterm's default 16 colours
+// (TERM=xterm, the default of xterm and mlterm) at least as well as it did on
+// the PC, or at 7:1 or better; and no two attributes of one scheme look alike.
+TEST(FrameEncoder, SixteenColoursReadAsWellAsThePc)
+{
+    struct Rgb {
+        double r, g, b;
+    };
+    // By PC colour number, and by ANSI colour number.
+    constexpr Rgb kPc[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                             {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                             {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                             {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+    constexpr Rgb kXterm[16] = {{0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
+                                {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
+                                {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    auto luminance = [](Rgb c) {
+        auto channel = [](double v) {
+            v /= 255;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    auto contrast = [&](Rgb a, Rgb b) {
+        double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    auto terminalPair = [](std::uint8_t attr) {
+        const testing_vt::Pen pen = penFor(attr, ColourDepth::Colours16);
+        return std::pair{pen.fg, pen.bg};
+    };
+    struct Row {
+        ColourScheme scheme;
+        int slot;
+        double pc, xterm;  // the contrasts, to a twentieth
+    };
+    const Row rows[] = {
+        {ColourScheme::Colour, slot::Field, 2.9, 4.0},
+        {ColourScheme::Colour, slot::FieldCursor, 2.2, 16.7},
+        {ColourScheme::Colour, slot::Dialog, 7.3, 10.6},
+        {ColourScheme::Colour, slot::GridCell, 13.3, 9.4},
+        {ColourScheme::Colour, slot::GridCellCursor, 2.2, 16.7},
+        {ColourScheme::Colour, slot::GridBackground, 5.7, 7.5},
+        {ColourScheme::Colour, slot::MenuItemCursor, 2.3, 7.5},
+        {ColourScheme::Colour, slot::MenuHotKey, 2.7, 3.7},
+        {ColourScheme::Colour, slot::Status, 4.6, 4.75},
+        {ColourScheme::Colour, slot::Shadow, 2.8, 5.2},
+        {ColourScheme::SchemeL, slot::FieldCursor, 9.0, 16.7},
+        {ColourScheme::SchemeL, slot::Backdrop, 1.0, 1.0},
+        {ColourScheme::SchemeB, slot::MenuHotKey, 2.3, 7.5},
+        {ColourScheme::SchemeB, slot::MenuItem, 9.0, 16.7},
+    };
+    for (const Row& row : rows) {
+        const std::uint8_t attr = ColourTable(row.scheme)[row.slot];
+        const auto [fg, bg] = terminalPair(attr);
+        EXPECT_NEAR(contrast(kPc[attr & 15], kPc[attr >> 4]), row.pc, 0.05) << int(row.scheme) << "/" << row.slot;
+        EXPECT_NEAR(contrast(kXterm[fg], kXterm[bg]), row.xterm, 0.05) << int(row.scheme) << "/" << row.slot;
+    }
+    for (ColourScheme scheme : {ColourScheme::Colour, ColourScheme::SchemeL, ColourScheme::SchemeB}) {
+        const ColourTable table(scheme);
+        std::map<std::pair<int, int>, std::uint8_t> seen;
+        for (int s = 0; s < slot::Count; ++s) {
+            const std::uint8_t attr = table[s];
+            const auto pair = terminalPair(attr);
+            ASSERT_TRUE(pair.first >= 0 && pair.second >= 0) << "slot " << s;
+            const double pc = contrast(kPc[attr & 15], kPc[attr >> 4]);
+            const double xterm = contrast(kXterm[pair.first], kXterm[pair.second]);
+            EXPECT_GE(xterm + 1e-9, std::min(pc, 7.0)) << "scheme " << int(scheme) << " slot " << s;
+            auto [at, fresh] = seen.emplace(pair, attr);
+            EXPECT_TRUE(fresh || at->second == attr)
+                << "scheme " << int(scheme) << ": " << int(attr) << " looks like " << int(at->second);
+        }
+    }
 }
 
 TEST(FrameEncoder, Cp437GoesOutAsUtf8)
