@@ -145,16 +145,6 @@ void appendMono(std::string& out, std::pair<int, int> style)
 
 bool isBlank(std::uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
 
-const std::array<std::string, 256>& utf8Table()
-{
-    static const std::array<std::string, 256> table = [] {
-        std::array<std::string, 256> t;
-        for (int i = 0; i < 256; ++i) t[i] = cp437ToUtf8(std::string(1, static_cast<char>(i)));
-        return t;
-    }();
-    return table;
-}
-
 int digitCount(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
@@ -172,6 +162,7 @@ TerminalEnvironment TerminalEnvironment::fromProcess()
     };
     env.noColor = set("NO_COLOR");
     env.shows256 = set("XTERM_VERSION") || set("VTE_VERSION") || set("MLTERM") || set("KONSOLE_VERSION");
+    env.charset = localeCharset();
     return env;
 }
 
@@ -202,8 +193,8 @@ std::string sgrParameters(std::uint8_t attr, ColourDepth depth)
     return out;
 }
 
-FrameEncoder::FrameEncoder(ColourDepth depth, std::string programName)
-    : depth_(depth), programName_(std::move(programName))
+FrameEncoder::FrameEncoder(ColourDepth depth, std::string programName, TerminalCharset charset)
+    : depth_(depth), programName_(std::move(programName)), charset_(std::move(charset))
 {
 }
 
@@ -248,7 +239,9 @@ void FrameEncoder::repaint(const Screen& screen, std::string& out)
     // Clear in the terminal's own colours, so that what lies beyond our 80 x 25
     // in a larger terminal is blank.
     out += "\x1b[0m\x1b[2J";
-    // After the reset only the plain style of no colours is known.
+    // After the reset only the plain style of no colours is known. The
+    // terminal's character set is known only while the program alone sets it.
+    if (charset_.usesLineDrawing()) g0_ = kUnknown;
     pen_.reset();
     if (depth_ == ColourDepth::Monochrome) pen_ = penOf(0x07);
     row_ = column_ = kUnknown;
@@ -260,6 +253,8 @@ void FrameEncoder::repaint(const Screen& screen, std::string& out)
 void FrameEncoder::showNotice(std::string& out)
 {
     out += "\x1b[0m\x1b[?25l\x1b[2J";
+    if (g0_ != kAscii) out += "\x1b(B";
+    g0_ = kAscii;
     pen_.reset();
     row_ = column_ = kUnknown;
     cursorVisible_ = 0;
@@ -320,9 +315,20 @@ void FrameEncoder::putCell(int row, int column, const Cell& cell, std::string& o
 {
     moveTo(row, column, out);
     if (!penFits(cell)) setPen(cell.attr, out);
-    out += utf8Table()[cell.ch];
+    appendGlyph(cell.ch, out);
     row_ = row;
     column_ = column + 1 >= kColumns ? kPastEdge : column + 1;
+}
+
+void FrameEncoder::appendGlyph(std::uint8_t ch, std::string& out)
+{
+    const TerminalCharset::Glyph& glyph = charset_.glyph(ch);
+    const int set = glyph.lineDrawing ? kLineDrawing : kAscii;
+    if (g0_ != set) {
+        out += glyph.lineDrawing ? "\x1b(0" : "\x1b(B";
+        g0_ = set;
+    }
+    out += glyph.bytes;
 }
 
 void FrameEncoder::moveTo(int row, int column, std::string& out)
@@ -341,11 +347,12 @@ void FrameEncoder::moveTo(int row, int column, std::string& out)
         bool rewrite = true;
         for (int c = column_; c < column && rewrite; ++c) {
             const Cell& cell = next_->at(row, c);
-            bytes += static_cast<int>(utf8Table()[cell.ch].size());
-            rewrite = penFits(cell) && bytes <= jumpCost;
+            const TerminalCharset::Glyph& glyph = charset_.glyph(cell.ch);
+            bytes += static_cast<int>(glyph.bytes.size());
+            rewrite = penFits(cell) && bytes <= jumpCost && g0_ == (glyph.lineDrawing ? kLineDrawing : kAscii);
         }
         if (rewrite) {
-            for (int c = column_; c < column; ++c) out += utf8Table()[next_->at(row, c).ch];
+            for (int c = column_; c < column; ++c) appendGlyph(next_->at(row, c).ch, out);
         } else if (jumpCost < cupCost) {
             out += "\x1b[";
             if (gap > 1) appendNumber(out, gap);

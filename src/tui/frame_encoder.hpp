@@ -2,12 +2,14 @@
 // From the frame the terminal shows to the next one: the bytes to send. Only
 // the cells that changed are written, the cursor is moved only where the output
 // does not already stand, and the colour only when the attribute changes. CP437
-// goes out as UTF-8, PC attributes as SGR colours of the depth the terminal has.
+// goes out in the terminal's character set (UTF-8 unless the locale says
+// otherwise), PC attributes as SGR colours of the depth the terminal has.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "tui/charset.hpp"
 #include "tui/screen.hpp"
 #include "tui/terminal.hpp"
 
@@ -31,6 +33,8 @@ struct TerminalEnvironment {
     // (xterm), VTE_VERSION (GNOME Terminal and the other VTE terminals), MLTERM,
     // KONSOLE_VERSION.
     bool shows256 = false;
+    // The locale's character set (localeCharset()).
+    std::string charset = "UTF-8";
 
     static TerminalEnvironment fromProcess();
 };
@@ -47,7 +51,8 @@ std::string sgrParameters(std::uint8_t attr, ColourDepth depth);
 
 class FrameEncoder {
 public:
-    explicit FrameEncoder(ColourDepth depth = ColourDepth::Colours256, std::string programName = "tql");
+    explicit FrameEncoder(ColourDepth depth = ColourDepth::Colours256, std::string programName = "tql",
+                          TerminalCharset charset = TerminalCharset::utf8());
 
     // Appends to out the bytes that turn what the terminal shows into the screen.
     void encode(const Screen& screen, std::string& out);
@@ -76,6 +81,8 @@ private:
     void showNotice(std::string& out);
     void repaint(const Screen& screen, std::string& out);
     void putCell(int row, int column, const Cell& cell, std::string& out);
+    // The character, after selecting the DEC line-drawing set or leaving it.
+    void appendGlyph(std::uint8_t ch, std::string& out);
     void moveTo(int row, int column, std::string& out);
     void setPen(std::uint8_t attr, std::string& out);
     // True when a cell can be written with the pen as it is (a blank needs only
@@ -85,6 +92,10 @@ private:
 
     ColourDepth depth_;
     std::string programName_;
+    TerminalCharset charset_;
+    static constexpr int kAscii = 0;
+    static constexpr int kLineDrawing = 1;
+    int g0_ = kAscii;  // the character set the terminal writes with
     TerminalSize size_{};
     Screen last_;
     const Screen* next_ = nullptr;  // the frame being encoded

@@ -29,13 +29,24 @@ testing_vt::Pen penFor(std::uint8_t attr, ColourDepth depth)
 
 // What the screen must look like on a terminal: every cell's character, and
 // the colours of its attribute (a blank shows only its background).
-void expectShows(const VtModel& vt, const Screen& screen, ColourDepth depth)
+// What a CP437 character shows as in the character set: itself in UTF-8; in
+// another set the line-drawing character or the byte (ASCII or ISO-8859-1) sent.
+char32_t shownAs(std::uint8_t ch, const TerminalCharset& charset)
+{
+    if (charset.isUtf8()) return cp437ToUnicode(ch);
+    const TerminalCharset::Glyph& g = charset.glyph(ch);
+    if (g.lineDrawing) return testing_vt::decGlyph(g.bytes[0]);
+    return static_cast<unsigned char>(g.bytes[0]);
+}
+
+void expectShows(const VtModel& vt, const Screen& screen, ColourDepth depth,
+                 const TerminalCharset& charset = TerminalCharset::utf8())
 {
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             const auto& got = vt.at(r, c);
             const testing_vt::Pen want = penFor(screen.at(r, c).attr, depth);
-            ASSERT_EQ(got.ch, cp437ToUnicode(screen.at(r, c).ch)) << "at " << r << "," << c;
+            ASSERT_EQ(got.ch, shownAs(screen.at(r, c).ch, charset)) << "at " << r << "," << c;
             bool blank = got.ch == ' ' || got.ch == 0xA0;
             ASSERT_EQ(got.pen.bg, want.bg) << "at " << r << "," << c;
             ASSERT_EQ(got.pen.reverse, want.reverse) << "at " << r << "," << c;
@@ -80,12 +91,23 @@ Screen dialogScreen()
 
 TEST(FrameEncoder, EveryFrameOfARandomSessionDrawsTheScreen)
 {
-    for (ColourDepth depth : kAllDepths) {
-        SCOPED_TRACE(static_cast<int>(depth));
+    struct Run {
+        ColourDepth depth;
+        const char* charset;
+    };
+    std::vector<Run> runs;
+    for (ColourDepth depth : kAllDepths) runs.push_back({depth, "UTF-8"});
+    runs.push_back({ColourDepth::Colours16, "ANSI_X3.4-1968"});
+    runs.push_back({ColourDepth::Colours256, "ISO-8859-1"});
+    for (const Run& run : runs) {
+        const ColourDepth depth = run.depth;
+        const TerminalCharset charset = TerminalCharset::named(run.charset);
+        SCOPED_TRACE(std::to_string(static_cast<int>(depth)) + " " + run.charset);
         std::mt19937 rng(42);
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-        FrameEncoder enc(depth);
+        FrameEncoder enc(depth, "tql", charset);
         VtModel vt;
+        vt.latin1 = !charset.isUtf8();
         Screen s = dialogScreen();
         for (int frame = 0; frame < 150; ++frame) {
             int edits = 1 + pick(4);
@@ -100,7 +122,7 @@ TEST(FrameEncoder, EveryFrameOfARandomSessionDrawsTheScreen)
             }
             s.cursor = {pick(25), pick(80), static_cast<CursorShape>(pick(3))};
             vt.feed(enc.encode(s));
-            ASSERT_NO_FATAL_FAILURE(expectShows(vt, s, depth)) << "frame " << frame;
+            ASSERT_NO_FATAL_FAILURE(expectShows(vt, s, depth, charset)) << "frame " << frame;
             if (frame % 50 == 49) enc.invalidate();
         }
     }
@@ -285,6 +307,53 @@ TEST(FrameEncoder, Cp437GoesOutAsUtf8)
     EXPECT_EQ(change.find("\x1b[2J"), std::string::npos);
     vt.feed(change);
     EXPECT_EQ(vt.rowText(0).substr(0, 46), "╔═╗│░▒▓·√►◄↑↓→←é");
+}
+
+TEST(FrameEncoder, OtherCharacterSetsShowWhatTheyHave)
+{
+    // Lines, a shade, the backdrop's dot, a letter, the row arrow, the degree sign.
+    const std::string cp437 = "\xc9\xcd\xbb\xb3\xc0\xc4\xd9\xb1\xfa\x82\x10\xf8";
+    struct Case {
+        const char* charset;
+        bool lineDrawing;
+        const char* shown;  // UTF-8
+        const char* sent;   // the bytes of the characters, with the set selections
+    } cases[] = {
+        {"UTF-8", true, "╔═╗│└─┘▒·é►°", "╔═╗│└─┘▒·é►°"},
+        // C and POSIX: ASCII, with the terminal's line drawing; double lines as single ones.
+        {"ANSI_X3.4-1968", true, "┌─┐│└─┘▒·e>°", "\x1b(0lqkxmqja~\x1b(Be>\x1b(0f"},
+        {"ANSI_X3.4-1968", false, "+=+|+-+#.e>o", "+=+|+-+#.e>o"},
+        // ISO-8859-1 has the dot, the letter and the degree sign of its own.
+        {"ISO-8859-1", true, "┌─┐│└─┘▒·é>°", "\x1b(0lqkxmqja\x1b(B\xb7\xe9>\xb0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charset);
+        const TerminalCharset charset = TerminalCharset::named(c.charset, c.lineDrawing);
+        FrameEncoder enc(ColourDepth::Colours16, "tql", charset);
+        VtModel vt;
+        vt.latin1 = !charset.isUtf8();
+        vt.feed(enc.encode(Screen{}));
+        Screen s;
+        s.put(0, 0, cp437, 0x07);
+        std::string change = enc.encode(s);
+        vt.feed(change);
+        std::string shown = vt.rowText(0);
+        EXPECT_EQ(shown.substr(0, std::string(c.shown).size()), c.shown);
+        EXPECT_NE(change.find(c.sent), std::string::npos) << testing::PrintToString(change);
+        if (std::string(c.charset) == "ANSI_X3.4-1968") {
+            for (char ch : change) EXPECT_LT(static_cast<unsigned char>(ch), 0x80u);
+        }
+        // The notice for a small terminal is plain text, whatever set was selected.
+        enc.setTerminalSize({24, 80});
+        vt.feed(enc.encode(s));
+        EXPECT_FALSE(vt.lineDrawing);
+    }
+    // Keys of a set of one byte per character are read through its table.
+    EXPECT_EQ((*TerminalCharset::named("ISO-8859-1").upperHalf())[0xE9 - 0x80], U'\u00E9');
+    EXPECT_EQ((*TerminalCharset::named("ISO-8859-15").upperHalf())[0xA4 - 0x80], U'\u20AC');
+    EXPECT_FALSE(TerminalCharset::named("ANSI_X3.4-1968").upperHalf());  // read as UTF-8
+    EXPECT_FALSE(TerminalCharset::named("UTF-8").upperHalf());
+    EXPECT_TRUE(TerminalCharset::named("utf8").isUtf8());
 }
 
 TEST(FrameEncoder, SmallTerminalGetsANoticeUntilItGrows)
