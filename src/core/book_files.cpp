@@ -115,9 +115,7 @@ int newGradebook(BookIo& io, ClassBook& book, std::string_view name, int columns
 {
     if (columns < 1 || columns > kMaxColumns) return 0;
     if (bindFileName(io, book, true, name) != 1) return 0;
-    book.columnCount = book.nextColumnCount = columns;
-    book.roster.reset(columns);
-    book.resetToNew();
+    book.makeNew(columns);
     return 1;
 }
 
@@ -129,7 +127,7 @@ int loadGradebookByName(BookIo& io, ClassBook& book, std::string_view name)
         // file were read into it.
         ClassBook fresh = book;
         if (bindFileName(io, fresh, false, name) != 1) return 0;
-        fresh.roster.reset(fresh.columnCount);
+        fresh.clearRoster();
         if (readGradebook(io, fresh) != 1) return -1;
         fresh.roster.deleteBlankRows();
         book = std::move(fresh);

@@ -147,8 +147,8 @@ struct Line {
 
 class Reader {
 public:
-    Reader(BookIo& io, ClassBook& book, RecordFile& file)
-        : io_(io), book_(book), file_(file), line_(kReadLine)
+    Reader(BookIo& io, ClassBook& book, RecordFile& file, ReadMode mode)
+        : io_(io), book_(book), file_(file), mode_(mode), line_(kReadLine)
     {
     }
 
@@ -172,6 +172,7 @@ private:
     BookIo& io_;
     ClassBook& book_;
     RecordFile& file_;
+    ReadMode mode_;
     std::vector<std::uint8_t> line_;
 };
 
@@ -236,9 +237,7 @@ int Reader::version300(const Line& first)
         columns = kMaxColumns;
     }
     columns = std::min<long long>(columns, kMaxColumns);
-    book.columnCount = book.nextColumnCount = static_cast<int>(columns);
-    book.settings.maxScores = static_cast<std::int16_t>(columns);
-    if (!book.rebuildForColumns()) return -1;
+    if (!book.setColumnCount(static_cast<int>(columns))) return -1;
     book.settings.method = static_cast<std::int16_t>(method);
     book.settings.averageScale = scale;
     book.settings.defaultLayout = static_cast<std::int16_t>(layout);
@@ -252,13 +251,13 @@ int Reader::version300(const Line& first)
         Scanner(line.rest(0)).real(points);
     }
 
-    // rebuildForColumns left every descriptor at its defaults.
-    const int n = book.columnCount;
+    // setColumnCount left every descriptor at its defaults.
+    const int n = book.columnCount();
     while (read(80, line) && !line.isEndMarker()) {
         long long index = 0;
         if (!Scanner(line.rest(0)).integer(index)) break;
         if (index < 0 || index >= n) continue;
-        ScoreInfo& info = book.columns[static_cast<std::size_t>(index)];
+        ScoreInfo& info = book.columns()[static_cast<std::size_t>(index)];
         auto text = [&](RecordField f) { return std::string(cString(line.text(f.offset, f.size - 1))); };
         info.title = text(scoreinfo::kTitle);
         info.date = text(scoreinfo::kDate);
@@ -294,14 +293,14 @@ int Reader::version300(const Line& first)
 int Reader::version200()
 {
     ClassBook& book = book_;
-    if (io_.prompter.askYesNo("Convert old file to v.4 format?") != 1) return -1;
-    if (copyWithExtension(io_, book.bookFile, ".tq2") != 1) return -1;
-    io_.prompter.message(format("Old file saved as %s.tq2", baseName(book.bookFile.path).c_str()));
+    if (mode_ == ReadMode::Open) {
+        if (io_.prompter.askYesNo("Convert old file to v.4 format?") != 1) return -1;
+        if (copyWithExtension(io_, book.bookFile, ".tq2") != 1) return -1;
+        io_.prompter.message(format("Old file saved as %s.tq2", baseName(book.bookFile.path).c_str()));
+    }
 
     constexpr int kOldColumns = 24;
-    book.columnCount = book.nextColumnCount = 30;
-    book.settings.maxScores = 30;
-    if (!book.rebuildForColumns()) return -1;
+    if (!book.setColumnCount(30)) return -1;
 
     // A value that does not read keeps the one in place, and so does a line
     // that cannot be read at all.
@@ -336,7 +335,7 @@ int Reader::version200()
 
     for (int k = 0; k < kOldColumns; ++k) {
         if (!read(80, line)) break;
-        ScoreInfo& info = book.columns[static_cast<std::size_t>(k)];
+        ScoreInfo& info = book.columns()[static_cast<std::size_t>(k)];
         info.title = cString(line.text(0, 12));
         info.date = cString(line.text(13, 8));
         info.type = cString(line.text(22, 3));
@@ -348,7 +347,7 @@ int Reader::version200()
         }
     }
 
-    StudentRecord row(book.columnCount);
+    StudentRecord row(book.columnCount());
     // Old fields end at a NUL and are filled out with blanks to their width.
     auto field = [&](std::size_t from, std::size_t width) {
         std::string text(cString(line.text(from, width)));
@@ -376,7 +375,7 @@ int Reader::finish()
 {
     file_.close();
     // A backup that cannot be made is reported; the book is loaded all the same.
-    copyWithExtension(io_, book_.bookFile, ".bkh");
+    if (mode_ == ReadMode::Open) copyWithExtension(io_, book_.bookFile, ".bkh");
     book_.changed = 0;
     return 1;
 }
@@ -396,8 +395,8 @@ int writeGradebook(BookIo& io, ClassBook& book)
 
         if (file.open(book.bookFile.path, RecordFile::Mode::Write) != 1) return -1;
         records.writeHead(headOf(book));
-        for (std::size_t k = 0; k < book.columns.size() && k < static_cast<std::size_t>(kMaxColumns); ++k)
-            if (!book.columns[k].atDefaults()) records.writeScoreInfo(static_cast<int>(k), book.columns[k]);
+        for (std::size_t k = 0; k < book.columns().size() && k < static_cast<std::size_t>(kMaxColumns); ++k)
+            if (!book.columns()[k].atDefaults()) records.writeScoreInfo(static_cast<int>(k), book.columns()[k]);
         records.writeEndMarker();
         records.writeStudentHeading();
         for (int i = 0, n = std::max(0, book.roster.count()); i < n && !file.failed(); ++i) {
@@ -430,13 +429,13 @@ int writeGradebook(BookIo& io, ClassBook& book)
     }
 }
 
-int readGradebook(BookIo& io, ClassBook& book)
+int readGradebook(BookIo& io, ClassBook& book, ReadMode mode)
 {
     RecordFile file(io.files, io.drives, io.prompter);
     try {
         io.prompter.status("Loading file...", StatusKind::Progress);
         if (file.open(book.bookFile.path, RecordFile::Mode::Read) != 1) return 0;
-        Reader reader(io, book, file);
+        Reader reader(io, book, file, mode);
         if (reader.run() == 1) return 1;
     } catch (const std::bad_alloc&) {
     }

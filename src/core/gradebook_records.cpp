@@ -49,7 +49,7 @@ FileHead headOf(const ClassBook& book)
     head.enciphered = book.cipher.isOn();
     head.checkValue = book.cipher.checkValue();
     head.settings = book.settings;
-    head.settings.maxScores = static_cast<std::int16_t>(book.nextColumnCount);
+    head.settings.maxScores = static_cast<std::int16_t>(book.nextColumnCount());
     head.letterGrades = book.letterGrades;
     return head;
 }

@@ -85,7 +85,9 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     const platform::Clock& clock() { return app.os.clock ? *app.os.clock : systemClock; }
     // Nobody to answer once a termination is under way: no box, no key.
     core::Prompter& prompter() { return silent ? static_cast<core::Prompter&>(nobody) : boxes; }
-    void storeGridOnce();
+    // What is open on screen and what was typed into the grid go into the
+    // roster (once, whoever asks first).
+    void collectForRescue() { app.sync.collectForRescue(); }
     bool hasChanges() const { return app.book.changed && app.book.roster.created(); }
     // Stores the grid and writes the rescue file; each step tolerates failing.
     void rescue();
@@ -108,7 +110,6 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
 
     bool emergency = false;  // an emergency exit is running (the guard)
     bool silent = false;     // a termination: nobody is at the keyboard
-    bool gridStored = false;
 };
 
 // ---------------------------------------------------------------- boxes
@@ -157,19 +158,9 @@ platform::DiskErrorAnswer ErrorHandling::Impl::diskError(int)
 
 // ---------------------------------------------------------------- the work
 
-void ErrorHandling::Impl::storeGridOnce()
-{
-    if (gridStored) return;
-    gridStored = true;
-    try {
-        if (hooks.storeGrid) hooks.storeGrid();
-    } catch (...) {
-    }
-}
-
 void ErrorHandling::Impl::rescue()
 {
-    storeGridOnce();
+    collectForRescue();
     if (!app.os.files) return;
     const char* tmp = std::getenv("TMP");
     core::BookIo io{*app.os.files, clock(), drives(), prompter()};
@@ -267,7 +258,7 @@ int ErrorHandling::outOfMemoryExit()
     // with the work saved if at all possible.
     if (s.reserve) s.reserve->release();
     // What was typed into the grid goes to the roster before the grid goes.
-    s.storeGridOnce();
+    s.collectForRescue();
     try {
         if (s.hooks.destroyScreens)
             s.hooks.destroyScreens();
@@ -284,9 +275,7 @@ int ErrorHandling::outOfMemoryExit()
     }
     s.rescue();
     try {
-        app_.book.columns.clear();
-        app_.book.columns.shrink_to_fit();
-        app_.book.roster.destroy();
+        app_.book.release();
         if (s.hooks.destroyMenuBar) s.hooks.destroyMenuBar();
     } catch (...) {
     }
@@ -332,7 +321,7 @@ void ErrorHandling::fatalToolkitError(int a, int b, int c)
             }
             app_.tui.refresh();
             if (answer == 'Y' && app_.os.files) {
-                s.storeGridOnce();
+                s.collectForRescue();
                 core::BookIo io{*app_.os.files, s.clock(), s.drives(), s.nobody};
                 core::saveGradebook(io, app_.book);
             }
@@ -359,7 +348,7 @@ void ErrorHandling::nonDiskCriticalError()
         } catch (...) {
         }
         // Ending here would lose every unsaved change.
-        s.storeGridOnce();
+        s.collectForRescue();
         if (s.hasChanges()) s.rescue();
     }
     s.closeDisplay();
@@ -374,7 +363,7 @@ void ErrorHandling::terminationRescue(int)
     // and its work may not be saved yet (a successful rescue clears `changed`).
     s.emergency = true;
     s.silent = true;
-    s.storeGridOnce();
+    s.collectForRescue();
     if (s.hasChanges()) s.rescue();
     s.closeDisplay();
     s.exit(kEmergencyStatus);

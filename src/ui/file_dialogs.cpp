@@ -88,7 +88,6 @@ int askNewFile(tui::Tui& tui, std::string_view title, std::string_view defaultEx
 int changeScoresPerStudent(FileContext& ctx)
 {
     core::ClassBook& book = ctx.book();
-    ctx.storeGrid();
     const core::ColumnSelection inUse = core::ColumnsInUse(book);
     int lowest = 0;  // 1 + the last column in use
     for (std::size_t k = inUse.size(); k > 0; --k)
@@ -99,7 +98,7 @@ int changeScoresPerStudent(FileContext& ctx)
 
     std::string start = "300";
     for (int choice : core::kColumnChoices)
-        if (choice > book.columnCount) {
+        if (choice > book.columnCount()) {
             start = core::format("%3d", choice);
             break;
         }
@@ -107,7 +106,7 @@ int changeScoresPerStudent(FileContext& ctx)
     tui::Tui& tui = ctx.tui();
     tui::Form form(tui, {6, 16, 9, 48}, tui::KeyConvention::Plain);
     form.label(2, 0, "   Maximum scores per student is currently    .");
-    form.addProtected("FLD_current", 2, 43, 3, core::format("%3d", book.columnCount));
+    form.addProtected("FLD_current", 2, 43, 3, core::format("%3d", book.columnCount()));
     form.label(4, 0, "   Choose new value:");
     auto& count = form.addToggle("FLD_scores", 4, 20, 3, kColumnChoices, start);
     showHint(count, " press SPACE for options  ");
@@ -121,7 +120,7 @@ int changeScoresPerStudent(FileContext& ctx)
         messageBox(tui, "New value is too low!");
         return 0;
     }
-    book.nextColumnCount = chosen;
+    book.setNextColumnCount(chosen);
     book.markChanged();
     ctx.refreshStatus();
     messageBox(tui, "The new value will take effect the", "next time the file is loaded");

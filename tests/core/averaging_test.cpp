@@ -208,7 +208,7 @@ TEST(ComputeAverages, AgreesWithADoublePrecisionReferenceOnARandomClass)
     for (int i = 0; i < kStudents; ++i) {
         StudentRecord r(kColumns);
         for (int k = 0; k < kColumns; ++k) {
-            const ScoreInfo& info = book.columns[static_cast<std::size_t>(k)];
+            const ScoreInfo& info = book.columns()[static_cast<std::size_t>(k)];
             int roll = uniform(0, 999);
             Cell& c = cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
             if (roll < 1) {
@@ -257,7 +257,7 @@ TEST(ComputeAverages, AgreesWithADoublePrecisionReferenceOnARandomClass)
             double a = 0, w = 0, s = 0, counted = 0, total = 0;
             for (int k = 0; k < kColumns && expected.empty(); ++k) {
                 const Cell& c = cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
-                const ScoreInfo& info = book.columns[static_cast<std::size_t>(k)];
+                const ScoreInfo& info = book.columns()[static_cast<std::size_t>(k)];
                 const double points = info.averagesAsLetters() ? G : info.points;
                 if (c.kind == Blank) expected = "   err";
                 if (c.kind == Star) expected = "     *";

@@ -90,10 +90,6 @@ protected:
     FileScreens screens()
     {
         FileScreens s;
-        s.storeGrid = [this] {
-            ++gridStores;
-            return 1;
-        };
         s.showNewGradebook = [this] { ++gridRebuilds; };
         s.refreshStatus = [this] { ++statusRefreshes; };
         return s;
@@ -107,9 +103,7 @@ protected:
     // A class of `students` rows named "Student NN", with a score in `scoreColumn`.
     static void fill(core::ClassBook& b, int students, int columns = 30, int scoreColumn = 0)
     {
-        b.columnCount = b.nextColumnCount = columns;
-        b.resetToNew();
-        b.roster.reset(columns);
+        b.makeNew(columns);
         for (int i = 0; i < students; ++i) {
             core::StudentRecord r(columns);
             r.setName(core::format("Student %02d", i));
@@ -153,7 +147,6 @@ protected:
     tql::testing::Session session;
     App app{session.tui, services()};
     ScreenPrompter prompter{session.tui};
-    int gridStores = 0;
     int gridRebuilds = 0;
     int statusRefreshes = 0;
     FileContext ctx{app, prompter, screens()};
