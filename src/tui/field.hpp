@@ -143,6 +143,10 @@ public:
     void setCursor(int position);
 
     char echo = 0;
+    // Takes the characters beyond ASCII (CP437 128..255) as well: names
+    // ("M\x81ller"), and file names, which the name check then refuses with
+    // its message rather than losing the character unseen.
+    bool takesAllCharacters = false;
 
 private:
     void keepCursorShown();
