@@ -6,11 +6,14 @@
 #include "core/statistics.hpp"
 #include "ui/app.hpp"
 #include "tui/boxes.hpp"
+#include "ui/column_selection_dialog.hpp"
 #include "ui/file_commands.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/key_reference.hpp"
+#include "ui/grading_dialogs.hpp"
 #include "ui/menus.hpp"
 #include "ui/roster_dialogs.hpp"
+#include "ui/score_column_dialogs.hpp"
 #include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
@@ -85,6 +88,10 @@ void installCommands(App& app)
     });
 
     installRosterDialogs(app);
+    // Score columns and grading settings: 201, 203, 211, 601 to 606.
+    installGradingDialogs(app);
+    installColumnSelection(app);
+    installScoreColumnCommands(app);
 
     // The quick adder, the layouts and the column scrolling belong to the grid.
     installGridCommands(app);
