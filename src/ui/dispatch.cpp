@@ -12,6 +12,7 @@
 #include "ui/key_reference.hpp"
 #include "ui/grading_dialogs.hpp"
 #include "ui/menus.hpp"
+#include "ui/notes_editor.hpp"
 #include "ui/roster_dialogs.hpp"
 #include "ui/score_column_dialogs.hpp"
 #include "ui/ui_prompter.hpp"
@@ -92,6 +93,9 @@ void installCommands(App& app)
     installGradingDialogs(app);
     installColumnSelection(app);
     installScoreColumnCommands(app);
+
+    // Notes (Edit menu)
+    installNoteCommands(app);
 
     // The quick adder, the layouts and the column scrolling belong to the grid.
     installGridCommands(app);

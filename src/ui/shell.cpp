@@ -21,6 +21,7 @@
 #include "tui/window.hpp"
 #include "ui/app.hpp"
 #include "ui/book_status.hpp"
+#include "ui/csv_export.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/error_handling.hpp"
 #include "ui/file_commands.hpp"
@@ -82,13 +83,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
 std::string usageText()
 {
     return "Usage: tql [/B | /L] [FILE.TQL]\n"
+           "       tql --export csv|canvas|moodle FILE.TQL [-o OUT.csv]\n"
            "A teacher's gradebook: one class per .tql file.\n"
            "\n"
            "  FILE.TQL   the gradebook to open (without it, the opening screen asks)\n"
            "  /B, -B     black and white\n"
            "  /L, -L     light grey on black, for LCD screens\n"
            "  --help     this text\n"
-           "  --version  the program's version\n"
+           "  --version  the program's version\n" +
+           exportUsage() +
            "\n"
            "In the program: F1 shows the keys, Esc or F10 opens the menu bar,\n"
            "Alt-S saves, Alt-Q saves and quits.\n";
@@ -252,6 +255,9 @@ int runShell(const CommandLine& line, Launch& launch)
 
 int runTql(int argc, char** argv)
 {
+    // An export reads the gradebook and writes its CSV; no screen is used.
+    if (argc >= 2 && std::string_view(argv[1]) == "--export")
+        return runExport(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.help) {
         std::fputs(usageText().c_str(), stdout);
