@@ -185,7 +185,7 @@ void NumericField::entering(Form&) { cursor_ = static_cast<int>(text_.size()) - 
 bool NumericField::type(Form& form, std::uint8_t ch)
 {
     if (ch < 32 || ch > 126) return false;
-    if (text_.front() != ' ') {
+    if (text_.front() != ' ' || (accepts && !accepts(ch))) {
         form.tui().refuseTone();
         return true;
     }
