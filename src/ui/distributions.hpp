@@ -58,6 +58,53 @@ int nextDistributionColumn(const core::ColumnSelection& inUse, int column, int d
 // doubles the chart's height.
 std::string chartLineForPrinter(std::string_view line, bool upperHalf);
 
+// Prints the page: the job is opened for the first page printed (`printed`
+// is set then) and suspended after each page, so that every page printed
+// while the screen is open goes into one job, which the screen closes. With
+// the printer's graphicsCharacters the chart goes as it is shown; without,
+// each chart line is printed as its two halves. A line that fails ends the
+// page and closes the job (`printed` cleared: the next page opens a new one).
+// 1 printed, 0 the job did not open, -1 a line failed.
+template <class Channel>
+int printDistributionPage(Channel& channel, const DistributionPage& page, bool& printed)
+{
+    if (!printed) {
+        if (channel.open() != 1) return 0;
+        printed = true;
+    }
+    bool ok = true;
+    auto line = [&](std::string_view text) { ok = ok && channel.writeLine(text) == 1; };
+    auto blank = [&](int n) {
+        if (ok) channel.blankLines(n);
+    };
+    const bool graphics = channel.graphicsCharacters != 0;
+    blank(5);
+    line(graphics ? "     Distribution" : "Distribution");
+    blank(2);
+    for (int i = 0; i < 2; ++i) line(page.lines[static_cast<std::size_t>(i)]);
+    blank(2);
+    for (int i = 2; i < distribution::kChartTop; ++i) line(page.lines[static_cast<std::size_t>(i)]);
+    blank(2);
+    for (int i = distribution::kChartTop; i <= distribution::kBaseLine; ++i) {
+        const std::string& chart = page.lines[static_cast<std::size_t>(i)];
+        if (graphics) {
+            line(chart);
+        } else {
+            line(chartLineForPrinter(chart, true));
+            line(chartLineForPrinter(chart, false));
+        }
+    }
+    line(page.lines[distribution::kScaleLine]);
+    if (!ok) {
+        channel.close();
+        printed = false;
+        return -1;
+    }
+    channel.newPage(1);
+    channel.suspend();
+    return 1;
+}
+
 // The screen; the first page is the average column's. Returns 1.
 int showDistributions(App& app, int student = -1);
 

@@ -1,5 +1,6 @@
 #include "ui/distributions.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,127 @@ TEST(Distributions, ChartLinesForAPrinterWithoutLineCharacters)
         EXPECT_EQ(chartLineForPrinter(c.line, true), c.upper) << c.line;
         EXPECT_EQ(chartLineForPrinter(c.line, false), c.lower) << c.line;
     }
+}
+
+// A print channel that records what it is asked to do.
+struct RecordingChannel {
+    int open()
+    {
+        log.push_back("open");
+        return opens;
+    }
+    int writeLine(std::string_view text)
+    {
+        if (failAt >= 0 && lines++ == failAt) {
+            log.push_back("failed " + std::string(text));
+            return -1;
+        }
+        log.push_back(std::string(text));
+        return 1;
+    }
+    int blankLines(int n)
+    {
+        log.push_back("blank " + std::to_string(n));
+        return 1;
+    }
+    int newPage(int n)
+    {
+        log.push_back("page " + std::to_string(n));
+        return 1;
+    }
+    int suspend()
+    {
+        log.push_back("suspend");
+        return 1;
+    }
+    int close()
+    {
+        log.push_back("close");
+        return 1;
+    }
+    std::int16_t graphicsCharacters = 1;
+    int opens = 1;
+    int failAt = -1;
+    int lines = 0;
+    Rows log;
+};
+
+DistributionPage letterPage()
+{
+    core::ClassBook book;
+    book.makeNew(30);
+    book.column(0)->type = "Let";
+    tql::testing::addStudent(book, {"Al", "", "", "", "", {{0, "    B+"}}});
+    core::ColumnStatistics stats;
+    EXPECT_EQ(core::ComputeColumnStatistics(book, 0, stats), 1);
+    DistributionPage page;
+    fillDistributionPage(book, stats, page);
+    return page;
+}
+
+TEST(Distributions, PrintedPage)
+{
+    const DistributionPage page = letterPage();
+    Rows expected{"open", "blank 5", "     Distribution", "blank 2", page.lines[0], page.lines[1], "blank 2",
+                  page.lines[2], page.lines[3], page.lines[4], "blank 2"};
+    for (int i = 5; i <= 12; ++i) expected.push_back(page.lines[static_cast<std::size_t>(i)]);
+    expected.insert(expected.end(), {"page 1", "suspend"});
+    RecordingChannel channel;
+    bool printed = false;
+    EXPECT_EQ(printDistributionPage(channel, page, printed), 1);
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(channel.log, expected);
+
+    // Without line characters: each chart line as its upper and lower half;
+    // the letter scale as it is, its bars included.
+    channel = RecordingChannel{};
+    channel.graphicsCharacters = 0;
+    printed = false;
+    EXPECT_EQ(printDistributionPage(channel, page, printed), 1);
+    ASSERT_EQ(channel.log.size(), 11 + 14 + 1 + 2);
+    EXPECT_EQ(channel.log[2], "Distribution");
+    EXPECT_EQ(channel.log[11], chartLineForPrinter(page.lines[5], true));
+    EXPECT_EQ(channel.log[12], chartLineForPrinter(page.lines[5], false));
+    // The base line with the B+ bar.
+    std::string upper(59, ' ');
+    upper[3] = upper[55] = '|';
+    upper.replace(4 + 4 * 9, 3, "###");
+    std::string lower = "   |";
+    for (int b = 0; b < 13; ++b) lower += b < 12 ? "---+" : "---|";
+    EXPECT_EQ(channel.log[23], upper);
+    EXPECT_EQ(channel.log[24], lower + "   ");
+    EXPECT_EQ(channel.log[25], "   \xB3 F \xB3 -   D   + \xB3 -   C   + \xB3 -   B   + \xB3 -   A   + \xB3   ");
+}
+
+TEST(Distributions, PagesGoIntoOneJobAndAFailedLineClosesIt)
+{
+    const DistributionPage page = letterPage();
+    RecordingChannel channel;
+    bool printed = false;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(printDistributionPage(channel, page, printed), 1);
+    EXPECT_EQ(std::count(channel.log.begin(), channel.log.end(), "open"), 1);
+    EXPECT_EQ(std::count(channel.log.begin(), channel.log.end(), "suspend"), 3);
+    EXPECT_EQ(std::count(channel.log.begin(), channel.log.end(), "close"), 0) << "the screen closes the job";
+
+    // The third line fails: nothing more of the page, the job closed; the
+    // next page opens a new one.
+    channel = RecordingChannel{};
+    channel.failAt = 2;
+    printed = false;
+    EXPECT_EQ(printDistributionPage(channel, page, printed), -1);
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(channel.log, (Rows{"open", "blank 5", "     Distribution", "blank 2", page.lines[0],
+                                 "failed " + page.lines[1], "close"}));
+    channel.failAt = -1;
+    EXPECT_EQ(printDistributionPage(channel, page, printed), 1);
+    EXPECT_EQ(std::count(channel.log.begin(), channel.log.end(), "open"), 2);
+
+    // A job that does not open prints nothing.
+    channel = RecordingChannel{};
+    channel.opens = 0;
+    printed = false;
+    EXPECT_EQ(printDistributionPage(channel, page, printed), 0);
+    EXPECT_EQ(channel.log, Rows{"open"});
 }
 
 TEST(Distributions, FromTheStatsMenuAndAltD)
