@@ -89,6 +89,7 @@ protected:
     {
         b.bookFile.path = dir / name;
         b.bookFile.notePath = companionPath(b.bookFile.path, ".tqn");
+        b.bookFile.onDisk.reset();  // bound by hand: no file of its own yet
         ASSERT_EQ(writeGradebook(io, b), 1);
         dir.write(std::filesystem::path(b.bookFile.notePath).filename().string(), notes);
     }

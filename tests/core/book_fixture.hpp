@@ -24,7 +24,8 @@ namespace tql::core::testing {
 class ScriptedPrompter final : public Prompter {
 public:
     // Everything shown, in order: message boxes as "line1" or "line1 / line2",
-    // yes/no questions as "? line1", password dialogs as "password".
+    // yes/no questions as "? line1" ("?NO line1" when NO is chosen at first),
+    // password dialogs as "password".
     std::vector<std::string> shown;
     std::vector<std::string> statuses;
     std::vector<char> floppiesAsked;
@@ -35,6 +36,7 @@ public:
 
     void message(std::string_view line1, std::string_view line2) override;
     int askYesNo(std::string_view line1, std::string_view line2) override;
+    int askYesNoDefaultNo(std::string_view line1, std::string_view line2) override;
     bool askPassword(std::uint16_t stored, CipherState& cipher) override;
     void status(std::string_view text, StatusKind kind) override;
     void alertTone() override {}
@@ -42,6 +44,25 @@ public:
 
     // The message boxes and questions, the password dialogs left out.
     std::vector<std::string> boxes() const;
+
+private:
+    int answer();
+};
+
+// Answers the disk-error box from a script (Fail once it is used up) and
+// counts how often it was shown.
+class ScriptedDiskHook final : public platform::CriticalErrorHook {
+public:
+    std::deque<platform::DiskErrorAnswer> answers;
+    std::vector<int> seen;
+    platform::DiskErrorAnswer diskError(int errnum) override
+    {
+        seen.push_back(errnum);
+        if (answers.empty()) return platform::DiskErrorAnswer::Fail;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
 };
 
 class BookTest : public ::testing::Test {
