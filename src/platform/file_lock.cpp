@@ -182,7 +182,7 @@ LockResult FileLocks::acquire(std::string_view path, std::int64_t now, LockOwner
     const std::string text = lockText(mine);
     // Everything taken before the lock file is made: running out of memory
     // after it would leave a lock nobody releases.
-    Held entry{std::string(path), lockPath, now, -1};
+    Held entry{std::string(path), lockPath, 0, 0, 0, -1};
     held_.reserve(held_.size() + 1);
     std::optional<LockOwner> other;
     // A stale lock is removed and made again; another program may be doing the
@@ -194,10 +194,14 @@ LockResult FileLocks::acquire(std::string_view path, std::int64_t now, LockOwner
             std::size_t done = 0;
             int w = file->write(text.data(), text.size(), done);
             int c = file->close();
-            if (w || c || done != text.size()) {
+            RawStat made;
+            if (w || c || done != text.size() || raw.stat(lockPath, made) != 0) {
                 raw.unlink(lockPath);
                 return LockResult::Unavailable;
             }
+            entry.device = made.device;
+            entry.inode = made.inode;
+            entry.modifiedNs = made.modifiedNs;
             entry.crashSlot = addCrashRemoval(entry.lockPath);
             held_.push_back(std::move(entry));
             return LockResult::Taken;
@@ -216,10 +220,11 @@ LockResult FileLocks::acquire(std::string_view path, std::int64_t now, LockOwner
 void FileLocks::drop(std::vector<Held>::iterator held)
 {
     // Only our own lock is removed: one taken over meanwhile (ours was thought
-    // stale) belongs to the program that took it.
-    int error = 0;
-    std::optional<LockOwner> owner = readLock(held->lockPath, error);
-    if (owner && owner->pid == self_.pid && owner->host == self_.host && owner->since == held->since)
+    // stale) is another file, and belongs to the program that took it.
+    RawStat st;
+    const int e = files_.raw().stat(held->lockPath, st);
+    const bool ours = st.device == held->device && st.inode == held->inode && st.modifiedNs == held->modifiedNs;
+    if (e != ENOENT && (e != 0 || ours))
         files_.raw().unlink(held->lockPath);
     dropCrashRemoval(held->crashSlot);
     held_.erase(held);

@@ -97,7 +97,11 @@ private:
     struct Held {
         std::string path;      // as given to acquire
         std::string lockPath;  // absolute
-        std::int64_t since = 0;
+        // The lock file as made: one with another identity was made by a
+        // program that took ours over.
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t modifiedNs = 0;
         int crashSlot = -1;
     };
     std::vector<Held>::iterator find(std::string_view path, const std::string& lockPath);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "disk_hook.hpp"
 #include "test_files.hpp"
 #include "core/classbook.hpp"
 #include "core/gradebook_file.hpp"
@@ -49,21 +50,7 @@ private:
     int answer();
 };
 
-// Answers the disk-error box from a script (Fail once it is used up) and
-// counts how often it was shown.
-class ScriptedDiskHook final : public platform::CriticalErrorHook {
-public:
-    std::deque<platform::DiskErrorAnswer> answers;
-    std::vector<int> seen;
-    platform::DiskErrorAnswer diskError(int errnum) override
-    {
-        seen.push_back(errnum);
-        if (answers.empty()) return platform::DiskErrorAnswer::Fail;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
+using tql::testing::ScriptedDiskHook;
 
 class BookTest : public ::testing::Test {
 protected:

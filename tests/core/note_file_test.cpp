@@ -322,12 +322,15 @@ TEST_F(NoteFileTest, TextLimits)
     EXPECT_EQ(load(1, 5), "sssss");
     EXPECT_EQ(load(1).size(), note::kStudentLimit);
 
-    // The rewrite for the cipher holds 24576 bytes of a text; the notes after
-    // a longer one stay as they were.
+    // The rewrite for the cipher copies every text whole, however long (a
+    // hand-edited or foreign file), and the notes after it stay as they were.
     book.cipher.turnOn("SECRET");
     ASSERT_EQ(noteFile().syncNoteFile(), 1);
-    EXPECT_EQ(load(0, 100000), std::string(note::kRewriteBuffer, 'h'));
+    EXPECT_EQ(load(0, 100000), huge);
     EXPECT_EQ(load(1, 100000), std::string(9000, 's'));
+    book.cipher.turnOff();
+    ASSERT_EQ(noteFile().syncNoteFile(), 1);
+    EXPECT_EQ(load(0, 100000), huge);
 
     // A saved text keeps room for its terminator, ends at a NUL, and cannot
     // hold a separator or a Ctrl-Z.

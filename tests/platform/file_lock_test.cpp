@@ -170,6 +170,8 @@ TEST_F(FileLockTest, ALockTakenOverMeanwhileIsNotRemoved)
 {
     const std::string path = dir / "class.tql";
     ASSERT_EQ(first.locks().acquire(path, kNow), LockResult::Taken);
+    // Removed as stale and made anew, as another program taking it over does.
+    fs::remove(dir.path() / ".~lock.class.tql#");
     dir.write(".~lock.class.tql#", "200\nbob\nschool\n1800000009\n");
     first.locks().release(path);
     EXPECT_EQ(lockOf("class.tql"), "200\nbob\nschool\n1800000009\n");

@@ -22,6 +22,7 @@
 #include "platform/allocation.hpp"
 #include "platform/drives.hpp"
 #include "platform/faulty_files.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/raw_files.hpp"
 #include "platform/signals.hpp"
@@ -209,6 +210,7 @@ TEST_F(ErrorHandlingTest, DiskErrorDuringARead)
         core::ClassBook loaded;
         EXPECT_EQ(core::loadGradebookByName(io, loaded, dir / "class.tql"), c.result);
         faulty.clearFaults();
+        files.locks().releaseAll();  // each case a session of its own
         EXPECT_EQ(session.term.keysLeft(), 0u);
         EXPECT_EQ(faulty.injectedFailures() - failuresBefore, c.failedReads);
         if (c.result == 1) {
