@@ -315,6 +315,23 @@ TEST_F(NoteFileTest, UnreadableHeadersAndMissingSeparatorsLoseNoText)
     EXPECT_EQ(load(5), "five");
 }
 
+TEST_F(NoteFileTest, AnEmptyEntryInTheMiddleLosesNoNoteAfterIt)
+{
+    // Two separators in a row, then an entry of line ends alone.
+    const std::string middle = kSep + "\n\n" + kSep;
+    writeNotes(kPlain + "C" + kSep + "\n1 <Al_Sm> \none" + kSep + middle + "\n3 <Cy___> \nthree" + kSep);
+    EXPECT_EQ(load(3), "three");
+    ASSERT_EQ(save(1, "uno"), 1);
+    ASSERT_EQ(save(4, "four"), 1);
+    EXPECT_EQ(load(3), "three");
+    EXPECT_EQ(load(1), "uno");
+    EXPECT_EQ(load(4), "four");
+    EXPECT_EQ(notes(), crlf(kPlain + "C" + kSep + "\n1 <Al_Sm> \nuno" + kSep + middle + "\n3 <Cy___> \nthree" + kSep +
+                            "\n4 <Al_Sm> \nfour" + kSep));
+    ASSERT_EQ(noteFile().deleteNote(3), 1);
+    EXPECT_EQ(load(4), "four");
+}
+
 TEST_F(NoteFileTest, TextLimits)
 {
     const std::string huge(30000, 'h');
