@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,15 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
         if (x != y) return false;
     }
     return true;
+}
+
+std::string defaultPrivateDirectory()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/tql";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/state/tql";
+    return {};
 }
 
 template <class Primitive>

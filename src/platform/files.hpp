@@ -72,6 +72,11 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// The user's private directory for the program's own files:
+// $XDG_STATE_HOME/tql, else $HOME/.local/state/tql; "" when neither is set (a
+// relative XDG_STATE_HOME counts as unset, as the XDG rules say).
+std::string defaultPrivateDirectory();
+
 // How the file that openReplacement makes is to be set up.
 struct ReplaceOptions {
     // The permissions of the file when path does not exist yet; without them

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kTextWidth = 36;
 
-int runBox(tui::Tui& tui, std::initializer_list<std::string_view> lines, bool yesNo)
+int runBox(tui::Tui& tui, std::initializer_list<std::string_view> lines, bool yesNo, bool startOnNo = false)
 {
     const int rows = static_cast<int>(lines.size()) + 3;
     tui::Form form(tui, {6, 18, rows, 40}, tui::KeyConvention::Plain);
@@ -21,6 +21,7 @@ int runBox(tui::Tui& tui, std::initializer_list<std::string_view> lines, bool ye
     if (yesNo) {
         form.addButton("yes_butt", buttonRow, 7, "   YES   ", 1);
         form.addButton("no_butt", buttonRow, 25, "   NO   ", 0);
+        if (startOnNo) form.focus("no_butt");
     } else {
         form.addButton("doit_butt", buttonRow, 15, "    OK    ", 1);
     }
@@ -43,6 +44,11 @@ int yesNoBox(tui::Tui& tui, std::string_view line) { return runBox(tui, {line}, 
 int yesNoBox(tui::Tui& tui, std::string_view line1, std::string_view line2)
 {
     return line2.empty() ? yesNoBox(tui, line1) : runBox(tui, {line1, line2}, true);
+}
+
+int yesNoBoxDefaultNo(tui::Tui& tui, std::string_view line1, std::string_view line2)
+{
+    return line2.empty() ? runBox(tui, {line1}, true, true) : runBox(tui, {line1, line2}, true, true);
 }
 
 }  // namespace tql::ui

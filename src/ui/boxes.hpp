@@ -17,5 +17,7 @@ int messageBox(tui::Tui& tui, std::string_view line1, std::string_view line2);
 // YES/NO boxes: 1 YES, 0 NO, -1 Esc.
 int yesNoBox(tui::Tui& tui, std::string_view line);
 int yesNoBox(tui::Tui& tui, std::string_view line1, std::string_view line2);
+// The same with the cursor on NO, for a question whose YES can lose work.
+int yesNoBoxDefaultNo(tui::Tui& tui, std::string_view line1, std::string_view line2 = {});
 
 }  // namespace tql::ui

@@ -15,6 +15,7 @@
 #include "platform/allocation.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/signals.hpp"
 #include "tui/form.hpp"
@@ -55,6 +56,10 @@ public:
     EmergencyPrompter(tui::Tui& tui, ErrorHandling& errors) : tui_(tui), errors_(errors) {}
     void message(std::string_view line1, std::string_view line2) override { messageBox(tui_, line1, line2); }
     int askYesNo(std::string_view line1, std::string_view line2) override { return yesNoBox(tui_, line1, line2); }
+    int askYesNoDefaultNo(std::string_view line1, std::string_view line2) override
+    {
+        return yesNoBoxDefaultNo(tui_, line1, line2);
+    }
     bool askPassword(std::uint16_t, core::CipherState&) override { return false; }
     void status(std::string_view, core::StatusKind) override {}
     void alertTone() override { tui_.alertTone(); }
@@ -91,6 +96,8 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     // Stores the grid and writes the rescue file; each step tolerates failing.
     void rescue();
     void closeDisplay();
+    // The lock files of the gradebooks open here: others may open them now.
+    void releaseLocks();
 
     App& app;
     tui::Tui& tui;
@@ -179,6 +186,14 @@ void ErrorHandling::Impl::rescue()
         core::rescueSave(io, app.book, tmp ? tmp : "");
     } catch (...) {
         // Its own message box could not be shown; the program ends all the same.
+    }
+}
+
+void ErrorHandling::Impl::releaseLocks()
+{
+    try {
+        if (app.os.files) app.os.files->locks().releaseAll();
+    } catch (...) {
     }
 }
 
@@ -293,6 +308,7 @@ int ErrorHandling::outOfMemoryExit()
         if (s.hooks.destroyMenuBar) s.hooks.destroyMenuBar();
     } catch (...) {
     }
+    s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);
     std::_Exit(kEmergencyStatus);
@@ -342,6 +358,7 @@ void ErrorHandling::fatalToolkitError(int a, int b, int c)
         } catch (...) {
         }
     }
+    s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);
     std::_Exit(kEmergencyStatus);
@@ -365,6 +382,7 @@ void ErrorHandling::nonDiskCriticalError()
         s.storeGridOnce();
         if (s.hasChanges()) s.rescue();
     }
+    s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);
     std::_Exit(kEmergencyStatus);
@@ -379,6 +397,7 @@ void ErrorHandling::terminationRescue(int)
     s.silent = true;
     s.storeGridOnce();
     if (s.hasChanges()) s.rescue();
+    s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);
     std::_Exit(kEmergencyStatus);

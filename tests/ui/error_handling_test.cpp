@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,6 +111,7 @@ protected:
             book.roster.appendRow(r.bytes());
         }
         book.bookFile.path = dir / "class.tql";
+        book.bookFile.onDisk.reset();  // bound by hand
         ASSERT_EQ(core::writeGradebook(io, book), 1);
         savedFile = dir.read("class.tql");
         book.roster.putScore(0, 1, "    77");
@@ -469,6 +471,22 @@ TEST_F(ErrorHandlingTest, TerminationSavesTheChangesWithoutAsking)
     EXPECT_EQ(rescued.roster.getScore(3, 7), "    88");
     EXPECT_EQ(rosterText(rescued), typed);
     EXPECT_EQ(dir.read("class.tql"), savedFile);
+}
+
+TEST_F(ErrorHandlingTest, EveryEmergencyExitLetsGoOfTheGradebooksLock)
+{
+    const std::function<void()> exits[] = {
+        [&] { errors.terminationRescue(SIGTERM); },
+        [&] { errors.nonDiskCriticalError(); },
+    };
+    for (const auto& exit : exits) {
+        openClass(3);
+        ASSERT_EQ(files.locks().acquire(dir / "class.tql", session.clock.now()), platform::LockResult::Taken);
+        session.term.type("x<Enter>");
+        EXPECT_EQ(statusOf(exit), 5);
+        EXPECT_FALSE(dir.has(".~lock.class.tql#"));
+        EXPECT_FALSE(files.locks().holds(dir / "class.tql"));
+    }
 }
 
 TEST_F(ErrorHandlingTest, TerminationWithNothingToSave)
