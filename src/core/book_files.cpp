@@ -223,7 +223,9 @@ int answerSaveFirst(BookIo& io, ClassBook& book, int answer)
 {
     if (answer < 0) return 0;
     if (answer == 1) {
-        writeGradebook(io, book);
+        // Not overwriting a file someone else changed keeps the class here:
+        // going on would throw it away.
+        if (writeGradebook(io, book) == 0) return 0;
         NoteFile(io, book).syncNoteFile();
     }
     return 1;

@@ -302,12 +302,19 @@ TEST_F(BookFilesTest, FailedLoadLeavesThePreviousGradebook)
         {"file cut short after the right password", dir / "cut.tql", [this] { prompter.passwords = {"NEWPASS"}; }, -1},
         {"wrong version", dir / "wrong.tql", [] {}, -1},
         {"conversion declined", dir / "old200.tql", [this] { prompter.yesNo = {0}; }, -1},
+        // The first block reads, the next one fails: a class read in part.
+        {"a disk error part-way", dir / "big.tql", [this] { faulty.failReads({EIO, 1}); }, -1},
     };
+    ClassBook big;
+    fill(big, 60, 300);
+    writeBook(big, "big.tql");
+    ASSERT_GT(dir.read("big.tql").size(), 65536u);
     openPrevious();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.script();
         EXPECT_EQ(loadGradebookByName(io, book, c.name), c.result);
+        faulty.clearFaults();
         prompter.take();
         expectPreviousUntouched();
     }
@@ -380,6 +387,16 @@ TEST_F(BookFilesTest, AnswerToSaveFirst)
     EXPECT_EQ(dir.read("old.tqn"), kFreshNotes);
     EXPECT_EQ(book.changed, 0);
     EXPECT_TRUE(prompter.log.empty()) << "no status messages";
+
+    // Yes, then no to overwriting a file another session saved: the
+    // operation stops, and the class is still here to be saved elsewhere.
+    dir.write("old.tql", before);
+    book.markChanged();
+    prompter.yesNo = {0};
+    EXPECT_EQ(answerSaveFirst(io, book, 1), 0);
+    EXPECT_EQ(prompter.take(), std::vector<std::string>{"ask: File changed on disk since / it was loaded. Overwrite?"});
+    EXPECT_EQ(dir.read("old.tql"), before);
+    EXPECT_EQ(book.changed, 1);
 }
 
 TEST_F(BookFilesTest, SaveReportsOnTheStatusLine)
