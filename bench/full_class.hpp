@@ -14,9 +14,7 @@ inline constexpr int kColumns = 300;
 
 inline void fillFullClass(core::ClassBook& book, bool withGradesAndAverages = false)
 {
-    book.columnCount = book.nextColumnCount = kColumns;
-    book.columns.assign(kColumns, core::ScoreInfo{});
-    book.roster.reset(kColumns);
+    book.makeNew(kColumns);
     for (int i = 0; i < kStudents; ++i) {
         core::StudentRecord r(kColumns);
         r.setName("Student number " + std::to_string(i * 7919 % kStudents));

@@ -56,7 +56,7 @@ struct FullClass {
         bench::fillFullClass(book, true);
         book.bookFile.path = path;
         // Every descriptor written too.
-        for (int k = 0; k < bench::kColumns; ++k) book.columns[static_cast<std::size_t>(k)].title = "Test " + std::to_string(k);
+        for (int k = 0; k < bench::kColumns; ++k) book.columns()[static_cast<std::size_t>(k)].title = "Test " + std::to_string(k);
         core::writeGradebook(io, book);
         size = std::filesystem::file_size(path);
     }

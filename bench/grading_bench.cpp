@@ -29,13 +29,10 @@ const ClassBook& fullClass()
 {
     static const ClassBook book = [] {
         ClassBook b;
-        b.columnCount = kColumns;
-        b.nextColumnCount = kColumns;
-        b.resetToNew();
-        b.roster.reset(kColumns);
+        b.makeNew(kColumns);
         std::mt19937 rng(7);
         for (int k = 0; k < kColumns; ++k) {
-            ScoreInfo& info = b.columns[static_cast<std::size_t>(k)];
+            ScoreInfo& info = b.columns()[static_cast<std::size_t>(k)];
             info.type = k % 10 == 9 ? "Let" : "Num";
             info.points = k % 3 == 0 ? 50.0 : 100.0;
             info.weight = 1.0 + k % 4;
@@ -55,7 +52,7 @@ const ClassBook& fullClass()
                     std::string_view grade = kLetterGradeNames[rng() % kLetterGrades];
                     std::snprintf(text, sizeof text, grade.size() == 2 ? "    %s" : "    %s ", std::string(grade).c_str());
                 } else {
-                    double points = b.columns[static_cast<std::size_t>(k)].points;
+                    double points = b.columns()[static_cast<std::size_t>(k)].points;
                     std::snprintf(text, sizeof text, "%6.1f", static_cast<double>(rng() % 1000) / 1000.0 * points);
                 }
                 r.setScore(k, text);

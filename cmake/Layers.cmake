@@ -4,6 +4,11 @@
 # way fails to build.
 
 set(TQL_WARNINGS -Wall -Wextra -Wpedantic)
+# GCC 12 at -O3 reports overlapping copies inside std::string that cannot
+# happen (GCC bug 105651); the warning says nothing about our code there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND TQL_WARNINGS -Wno-restrict)
+endif()
 if(TQL_WERROR)
   list(APPEND TQL_WARNINGS -Werror)
 endif()

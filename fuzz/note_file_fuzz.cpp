@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core::ClassBook book;
     book.bookFile.path = "class.tql";
     book.bookFile.notePath = "class.tqn";
-    book.roster.reset(book.columnCount);
+    book.clearRoster();
     if (flags & 1) book.cipher.turnOn("SECRET");
     core::NoteFile notes(io, book);
 

@@ -82,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int loaded = core::readGradebook(io, book);
     check(loaded == 1 || loaded == -1, "a load that could open the file gives 1 or -1");
     if (loaded != 1) return 0;
-    check(book.columnCount >= 1 && book.columnCount <= core::kMaxColumns, "column count in range");
-    check(static_cast<int>(book.columns.size()) == book.columnCount, "one descriptor per column");
-    check(book.roster.columns() == book.columnCount, "rows as wide as the book");
+    check(book.columnCount() >= 1 && book.columnCount() <= core::kMaxColumns, "column count in range");
+    check(static_cast<int>(book.columns().size()) == book.columnCount(), "one descriptor per column");
+    check(book.roster.columns() == book.columnCount(), "rows as wide as the book");
     check(book.roster.count() <= core::kMaxStudents, "at most 2000 students");
     check(raw.get("class.bkh") == raw.get("class.tql"), "the backup is the file");
 
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core::ClassBook again;
     again.bookFile.path = "class.tql";
     check(core::readGradebook(io, again) == 1, "a saved book loads");
-    check(again.columnCount == book.columnCount, "same column count");
+    check(again.columnCount() == book.columnCount(), "same column count");
     check(again.roster.count() == book.roster.count(), "same number of students");
     check(again.settings.method == book.settings.method && again.settings.defaultLayout == book.settings.defaultLayout,
           "same settings");
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // column in which some student has a cell that is not blank.
     int width = 0;
     for (int i = 0; i < book.roster.count(); ++i)
-        for (int k = width; k < book.columnCount; ++k)
+        for (int k = width; k < book.columnCount(); ++k)
             if (core::fieldText(book.roster.row(i), core::record::score(k)).find_first_not_of(' ') != std::string_view::npos)
                 width = k + 1;
     const std::size_t carried = core::record::rowLength(width);

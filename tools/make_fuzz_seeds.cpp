@@ -30,17 +30,15 @@ constexpr char kPassword = 2;
 core::ClassBook smallBook(int columns, int students, const std::string& path)
 {
     core::ClassBook book;
-    book.columnCount = book.nextColumnCount = columns;
-    book.resetToNew();
-    book.roster.reset(columns);
+    book.makeNew(columns);
     book.bookFile.path = path;
     book.bookFile.stamp = 1767225600;
-    book.columns[0].title = "Quiz 1";
-    book.columns[0].date = "1/9/27";
-    book.columns[0].points = 20;
-    book.columns[1].type = "Let";
-    book.columns[3].weight = 2;
-    book.columns[3].drop = 1;
+    book.columns()[0].title = "Quiz 1";
+    book.columns()[0].date = "1/9/27";
+    book.columns()[0].points = 20;
+    book.columns()[1].type = "Let";
+    book.columns()[3].weight = 2;
+    book.columns()[3].drop = 1;
     for (int i = 0; i < students; ++i) {
         core::StudentRecord r(columns);
         r.setName("Student " + std::to_string(i));

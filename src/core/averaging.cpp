@@ -37,8 +37,8 @@ int ComputeAverages(ClassBook& book, double& scale, const ColumnSelection& selec
     const int rows = std::max(0, roster.count());
     const int method = book.settings.method;
     const float topPoints = TopGradePoints(book.letterGrades);
-    const int columns = std::min({book.columnCount, static_cast<int>(book.columns.size()),
-                                  static_cast<int>(selection.size())});
+    // A selection made for another class may be shorter or longer.
+    const int columns = std::min(book.columnCount(), static_cast<int>(selection.size()));
 
     std::vector<SelectedColumn> selected;
     std::vector<float> s, c, f;
@@ -60,8 +60,8 @@ int ComputeAverages(ClassBook& book, double& scale, const ColumnSelection& selec
     }
     for (int k = 0; k < columns; ++k) {
         if (!selection[static_cast<std::size_t>(k)]) continue;
-        const ScoreInfo& info = book.columns[static_cast<std::size_t>(k)];
-        selected.push_back({k, info.isLetter(), columnPoints(info, book.letterGrades), info.weight});
+        const ScoreInfo& info = book.columns()[static_cast<std::size_t>(k)];
+        selected.push_back({k, info.averagesAsLetters(), columnPoints(info, book.letterGrades), info.weight});
     }
     const std::size_t n = selected.size();
     const int cells = roster.columns();

@@ -153,7 +153,7 @@ void protectBackups(BookIo& io, const ClassBook& book)
             BookIo silent{io.files, io.clock, io.drives, quiet};
             ClassBook copy;
             copy.bookFile.path = bkh;
-            if (readGradebook(silent, copy) == 1) {
+            if (readGradebook(silent, copy, ReadMode::Inspect) == 1) {
                 copy.cipher = book.cipher;
                 rewritten = writeGradebook(silent, copy) == 1;
             }
@@ -243,9 +243,7 @@ int newGradebook(BookIo& io, ClassBook& book, std::string_view name, int columns
         return 0;
     }
     unlockUnless(io, oldPath, book.bookFile.path);
-    book.columnCount = book.nextColumnCount = columns;
-    book.roster.reset(columns);
-    book.resetToNew();
+    book.makeNew(columns);
     return 1;
 }
 
@@ -275,7 +273,7 @@ int loadGradebookByName(BookIo& io, ClassBook& book, std::string_view name)
             }
         } pending{io, fresh.bookFile.path, oldPath};
         removeLeftovers(io, fresh.bookFile.path);
-        fresh.roster.reset(fresh.columnCount);
+        fresh.clearRoster();
         if (readGradebook(io, fresh) != 1) return -1;
         fresh.roster.deleteBlankRows();
         pending.loaded = true;

@@ -14,28 +14,41 @@ bool ScoreInfo::atDefaults() const
     return numericType && drop == 0 && points == 100.0 && weight == 1.0;
 }
 
-void ClassBook::resetToNew()
+bool ClassBook::makeNew(int columns)
 {
-    columns.assign(static_cast<std::size_t>(columnCount), ScoreInfo{});
-    settings.method = TotalPoints;
-    settings.averageScale = 100.0;
-    settings.defaultLayout = ScoreGrid;
-    settings.reserved = 0;
-    settings.maxScores = static_cast<std::int16_t>(nextColumnCount);
+    if (!setColumnCount(columns)) return false;
+    settings = ParameterSettings{};
+    settings.maxScores = static_cast<std::int16_t>(nextColumnCount_);
     DefaultLetterGrades(letterGrades);
     changed = 1;
+    return true;
 }
 
-bool ClassBook::rebuildForColumns()
+bool ClassBook::setColumnCount(int columns)
 {
     try {
-        std::vector<ScoreInfo> fresh(static_cast<std::size_t>(columnCount));
-        columns.swap(fresh);
+        std::vector<ScoreInfo> fresh(static_cast<std::size_t>(columns));
+        columns_.swap(fresh);
     } catch (const std::bad_alloc&) {
+        columns_.clear();
+        roster.reset(0);
         return false;
     }
-    roster.reset(columnCount);
+    roster.reset(columns);
+    setNextColumnCount(columns);
     return true;
+}
+
+void ClassBook::release()
+{
+    roster.destroy();
+    std::vector<ScoreInfo>().swap(columns_);
+}
+
+void ClassBook::setNextColumnCount(int columns)
+{
+    nextColumnCount_ = columns;
+    settings.maxScores = static_cast<std::int16_t>(columns);
 }
 
 }  // namespace tql::core

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,29 +74,61 @@ struct ScoreInfo {
     // Blank title and date, type beginning with 'N' or blank, drop 0, 100 points,
     // weight 1: such a descriptor is not written to the file.
     bool atDefaults() const;
-    bool isLetter() const { return !type.empty() && type[0] != 'N'; }
+    // Two readings of the type, each where it has always applied. Grading
+    // (averages, drops) takes any type but 'N' as letter grades; the reports,
+    // the column statistics' full marks and the data box take only a type
+    // beginning with 'L' as a letter-grade column.
+    bool averagesAsLetters() const { return !type.empty() && type[0] != 'N'; }
+    bool isLetterColumn() const { return !type.empty() && type[0] == 'L'; }
 };
 
+// The book owns its column counts. columnCount() is the number of score
+// columns of the open class: the length of columns() and the cells in every
+// roster row, which only the book changes (makeNew, setColumnCount).
+// nextColumnCount() is the count the class is to have at its next load:
+// equal to columnCount() after a new book or a load, changed alone by "Scores
+// per student"; the file stores it (settings.maxScores is its copy there).
 class ClassBook {
 public:
     BookFile bookFile;
     std::int16_t changed = 1;
-    int columnCount = 30;      // N: score cells in every row, length of columns
-    int nextColumnCount = 30;  // the column count for the next load
     ParameterSettings settings;
     LetterGradeTable letterGrades;
-    std::vector<ScoreInfo> columns = std::vector<ScoreInfo>(30);
     RosterGrid roster;
     CipherState cipher;
 
-    // A new gradebook's values for columnCount: every descriptor at its default,
-    // TotalPoints, scale 100, ScoreGrid, letter-grade defaults, changed. The
-    // caller resets the roster and binds the file names.
-    void resetToNew();
-    // After the loader has set columnCount: every descriptor at its default, and
-    // the roster reset to the new row length. False when memory ran out.
-    bool rebuildForColumns();
+    int columnCount() const { return static_cast<int>(columns_.size()); }
+    int nextColumnCount() const { return nextColumnCount_; }
+    std::span<ScoreInfo> columns() { return columns_; }
+    std::span<const ScoreInfo> columns() const { return columns_; }
+    // Null for k outside 0..columnCount()-1.
+    ScoreInfo* column(int k) { return k >= 0 && k < columnCount() ? &columns_[static_cast<std::size_t>(k)] : nullptr; }
+    const ScoreInfo* column(int k) const
+    {
+        return k >= 0 && k < columnCount() ? &columns_[static_cast<std::size_t>(k)] : nullptr;
+    }
+
+    // A new gradebook of this many columns: every descriptor at its default,
+    // an empty roster of rows that wide, TotalPoints, scale 100, ScoreGrid,
+    // the letter-grade defaults, the next count the same, changed. The caller
+    // binds the file names. False when memory ran out (the book is then empty).
+    bool makeNew(int columns);
+    // The loader's: this many columns, every descriptor at its default, the
+    // roster emptied to that width, the next count the same. The settings and
+    // letter grades are left for the loader. False when memory ran out.
+    bool setColumnCount(int columns);
+    // "Scores per student": the count for the next load, and the file's copy.
+    void setNextColumnCount(int columns);
+    // Empties the roster; its rows keep their width.
+    void clearRoster() { roster.reset(columnCount()); }
+    // Gives the rows and descriptors back (shutdown, the out-of-memory exit):
+    // no columns, the roster not created.
+    void release();
     void markChanged() { changed = 1; }
+
+private:
+    std::vector<ScoreInfo> columns_ = std::vector<ScoreInfo>(30);
+    int nextColumnCount_ = 30;
 };
 
 }  // namespace tql::core

@@ -44,7 +44,7 @@ Candidate comparableValue(std::string_view cell, const ScoreInfo& info, const Le
                           double& value)
 {
     auto guarded = [](double points) { return std::fabs(points) < 0.001 ? 0.001 : points; };
-    if (info.isLetter()) {
+    if (info.averagesAsLetters()) {
         int index = 0;
         if (ParseLetterGrade(cell, index)) {
             value = static_cast<double>(grades.points[static_cast<std::size_t>(index)]) /
@@ -105,15 +105,14 @@ ColumnSelection DroppableColumns(const ClassBook& book)
 {
     ColumnSelection selection = ColumnsInUse(book);
     for (std::size_t k = 0; k < selection.size(); ++k)
-        if (k >= book.columns.size() || book.columns[k].drop == 0) selection[k] = 0;
+        if (k >= book.columns().size() || book.columns()[k].drop == 0) selection[k] = 0;
     return selection;
 }
 
 int DropOneScore(ClassBook& book, const ColumnSelection& droppable, DropKind kind)
 {
     RosterGrid& roster = book.roster;
-    const int columns = std::min({static_cast<int>(droppable.size()), static_cast<int>(book.columns.size()),
-                                  roster.columns()});
+    const int columns = std::min(static_cast<int>(droppable.size()), book.columnCount());
     std::vector<int> selected;
     std::vector<double> values;
     try {
@@ -135,7 +134,7 @@ int DropOneScore(ClassBook& book, const ColumnSelection& droppable, DropKind kin
         for (std::size_t j = 0; j < selected.size() && !skip; ++j) {
             const int k = selected[j];
             double value = 0.0;
-            switch (comparableValue(fieldText(row, record::score(k)), book.columns[static_cast<std::size_t>(k)],
+            switch (comparableValue(fieldText(row, record::score(k)), book.columns()[static_cast<std::size_t>(k)],
                                     book.letterGrades, value)) {
             case Candidate::SkipStudent: skip = true; break;
             case Candidate::NotCandidate: values[j] = kNoValue; break;

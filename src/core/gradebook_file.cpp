@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "core/gradebook_records.hpp"
 #include "core/prompter.hpp"
 #include "core/record_file.hpp"
 #include "core/student_record.hpp"
@@ -20,9 +20,7 @@ namespace tql::core {
 
 namespace {
 
-constexpr std::size_t kWriteLine = 384;
 constexpr std::size_t kReadLine = 400;
-constexpr std::uint8_t kEndMarker[] = {0x07, 'E', 'N', 'D'};
 
 // ------------------------------------------------------------------ numbers
 
@@ -114,23 +112,6 @@ private:
 
 // ------------------------------------------------------------------ writing
 
-struct LineBuffer {
-    LineBuffer() : bytes(kWriteLine) {}
-
-    // printf into the buffer; the text, cut to the buffer when it is longer.
-    std::string_view print(const char* fmt, ...) __attribute__((format(printf, 2, 3)))
-    {
-        va_list args;
-        va_start(args, fmt);
-        int n = std::vsnprintf(bytes.data(), bytes.size(), fmt, args);
-        va_end(args);
-        std::size_t size = n < 0 ? 0 : std::min(static_cast<std::size_t>(n), bytes.size() - 1);
-        return {bytes.data(), size};
-    }
-
-    std::vector<char> bytes;
-};
-
 // The score columns a save writes: 1 + the last column in which any student has
 // a cell that is not blank, 0 when none has.
 int columnsInUseWidth(const RosterGrid& roster)
@@ -147,65 +128,6 @@ int columnsInUseWidth(const RosterGrid& roster)
     }
     return width;
 }
-
-std::string_view cut(std::string_view text, std::size_t width) { return cString(text).substr(0, std::min(cString(text).size(), width)); }
-
-// The lines before the score information, in both the full and the names-only form.
-void writeHead(RecordFile& file, LineBuffer& line, const ClassBook& book, bool namesOnly)
-{
-    const ParameterSettings& s = book.settings;
-    if (namesOnly) {
-        file.writeHeading("TQL data file: Version Number");
-        file.writeRecord(line.print("%d\n", kGradebookVersion), 100);
-    } else {
-        file.writeHeading("TQL data file");
-        file.writeRecord(line.print("%d %ld %d %u\n", kGradebookVersion, static_cast<long>(book.bookFile.stamp),
-                                    book.cipher.isOn() ? 1 : 0, static_cast<unsigned>(book.cipher.checkValue())),
-                         100);
-    }
-    file.writeHeading("Parameter Settings");
-    file.writeRecord(line.print("%d %6.3lf %d %d %d\n", s.method, namesOnly ? 100.0 : s.averageScale, s.defaultLayout,
-                                s.reserved, book.nextColumnCount),
-                     380);
-    file.writeHeading("Letter grade information");
-    file.writeRecord(line.print("%d\n", book.letterGrades.topGradeIsAPlus), 30);
-    for (float points : book.letterGrades.points) file.writeRecord(line.print("%f\n", static_cast<double>(points)), 30);
-    file.writeHeading("Score information");
-}
-
-// A descriptor text as the record holds it: cut to its width, control characters
-// as blanks (a line end would split the record, a Ctrl-Z end the file), right-aligned.
-std::string recordText(std::string_view text, std::size_t width)
-{
-    std::string out(cut(text, width));
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
-    return rightJustify(out, width);
-}
-
-void writeScoreInfo(RecordFile& file, LineBuffer& line, int index, ScoreInfo& info)
-{
-    // The descriptor keeps the form it is written in.
-    info.title = recordText(info.title, ScoreInfo::kTitleChars);
-    info.date = recordText(info.date, ScoreInfo::kDateChars);
-    info.type = recordText(info.type, ScoreInfo::kTypeChars);
-
-    char* r = line.bytes.data();
-    std::snprintf(r, 4, "%3.3d", index);
-    r[3] = 0;
-    std::memcpy(r + 4, info.title.data(), ScoreInfo::kTitleChars);
-    r[16] = 0;
-    std::memcpy(r + 17, info.date.data(), ScoreInfo::kDateChars);
-    r[25] = 0;
-    std::memcpy(r + 26, info.type.data(), ScoreInfo::kTypeChars);
-    r[29] = 0;
-    r[30] = ' ';  // filler: anything but a line end
-    int n = std::snprintf(r + 31, kWriteLine - 31, " %d %lf %lf \n", info.drop, info.weight, info.points);
-    std::size_t size = 31 + (n < 0 ? 0 : std::min(static_cast<std::size_t>(n), kWriteLine - 32));
-    file.writeRecord(std::string_view(r, size), 100);
-}
-
-void writeEndMarker(RecordFile& file) { file.writeRecord(kEndMarker, 4); }
 
 // ------------------------------------------------------------------ reading
 
@@ -231,8 +153,8 @@ struct Line {
 
 class Reader {
 public:
-    Reader(BookIo& io, ClassBook& book, RecordFile& file)
-        : io_(io), book_(book), file_(file), line_(kReadLine)
+    Reader(BookIo& io, ClassBook& book, RecordFile& file, ReadMode mode)
+        : io_(io), book_(book), file_(file), mode_(mode), line_(kReadLine)
     {
     }
 
@@ -256,6 +178,7 @@ private:
     BookIo& io_;
     ClassBook& book_;
     RecordFile& file_;
+    ReadMode mode_;
     std::vector<std::uint8_t> line_;
 };
 
@@ -320,9 +243,7 @@ int Reader::version300(const Line& first)
         columns = kMaxColumns;
     }
     columns = std::min<long long>(columns, kMaxColumns);
-    book.columnCount = book.nextColumnCount = static_cast<int>(columns);
-    book.settings.maxScores = static_cast<std::int16_t>(columns);
-    if (!book.rebuildForColumns()) return -1;
+    if (!book.setColumnCount(static_cast<int>(columns))) return -1;
     // A method no tql writes is unreadable: Total Points, which is also what
     // the averaging would fall back on, so that shown and used agree.
     book.settings.method = validMethod(method);
@@ -338,17 +259,18 @@ int Reader::version300(const Line& first)
         Scanner(line.rest(0)).real(points);
     }
 
-    // rebuildForColumns left every descriptor at its defaults.
-    const int n = book.columnCount;
+    // setColumnCount left every descriptor at its defaults.
+    const int n = book.columnCount();
     while (read(80, line) && !line.isEndMarker()) {
         long long index = 0;
         if (!Scanner(line.rest(0)).integer(index)) break;
         if (index < 0 || index >= n) continue;
-        ScoreInfo& info = book.columns[static_cast<std::size_t>(index)];
-        info.title = cString(line.text(4, ScoreInfo::kTitleChars));
-        info.date = cString(line.text(17, ScoreInfo::kDateChars));
-        info.type = cString(line.text(26, ScoreInfo::kTypeChars));
-        Scanner numbers(line.rest(31));
+        ScoreInfo& info = book.columns()[static_cast<std::size_t>(index)];
+        auto text = [&](RecordField f) { return std::string(cString(line.text(f.offset, f.size - 1))); };
+        info.title = text(scoreinfo::kTitle);
+        info.date = text(scoreinfo::kDate);
+        info.type = text(scoreinfo::kType);
+        Scanner numbers(line.rest(scoreinfo::kNumbers));
         long long drop = 0;
         if (numbers.integer(drop)) {
             info.drop = static_cast<std::int16_t>(drop);
@@ -385,14 +307,14 @@ int Reader::version300(const Line& first)
 int Reader::version200()
 {
     ClassBook& book = book_;
-    if (io_.prompter.askYesNo("Convert old file to v.4 format?") != 1) return -1;
-    if (copyWithExtension(io_, book.bookFile, ".tq2") != 1) return -1;
-    io_.prompter.message(format("Old file saved as %s.tq2", baseName(book.bookFile.path).c_str()));
+    if (mode_ == ReadMode::Open) {
+        if (io_.prompter.askYesNo("Convert old file to v.4 format?") != 1) return -1;
+        if (copyWithExtension(io_, book.bookFile, ".tq2") != 1) return -1;
+        io_.prompter.message(format("Old file saved as %s.tq2", baseName(book.bookFile.path).c_str()));
+    }
 
     constexpr int kOldColumns = 24;
-    book.columnCount = book.nextColumnCount = 30;
-    book.settings.maxScores = 30;
-    if (!book.rebuildForColumns()) return -1;
+    if (!book.setColumnCount(30)) return -1;
 
     // A value that does not read keeps the one in place, and so does a line
     // that cannot be read at all.
@@ -427,7 +349,7 @@ int Reader::version200()
 
     for (int k = 0; k < kOldColumns; ++k) {
         if (!read(80, line)) break;
-        ScoreInfo& info = book.columns[static_cast<std::size_t>(k)];
+        ScoreInfo& info = book.columns()[static_cast<std::size_t>(k)];
         info.title = cString(line.text(0, 12));
         info.date = cString(line.text(13, 8));
         info.type = cString(line.text(22, 3));
@@ -439,7 +361,7 @@ int Reader::version200()
         }
     }
 
-    StudentRecord row(book.columnCount);
+    StudentRecord row(book.columnCount());
     // Old fields end at a NUL and are filled out with blanks to their width.
     auto field = [&](std::size_t from, std::size_t width) {
         std::string text(cString(line.text(from, width)));
@@ -470,7 +392,7 @@ int Reader::finish()
     if (file_.readError()) return -1;
     file_.close();
     // A backup that cannot be made is reported; the book is loaded all the same.
-    copyWithExtension(io_, book_.bookFile, ".bkh");
+    if (mode_ == ReadMode::Open) copyWithExtension(io_, book_.bookFile, ".bkh");
     book_.changed = 0;
     return 1;
 }
@@ -512,18 +434,18 @@ int writeGradebookOnce(BookIo& io, ClassBook& book, bool& writeAgain)
 {
     RecordFile file(io.files, io.drives, io.prompter);
     try {
-        LineBuffer line;
+        GradebookRecords records(file);
         const int width = columnsInUseWidth(book.roster);
         const std::size_t written = record::rowLength(width);
         std::vector<std::uint8_t> row(book.roster.rowLength());
 
         if (file.open(book.bookFile.path, RecordFile::Mode::Write, {.newPermissions = book.bookFile.permissions}) != 1)
             return -1;
-        writeHead(file, line, book, false);
-        for (std::size_t k = 0; k < book.columns.size() && k < static_cast<std::size_t>(kMaxColumns); ++k)
-            if (!book.columns[k].atDefaults()) writeScoreInfo(file, line, static_cast<int>(k), book.columns[k]);
-        writeEndMarker(file);
-        file.writeHeading("Student records");
+        records.writeHead(headOf(book));
+        for (std::size_t k = 0; k < book.columns().size() && k < static_cast<std::size_t>(kMaxColumns); ++k)
+            if (!book.columns()[k].atDefaults()) records.writeScoreInfo(static_cast<int>(k), book.columns()[k]);
+        records.writeEndMarker();
+        records.writeStudentHeading();
         for (int i = 0, n = std::max(0, book.roster.count()); i < n && !file.failed(); ++i) {
             auto source = book.roster.row(i);
             std::copy_n(source.begin(), written, row.begin());
@@ -532,9 +454,9 @@ int writeGradebookOnce(BookIo& io, ClassBook& book, bool& writeAgain)
             // A record never starts like a heading or an end marker.
             out[0] = 0;
             book.cipher.encipher(out);
-            file.writeRecord(out, written);
+            records.writeStudent(out);
         }
-        writeEndMarker(file);
+        records.writeEndMarker();
         file.flush();
         if (file.failed()) {
             file.forceClose();
@@ -583,7 +505,7 @@ int writeGradebook(BookIo& io, ClassBook& book)
     }
 }
 
-int readGradebook(BookIo& io, ClassBook& book)
+int readGradebook(BookIo& io, ClassBook& book, ReadMode mode)
 {
     RecordFile file(io.files, io.drives, io.prompter);
     try {
@@ -594,7 +516,7 @@ int readGradebook(BookIo& io, ClassBook& book)
         if (auto st = io.files.status(book.bookFile.path)) book.bookFile.permissions = st->permissions & 0777u;
         book.bookFile.partlyRead = false;
         if (file.open(book.bookFile.path, RecordFile::Mode::Read) != 1) return 0;
-        Reader reader(io, book, file);
+        Reader reader(io, book, file, mode);
         if (reader.run() == 1) return 1;
     } catch (const std::bad_alloc&) {
     }
@@ -606,15 +528,18 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
 {
     RecordFile file(io.files, io.drives, io.prompter);
     try {
-        LineBuffer line;
+        GradebookRecords records(file);
         StudentRecord names(0);
         if (file.open(path, RecordFile::Mode::Write, {.newPermissions = book.bookFile.permissions}) != 1) {
             io.prompter.message("Unable to create file.");
             return -1;
         }
-        writeHead(file, line, book, true);
-        writeEndMarker(file);
-        file.writeHeading("Student records");
+        FileHead head = headOf(book);
+        head.versionOnly = true;
+        head.settings.averageScale = 100.0;
+        records.writeHead(head);
+        records.writeEndMarker();
+        records.writeStudentHeading();
         for (int i = 0, n = std::max(0, book.roster.count()); i < n && !file.failed(); ++i) {
             auto source = book.roster.row(i);
             std::copy_n(source.begin(), record::kFixedBytes, names.bytes().begin());
@@ -623,9 +548,9 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
             names.setGrade("");
             setFieldText(names.bytes(), record::kNoteNumber, "0");
             names.bytes()[0] = 0;
-            file.writeRecord(names.bytes(), record::kFixedBytes);
+            records.writeStudent(names.bytes());
         }
-        writeEndMarker(file);
+        records.writeEndMarker();
         file.flush();
         if (file.failed() || file.close() != 1) {
             file.forceClose();

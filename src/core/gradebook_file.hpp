@@ -59,15 +59,20 @@ inline constexpr int kOldGradebookVersion = 200;
 // load read only 2000 of its students; 0 when the answer is not YES.
 int writeGradebook(BookIo& io, ClassBook& book);
 
+// Open: the load of a gradebook to work on. Inspect: reading it only (an
+// export): no conversion question and no .tq2 for a version 200 file (it is
+// read as it is), and no .bkh.
+enum class ReadMode { Open, Inspect };
+
 // Reads book.bookFile.path into book: 1 loaded (blank rows not yet deleted),
 // 0 the file could not be opened, -1 any other failure or refusal (the book is
 // then partly replaced), a disk error part-way included. Asks for the password
-// of a protected file and offers to convert a version 200 file (kept as
-// NAME.tq2 first); makes NAME.bkh after every completed load. Of a file with
-// more than 2000 students the first 2000 are read, and the user is told so
-// ("Only the first 2000 students" / "were read."). Notes in bookFile the file's
-// identity and permissions.
-int readGradebook(BookIo& io, ClassBook& book);
+// of a protected file and, when opening, offers to convert a version 200 file
+// (kept as NAME.tq2 first) and makes NAME.bkh after every completed load. Of a
+// file with more than 2000 students the first 2000 are read, and the user is
+// told so ("Only the first 2000 students" / "were read."). Notes in bookFile
+// the file's identity and permissions.
+int readGradebook(BookIo& io, ClassBook& book, ReadMode mode = ReadMode::Open);
 
 // The roster alone, for a new term: 72-byte records with no average, grade or
 // note, never enciphered; no score columns; settings with scale 100. The open

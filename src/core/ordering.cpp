@@ -109,7 +109,7 @@ int rankByAverageCommand(ClassBook& book) { return sortBy(book, compareByAverage
 
 int sortByScoreCommand(ClassBook& book, int column, Prompter& prompter)
 {
-    if (column < 0 || column >= book.columnCount) {
+    if (column < 0 || column >= book.columnCount()) {
         prompter.status("Cursor is not in a score column.", StatusKind::Alert);
         return 0;
     }

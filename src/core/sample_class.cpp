@@ -95,9 +95,7 @@ const char* letterFor(int percent)
 ClassBook sampleClass(std::string_view directory)
 {
     ClassBook book;
-    book.columnCount = book.nextColumnCount = 30;
-    book.resetToNew();
-    book.roster.reset(book.columnCount);
+    book.makeNew(30);
     book.bookFile.path = std::string(directory) + "/sample.tql";
     book.bookFile.notePath = companionPath(book.bookFile.path, ".tqn");
     book.bookFile.stamp = kSampleStamp;
@@ -105,7 +103,7 @@ ClassBook sampleClass(std::string_view directory)
 
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const Column& c = kColumns[k];
-        ScoreInfo& info = book.columns[k];
+        ScoreInfo& info = book.columns()[k];
         info.title = c.title;
         info.date = c.date;
         info.type = c.type;
@@ -116,7 +114,7 @@ ClassBook sampleClass(std::string_view directory)
 
     Sequence random;
     for (std::size_t i = 0; i < kNames.size(); ++i) {
-        StudentRecord r(book.columnCount);
+        StudentRecord r(book.columnCount());
         r.setName(kNames[i]);
         r.setId(format("26-%04d", 1101 + static_cast<int>(i) * 7));
         r.setSection(i < 10 ? "1" : i < 20 ? "2" : "3");

@@ -122,10 +122,9 @@ ScoreCellKind classifyScoreCell(std::string_view cell, bool letterColumn, const 
 
 ColumnSelection ColumnsInUse(const ClassBook& book)
 {
-    const int columns = std::max(0, book.columnCount);
-    ColumnSelection inUse(static_cast<std::size_t>(columns), 0);
+    const int cells = book.columnCount();
+    ColumnSelection inUse(static_cast<std::size_t>(cells), 0);
     const RosterGrid& roster = book.roster;
-    const int cells = std::min(columns, roster.columns());
     int found = 0;
     for (int i = 0, rows = roster.count(); i < rows && found < cells; ++i) {
         auto row = roster.row(i);
@@ -143,7 +142,7 @@ ColumnSelection ColumnsInUse(const ClassBook& book)
 
 float columnPoints(const ScoreInfo& info, const LetterGradeTable& grades)
 {
-    return info.isLetter() ? TopGradePoints(grades) : static_cast<float>(info.points);
+    return info.averagesAsLetters() ? TopGradePoints(grades) : static_cast<float>(info.points);
 }
 
 }  // namespace tql::core

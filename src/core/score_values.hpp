@@ -44,7 +44,7 @@ ScoreCellKind classifyScoreCell(std::string_view cell, bool letterColumn, const 
 using ColumnSelection = std::vector<std::int16_t>;
 
 // 1 for every score column in which some student has a cell with a character
-// other than a blank, 0 for the others; book.columnCount entries.
+// other than a blank, 0 for the others; book.columnCount() entries.
 ColumnSelection ColumnsInUse(const ClassBook& book);
 
 // The points possible of a column as averaging and dropping use them: the

@@ -32,18 +32,18 @@ void scaleForDisplay(ColumnStatistics& st)
 
 int ComputeColumnStatistics(const ClassBook& book, int column, ColumnStatistics& out)
 {
-    const int ncols = book.columnCount;
+    const int ncols = book.columnCount();
     if (column < 0 || column > ncols) return -1;
     const RosterGrid& roster = book.roster;
     const bool averageColumn = column == ncols;
-    const ScoreInfo* info = averageColumn || static_cast<std::size_t>(column) >= book.columns.size()
+    const ScoreInfo* info = averageColumn || static_cast<std::size_t>(column) >= book.columns().size()
                                 ? nullptr
-                                : &book.columns[static_cast<std::size_t>(column)];
+                                : &book.columns()[static_cast<std::size_t>(column)];
     if (!averageColumn && !info) return -1;
 
     ColumnStatistics st;
     st.column = column;
-    st.letter = info && !info->type.empty() && info->type[0] == 'L';
+    st.letter = info && info->isLetterColumn();
     st.buckets = st.letter ? kLetterBuckets : kScoreBuckets;
     if (averageColumn) {
         double scale = book.settings.averageScale;

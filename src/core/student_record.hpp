@@ -39,6 +39,15 @@ inline constexpr std::size_t kFixedBytes = 72;
 inline constexpr std::size_t kScoreBytes = 7;
 inline constexpr std::size_t kScoreChars = 6;
 
+// The characters a text field holds (its size less the terminating NUL).
+inline constexpr std::size_t textChars(RecordField f) { return f.size - 1; }
+inline constexpr std::size_t kAverageChars = textChars(kAverage);  // 6
+inline constexpr std::size_t kGradeChars = textChars(kGrade);      // 2
+inline constexpr std::size_t kNameChars = textChars(kName);        // 25
+inline constexpr std::size_t kIdChars = textChars(kId);            // 25
+inline constexpr std::size_t kSectionChars = textChars(kSection);  // 2
+static_assert(kScoreChars == kScoreBytes - 1);
+
 inline constexpr std::size_t rowLength(int columns) { return kFixedBytes + kScoreBytes * static_cast<std::size_t>(columns); }
 inline constexpr RecordField score(int k) { return {kFixedBytes + kScoreBytes * static_cast<std::size_t>(k), kScoreBytes}; }
 

@@ -84,12 +84,12 @@ public:
 
     // Puts the terminal back as it was found. Safe to call more than once; the
     // terminal is not used afterwards.
-    void restore();
+    void restore() override;
     void setRefusalTone(platform::Tone* tone) override { refusalTone_ = tone; }
 
     bool kittyKeyboard() const { return kitty_; }
     // The terminal hung up: reads return nothing from now on.
-    bool hungUp() const { return hungUp_; }
+    bool hungUp() const override { return hungUp_; }
     std::uint64_t bytesWritten() const { return bytesWritten_; }
     // The bytes that undo every mode set (also what the crash path writes).
     const std::string& restoreSequence() const { return restoreSequence_; }

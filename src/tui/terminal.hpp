@@ -37,6 +37,12 @@ public:
     virtual TerminalSize size() const = 0;
     // True when the terminal shows only two colours (the monochrome scheme applies).
     virtual bool monochrome() const { return false; }
+    // True once the terminal has gone away (its reads and writes fail): the
+    // program must stop as if it had been hung up on.
+    virtual bool hungUp() const { return false; }
+    // Puts the terminal back as it was found; the emergency exits call it
+    // before the process ends. Safe to call more than once.
+    virtual void restore() {}
 };
 
 }  // namespace tql::tui

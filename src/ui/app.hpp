@@ -18,6 +18,7 @@
 #include "tui/colours.hpp"
 #include "tui/session.hpp"
 #include "ui/commands.hpp"
+#include "ui/roster_sync.hpp"
 
 namespace tql::tui {
 class Window;
@@ -56,6 +57,8 @@ public:
     tui::Tui& tui;
     platform::Services os;
     core::ClassBook book;
+    // Moves text between the grid's cells and the roster (roster_sync.hpp).
+    RosterSync sync{*this};
     ShellState shell;
     CommandTable commands;
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "ui/app.hpp"
+#include "ui/roster_sync.hpp"
 #include "ui/status_line.hpp"
 
 namespace tql::ui {
@@ -18,11 +19,11 @@ bool validMarker(char c) { return c == '*' || c == 'E' || c == 'H' || c == 'L' |
 
 CellKind scoreCellKind(const core::ClassBook& book, int column)
 {
-    if (column < 0 || column >= static_cast<int>(book.columns.size())) return CellKind::Plain;
-    const std::string& type = book.columns[static_cast<std::size_t>(column)].type;
+    if (column < 0 || column >= static_cast<int>(book.columns().size())) return CellKind::Plain;
+    const std::string& type = book.columns()[static_cast<std::size_t>(column)].type;
     if (type.empty()) return CellKind::Plain;
     if (type[0] == 'N') return CellKind::NumericScore;
-    if (type[0] == 'L') return CellKind::LetterScore;
+    if (book.columns()[static_cast<std::size_t>(column)].isLetterColumn()) return CellKind::LetterScore;
     return CellKind::Plain;
 }
 
@@ -86,7 +87,7 @@ std::string applyCellRule(CellKind kind, std::string_view text, bool& marked)
 }
 
 std::optional<std::string> runEditBox(tui::Tui& tui, int row, int column, CellKind kind, int cellWidth,
-                                      std::string_view text, std::uint8_t typed)
+                                      std::string_view text, std::uint8_t typed, const EditRescue& rescue)
 {
     const int width = editBoxWidth(kind, cellWidth);
     tui::Palette palette = tui.dialogPalette();
@@ -106,6 +107,12 @@ std::optional<std::string> runEditBox(tui::Tui& tui, int row, int column, CellKi
         box.focus(*field);
         field->type(box, typed);
     }
+    RosterSync::HandOver handOver;
+    if (rescue.sync && rescue.store)
+        handOver = rescue.sync->handOver([&] {
+            bool marked = false;
+            rescue.store(applyCellRule(kind, field->value(), marked));
+        });
 
     if (box.run() != tui::kEnteredLast) return std::nullopt;
     bool marked = false;
@@ -165,8 +172,17 @@ bool CellField::edit(tui::Form& form, std::uint8_t typed)
 {
     auto [row, column] = screenCell(form);
     const int skip = static_cast<int>(prefix.size());
+    // The rescue comes in the middle of this key, before the sled has taken
+    // the value back: the text goes into the sled's cell itself.
+    const EditRescue rescue{&app_.sync, [this](const std::string& text) {
+                                setValue(text);
+                                if (tui::Sled* s = sled())
+                                    for (int i = 0; i < s->columnCount(); ++i)
+                                        if (&s->field(i) == this) s->setCell(s->currentRow(), i, text);
+                                app_.book.markChanged();
+                            }};
     std::optional<std::string> text =
-        runEditBox(form.tui(), row, column + skip, kind(), width() - skip, value(), typed);
+        runEditBox(form.tui(), row, column + skip, kind(), width() - skip, value(), typed, rescue);
     if (!text) return false;
     setValue(*text);
     app_.book.markChanged();

@@ -21,11 +21,13 @@
 #include <string_view>
 
 #include "core/classbook.hpp"
+#include "core/student_record.hpp"
 #include "tui/toolkit.hpp"
 
 namespace tql::ui {
 
 class App;
+class RosterSync;
 
 enum class CellKind : std::uint8_t {
     NumericScore,  // 6 wide, right-aligned; a bad first character becomes 'E'
@@ -35,8 +37,8 @@ enum class CellKind : std::uint8_t {
     Grade,         // stored as typed, as wide as the cell
 };
 
-inline constexpr int kScoreCellWidth = 6;
-inline constexpr int kNameCellWidth = 25;
+inline constexpr int kScoreCellWidth = static_cast<int>(core::record::kScoreChars);
+inline constexpr int kNameCellWidth = static_cast<int>(core::record::kNameChars);
 
 // A score cell of column k (0-based): numeric for type 'N', letter for 'L',
 // plain for any other type or a column outside the book.
@@ -59,8 +61,18 @@ std::string applyCellRule(CellKind kind, std::string_view text, bool& marked);
 // the other kinds. `typed` is typed into it at once (a pasted character; 0 for
 // none). Enter gives the checked text (with the 1500 Hz tone when it was
 // marked), Esc nothing.
+//
+// When the program must stop while the box is open (the terminal closed),
+// what it holds is not lost: with `rescue` given, the box registers with the
+// roster's owner, and the rescue stores the text, checked as Enter would
+// check it, through rescue.store.
+struct EditRescue {
+    RosterSync* sync = nullptr;
+    std::function<void(const std::string&)> store;
+};
 std::optional<std::string> runEditBox(tui::Tui& tui, int row, int column, CellKind kind, int cellWidth,
-                                      std::string_view text, std::uint8_t typed = 0);
+                                      std::string_view text, std::uint8_t typed = 0,
+                                      const EditRescue& rescue = {});
 
 // Keys a data-entry form moves with (arrows, Tab, Esc, Ctrl+Enter, PgUp/PgDn,
 // and Alt or function keys that end it): a ready `passes` for form fields.

@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 
 namespace tql::ui {
 
@@ -50,6 +50,8 @@ int CommandTable::run(App& app, CommandCode code) const
         messageBox(app.tui, "Internal Error");
         return 1;
     }
+    // Wherever the command was chosen, it finds the whole class in the roster.
+    RosterAccess access(app);
     return it->second(app);
 }
 

@@ -5,7 +5,7 @@
 #include "core/ordering.hpp"
 #include "core/statistics.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/file_commands.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/key_reference.hpp"
@@ -18,14 +18,6 @@ namespace tql::ui {
 core::BookIo bookIo(App& app)
 {
     return core::BookIo{*app.os.files, *app.os.clock, *app.os.drives, *app.prompter};
-}
-
-int onRoster(App& app, const std::function<int()>& command)
-{
-    if (app.grid) app.grid->storeGrid();
-    int result = command();
-    if (app.grid) app.grid->loadGrid();
-    return result;
 }
 
 int saveAndQuit(App& app)
@@ -57,20 +49,6 @@ int dispatchCommand(App& app)
     return app.commands.run(app, code);
 }
 
-namespace {
-
-// A command on the roster, run between storing and loading the grid; it always
-// counts as done.
-CommandHandler rosterCommand(int (*command)(App&))
-{
-    return [command](App& a) {
-        onRoster(a, [&] { return command(a); });
-        return 1;
-    };
-}
-
-}  // namespace
-
 void installCommands(App& app)
 {
     CommandTable& t = app.commands;
@@ -81,31 +59,28 @@ void installCommands(App& app)
     t.set(cmd::KeyReference, showKeyReference);
 
     // Stats
-    t.set(cmd::ComputeAverage, rosterCommand([](App& a) { return core::computeAverageCommand(a.book, *a.prompter); }));
-    t.set(cmd::ZScores, rosterCommand([](App& a) { return core::zScoresCommand(a.book, *a.prompter); }));
-    t.set(cmd::DropLow, rosterCommand([](App& a) { return core::dropLowScoresCommand(a.book); }));
-    t.set(cmd::DropNextLowest, rosterCommand([](App& a) { return core::dropNextLowestCommand(a.book); }));
-    t.set(cmd::DropHighAndLow, rosterCommand([](App& a) { return core::dropHighAndLowCommand(a.book); }));
-    t.set(cmd::UndropAll, rosterCommand([](App& a) { return core::undropAllCommand(a.book); }));
+    t.set(cmd::ComputeAverage, [](App& a) { return core::computeAverageCommand(a.book, *a.prompter); });
+    t.set(cmd::ZScores, [](App& a) { return core::zScoresCommand(a.book, *a.prompter); });
+    t.set(cmd::DropLow, [](App& a) { return core::dropLowScoresCommand(a.book); });
+    t.set(cmd::DropNextLowest, [](App& a) { return core::dropNextLowestCommand(a.book); });
+    t.set(cmd::DropHighAndLow, [](App& a) { return core::dropHighAndLowCommand(a.book); });
+    t.set(cmd::UndropAll, [](App& a) { return core::undropAllCommand(a.book); });
 
     // Roster and layout
-    t.set(cmd::Alphabetize, rosterCommand([](App& a) {
+    t.set(cmd::Alphabetize, [](App& a) {
         return core::alphabetizeCommand(a.book, a.grid ? a.grid->showNames() : true);
-    }));
-    t.set(cmd::RankByAverage, rosterCommand([](App& a) { return core::rankByAverageCommand(a.book); }));
+    });
+    t.set(cmd::RankByAverage, [](App& a) { return core::rankByAverageCommand(a.book); });
     t.set(cmd::SortByScore, [](App& a) {
         int column = -1;
         if (!a.grid || a.grid->currentScoreColumn(column) != 1) column = -1;
         // Off a score column core reports "Cursor is not in a score column." and sorts nothing.
-        return onRoster(a, [&] { return core::sortByScoreCommand(a.book, column, *a.prompter); });
+        return core::sortByScoreCommand(a.book, column, *a.prompter);
     });
-    t.set(cmd::GroupBySection, rosterCommand([](App& a) { return core::groupBySectionCommand(a.book); }));
+    t.set(cmd::GroupBySection, [](App& a) { return core::groupBySectionCommand(a.book); });
     t.set(cmd::ExchangeName, [](App& a) {
-        // Only what the grid shows changes, not the class.
-        if (!a.grid) return 1;
-        a.grid->storeGrid();
-        a.grid->setShowNames(!a.grid->showNames());
-        a.grid->loadGrid();
+        // Only what the grid shows changes, not the class; the next turn shows it.
+        if (a.grid) a.grid->setShowNames(!a.grid->showNames());
         return 1;
     });
 

@@ -2,8 +2,6 @@
 // Carrying out the command the grid or the menu bar chose, and the commands
 // the shell owns.
 
-#include <functional>
-
 #include "core/gradebook_file.hpp"
 #include "ui/commands.hpp"
 
@@ -12,8 +10,7 @@ namespace tql::ui {
 class App;
 
 // Carries out app.shell.pendingCommand: 99 first runs the menu bar and takes
-// the code picked there; then the command table. 1, except that "Sort by
-// score" gives 0 when the cursor is not on a score column.
+// the code picked there; then the command table. The command's result.
 int dispatchCommand(App& app);
 
 // Puts the handlers of every command that exists into app.commands (the rest
@@ -29,9 +26,5 @@ int saveAndQuit(App& app);
 // first?" (YES saves and quits only when the save succeeds, NO quits, Esc
 // stays). 1.
 int exitProgram(App& app);
-
-// Runs a core command on the roster outside the grid's cycle: the grid is
-// stored before and loaded after. The command's result.
-int onRoster(App& app, const std::function<int()>& command);
 
 }  // namespace tql::ui

@@ -19,10 +19,9 @@
 #include "platform/files.hpp"
 #include "platform/signals.hpp"
 #include "tui/form.hpp"
-#include "tui/real_terminal.hpp"
 #include "tui/window.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 
 namespace tql::ui {
 
@@ -91,7 +90,9 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     const platform::Clock& clock() { return app.os.clock ? *app.os.clock : systemClock; }
     // Nobody to answer once a termination is under way: no box, no key.
     core::Prompter& prompter() { return silent ? static_cast<core::Prompter&>(nobody) : boxes; }
-    void storeGridOnce();
+    // What is open on screen and what was typed into the grid go into the
+    // roster (once, whoever asks first).
+    void collectForRescue() { app.sync.collectForRescue(); }
     bool hasChanges() const { return app.book.changed && app.book.roster.created(); }
     // Stores the grid and writes the rescue file; each step tolerates failing.
     void rescue();
@@ -112,12 +113,10 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     std::optional<platform::MemoryReserve> reserve;
     std::optional<platform::ScopedNewHandler> newHandler;
     platform::FileSystem* hookedFiles = nullptr;
-    tui::RealTerminal* realTerminal = nullptr;
     bool installed = false;
 
     bool emergency = false;  // an emergency exit is running (the guard)
     bool silent = false;     // a termination: nobody is at the keyboard
-    bool gridStored = false;
 };
 
 // ---------------------------------------------------------------- boxes
@@ -166,19 +165,9 @@ platform::DiskErrorAnswer ErrorHandling::Impl::diskError(int)
 
 // ---------------------------------------------------------------- the work
 
-void ErrorHandling::Impl::storeGridOnce()
-{
-    if (gridStored) return;
-    gridStored = true;
-    try {
-        if (hooks.storeGrid) hooks.storeGrid();
-    } catch (...) {
-    }
-}
-
 void ErrorHandling::Impl::rescue()
 {
-    storeGridOnce();
+    collectForRescue();
     if (!app.os.files) return;
     const char* tmp = std::getenv("TMP");
     core::BookIo io{*app.os.files, clock(), drives(), prompter()};
@@ -204,7 +193,7 @@ void ErrorHandling::Impl::closeDisplay()
         if (fatalScreen) tui.hide(*fatalScreen);
     } catch (...) {
     }
-    if (realTerminal) realTerminal->restore();
+    tui.terminal().restore();
 }
 
 // ---------------------------------------------------------------- ErrorHandling
@@ -241,11 +230,10 @@ int ErrorHandling::installErrorHandlers()
     s.newHandler.emplace(onOutOfMemory);
 
     // A terminal that has gone away without a SIGHUP reaching us counts as one.
-    s.realTerminal = dynamic_cast<tui::RealTerminal*>(&app_.tui.terminal());
     app_.tui.setTerminationHook(
         [&s] {
             int signal = platform::terminationRequested();
-            if (signal == 0 && s.realTerminal && s.realTerminal->hungUp()) signal = SIGHUP;
+            if (signal == 0 && s.tui.terminal().hungUp()) signal = SIGHUP;
             return signal;
         },
         [this](int signal) { terminationRescue(signal); });
@@ -285,7 +273,7 @@ int ErrorHandling::outOfMemoryExit()
     // with the work saved if at all possible.
     if (s.reserve) s.reserve->release();
     // What was typed into the grid goes to the roster before the grid goes.
-    s.storeGridOnce();
+    s.collectForRescue();
     try {
         if (s.hooks.destroyScreens)
             s.hooks.destroyScreens();
@@ -302,9 +290,7 @@ int ErrorHandling::outOfMemoryExit()
     }
     s.rescue();
     try {
-        app_.book.columns.clear();
-        app_.book.columns.shrink_to_fit();
-        app_.book.roster.destroy();
+        app_.book.release();
         if (s.hooks.destroyMenuBar) s.hooks.destroyMenuBar();
     } catch (...) {
     }
@@ -351,7 +337,7 @@ void ErrorHandling::fatalToolkitError(int a, int b, int c)
             }
             app_.tui.refresh();
             if (answer == 'Y' && app_.os.files) {
-                s.storeGridOnce();
+                s.collectForRescue();
                 core::BookIo io{*app_.os.files, s.clock(), s.drives(), s.nobody};
                 core::saveGradebook(io, app_.book);
             }
@@ -379,7 +365,7 @@ void ErrorHandling::nonDiskCriticalError()
         } catch (...) {
         }
         // Ending here would lose every unsaved change.
-        s.storeGridOnce();
+        s.collectForRescue();
         if (s.hasChanges()) s.rescue();
     }
     s.releaseLocks();
@@ -395,7 +381,7 @@ void ErrorHandling::terminationRescue(int)
     // and its work may not be saved yet (a successful rescue clears `changed`).
     s.emergency = true;
     s.silent = true;
-    s.storeGridOnce();
+    s.collectForRescue();
     if (s.hasChanges()) s.rescue();
     s.releaseLocks();
     s.closeDisplay();

@@ -9,8 +9,7 @@
 //
 //   ErrorHandling errors(app);          // app.errors points at it from here on
 //   errors.installErrorHandlers();
-//   errors.setShellHooks({.storeGrid = [&] { grid.storeGrid(); },
-//                         .destroyScreens = [&] { ... grid window, status line, backdrop ... },
+//   errors.setShellHooks({.destroyScreens = [&] { ... grid window, status line, backdrop ... },
 //                         .destroyMenuBar = [&] { ... }});
 //
 // What is installed: the disk-error box as the FileSystem's critical-error hook;
@@ -39,9 +38,6 @@ class App;
 // What the start-up code, which owns the long-lived screens, lets the
 // emergency paths do with them. Any may be left empty.
 struct ShellHooks {
-    // Copies the grid's cells into the roster, so that what was typed is in the
-    // rescue file. Called at most once, before the grid is destroyed.
-    std::function<void()> storeGrid;
     // Destroys the grid window, the status line and the backdrop, to give
     // memory back. Empty: the backdrop is only taken off the screen.
     std::function<void()> destroyScreens;

@@ -21,7 +21,6 @@ constexpr std::string_view kGradebookExtension = ".tql";
 // when the user cancelled (Esc), and the command is to stop.
 bool settleCurrentFile(FileContext& ctx)
 {
-    ctx.storeGrid();
     core::ClassBook& book = ctx.book();
     if (!book.changed) return true;
     const int answer = ctx.io.prompter.askYesNo("Save current file first?");
@@ -76,7 +75,6 @@ int loadGradebookByNameCommand(FileContext& ctx, std::string_view name)
 
 int saveCommand(FileContext& ctx)
 {
-    ctx.storeGrid();
     // "File saved." stays on the status line; the change mark follows with the
     // normal status after it.
     return core::saveGradebook(ctx.io, ctx.book());
@@ -84,7 +82,6 @@ int saveCommand(FileContext& ctx)
 
 int saveAsCommand(FileContext& ctx)
 {
-    ctx.storeGrid();
     std::string name;
     if (askFileName(ctx.tui(), "[ New File Name ]", kGradebookExtension, name) != 1) return 0;
     // The message stays on the status line; the new name follows with the normal status after it.
@@ -93,7 +90,6 @@ int saveAsCommand(FileContext& ctx)
 
 int writeNamesCommand(FileContext& ctx)
 {
-    ctx.storeGrid();
     std::string name;
     if (askFileName(ctx.tui(), "[ Write Names ]", kGradebookExtension, name) != 1) return 0;
     return core::writeNames(ctx.io, ctx.book(), name);

@@ -22,14 +22,13 @@ FileContext fileContextOf(App& app)
 {
     assert(app.prompter && app.os.files && app.os.clock && app.os.drives);
     FileScreens screens;
-    screens.storeGrid = [&app] { return app.grid ? app.grid->storeGrid() : 1; };
     // Another gradebook may have another column count and default layout: the
     // grid is built again for it, then filled.
     screens.showNewGradebook = [&app] {
         if (!app.grid) return;
         app.grid->setCurrentLayout(static_cast<core::GradeGridLayout>(app.book.settings.defaultLayout));
         app.grid->buildGrid();
-        app.grid->loadGrid();
+        app.sync.showRoster();
     };
     screens.refreshStatus = [&app] {
         if (app.status) app.status->refresh();

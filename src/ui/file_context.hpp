@@ -25,8 +25,6 @@ namespace tql::ui {
 class App;
 
 struct FileScreens {
-    // Grid -> roster, before a command works on the roster; -1 when it cannot.
-    std::function<int()> storeGrid;
     // Another gradebook is open (new or loaded from the menu): the grid is
     // rebuilt for it, in its default layout and with its column count.
     std::function<void()> showNewGradebook;
@@ -45,7 +43,6 @@ struct FileContext {
     core::ClassBook& book();
     tui::Tui& tui();
     platform::Drives& drives();
-    int storeGrid() { return screens.storeGrid ? screens.storeGrid() : 1; }
     void showNewGradebook()
     {
         if (screens.showNewGradebook) screens.showNewGradebook();

@@ -12,11 +12,18 @@
 #include "platform/drives.hpp"
 #include "platform/files.hpp"
 #include "tui/toolkit.hpp"
-#include "ui/boxes.hpp"
-#include "ui/dialog_hints.hpp"
+#include "tui/boxes.hpp"
+#include "tui/dialog_hints.hpp"
+#include "tui/file_name_dialog.hpp"
 #include "ui/file_context.hpp"
 
 namespace tql::ui {
+
+using tui::isValidFileName;
+using tui::kInvalidFilename;
+using tui::startInInsertMode;
+using tui::takeBackslashAsSlash;
+using tui::withSlashes;
 
 namespace {
 
@@ -24,83 +31,10 @@ using tui::Key;
 using tui::KeyCode;
 
 constexpr std::string_view kColumnChoices = " 30, 60, 90,120,180,300";
-constexpr std::string_view kInvalidFilename = "Invalid Filename";
 constexpr int kAccept = 1;
 constexpr int kCancel = 0;
 
-bool isNameCharacter(unsigned char c)
-{
-    const bool letterOrDigit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    return letterOrDigit || c == '\\' || c == '/' || c == '.' || c == ':' || c == '_';
-}
-
-// The typed '\' is the directory separator of the name, as '/' is here.
-void takeBackslashAsSlash(tui::TextField& field)
-{
-    field.onKey = [](tui::Form&, tui::Field&, Key& key) {
-        if (key.isChar() && key.ch == '\\') key.ch = '/';
-        return false;
-    };
-}
-
-std::string withSlashes(std::string name)
-{
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
-}
-
-// The field holds the default extension with the cursor in front of it, in
-// insert mode. Forms draw the cursor by the Insert state, so the field shows
-// the insert cursor from the first frame.
-void startInInsertMode(tui::Tui& tui) { tui.setInsertMode(true); }
-
 }  // namespace
-
-int isValidFileName(tui::Tui& tui, std::string_view name)
-{
-    if (name.size() >= 257) {
-        messageBox(tui, "Invalid filename");
-        return 0;
-    }
-    for (char c : name) {
-        if (!isNameCharacter(static_cast<unsigned char>(c))) {
-            messageBox(tui, "Invalid characters in filename");
-            return 0;
-        }
-    }
-    // Nothing before the extension (".tql", "terms/.tql", a blank field) would
-    // make a hidden file here, which no list shows; DOS could not make it at all.
-    const std::size_t slash = name.find_last_of("/\\:");
-    const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
-    if (file.empty() || file.front() == '.') {
-        messageBox(tui, "Invalid filename");
-        return 0;
-    }
-    return 1;
-}
-
-int askFileName(tui::Tui& tui, std::string_view title, std::string_view defaultExtension, std::string& name)
-{
-    for (;;) {
-        tui::Form form(tui, {7, 21, 3, 36}, tui::KeyConvention::Plain, title);
-        form.label(1, 0, " Filename:");
-        auto& field = form.addText("FLD_filename", 1, 10, 25, 25, defaultExtension);
-        takeBackslashAsSlash(field);
-        startInInsertMode(tui);
-        const int result = form.run();
-        tui.hide(form.window());
-        if (result == tui::kEscaped) {
-            name.clear();
-            return 0;
-        }
-        std::string typed = field.value();
-        if (isValidFileName(tui, typed)) {
-            name = withSlashes(std::move(typed));
-            return 1;
-        }
-        messageBox(tui, kInvalidFilename);
-    }
-}
 
 int columnCountOf(std::string_view toggleText)
 {
@@ -154,7 +88,6 @@ int askNewFile(tui::Tui& tui, std::string_view title, std::string_view defaultEx
 int changeScoresPerStudent(FileContext& ctx)
 {
     core::ClassBook& book = ctx.book();
-    ctx.storeGrid();
     const core::ColumnSelection inUse = core::ColumnsInUse(book);
     int lowest = 0;  // 1 + the last column in use
     for (std::size_t k = inUse.size(); k > 0; --k)
@@ -165,7 +98,7 @@ int changeScoresPerStudent(FileContext& ctx)
 
     std::string start = "300";
     for (int choice : core::kColumnChoices)
-        if (choice > book.columnCount) {
+        if (choice > book.columnCount()) {
             start = core::format("%3d", choice);
             break;
         }
@@ -173,7 +106,7 @@ int changeScoresPerStudent(FileContext& ctx)
     tui::Tui& tui = ctx.tui();
     tui::Form form(tui, {6, 16, 9, 48}, tui::KeyConvention::Plain);
     form.label(2, 0, "   Maximum scores per student is currently    .");
-    form.addProtected("FLD_current", 2, 43, 3, core::format("%3d", book.columnCount));
+    form.addProtected("FLD_current", 2, 43, 3, core::format("%3d", book.columnCount()));
     form.label(4, 0, "   Choose new value:");
     auto& count = form.addToggle("FLD_scores", 4, 20, 3, kColumnChoices, start);
     showHint(count, " press SPACE for options  ");
@@ -187,7 +120,7 @@ int changeScoresPerStudent(FileContext& ctx)
         messageBox(tui, "New value is too low!");
         return 0;
     }
-    book.nextColumnCount = chosen;
+    book.setNextColumnCount(chosen);
     book.markChanged();
     ctx.refreshStatus();
     messageBox(tui, "The new value will take effect the", "next time the file is loaded");

@@ -4,13 +4,12 @@
 // a name against the file system and acting on it is the file commands'
 // business (file_commands.hpp).
 //
-// Names: letters, digits and '/', '.', ':', '_' ('\' too: a typed '\' is
-// taken as '/', the directory separator here). Each name dialog opens with
-// the default extension in its field and the cursor in front of it in insert
-// mode, so that a typed base name lands before the extension.
+// Names are checked and typed as tui/file_name_dialog.hpp says.
 
 #include <string>
 #include <string_view>
+
+#include "tui/file_name_dialog.hpp"
 
 namespace tql::tui {
 class Tui;
@@ -19,16 +18,6 @@ class Tui;
 namespace tql::ui {
 
 struct FileContext;
-
-// 1 when the name may be used; 0 after "Invalid filename" (257 characters or
-// more, or no name before the extension) or "Invalid characters in filename"
-// (a blank, a hyphen, anything above 127 and the like).
-int isValidFileName(tui::Tui& tui, std::string_view name);
-
-// "[ New File Name ]", "[ Write Names ]", ...: one name field. 1 with the name;
-// 0 when left with Esc (name emptied). A refused name shows its message, then
-// "Invalid Filename", and the dialog starts again.
-int askFileName(tui::Tui& tui, std::string_view title, std::string_view defaultExtension, std::string& name);
 
 // "[ New File ]": a name and the maximum number of scores per student (30, 60,
 // 90, 120, 180 or 300). 1 with both; 0 when cancelled (name emptied). The

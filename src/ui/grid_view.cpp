@@ -10,8 +10,10 @@
 #include "tui/menu_bar.hpp"
 #include "tui/toolkit.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/cell_entry.hpp"
+#include "ui/grid_layout.hpp"
+#include "ui/key_bindings.hpp"
 #include "ui/menus.hpp"
 #include "ui/quick_adder.hpp"
 #include "ui/status_line.hpp"
@@ -23,14 +25,10 @@ namespace {
 using tui::Key;
 using tui::KeyCode;
 
-constexpr int kScoreCells = 6;
+using grid::kScoreCells;
 constexpr int kFastScroll = 5;  // rows a held-down arrow scrolls at a time
 constexpr char kRowMarker = '\x10';
 constexpr int kDoubleClickMs = 400;
-const tui::Rect kScoreGridInterior{2, 1, 21, 78};
-const tui::Rect kNameListInterior{5, 2, 18, 26};
-constexpr int kScoreColumn0 = 36;
-constexpr int kScoreStride = 7;
 
 // The keys the sled itself moves with: they never open the edit box.
 bool sledMovementKey(const Key& key)
@@ -75,7 +73,7 @@ struct GradeGridView::Impl {
     int pendingStudent = -1;
     std::string pendingCell;
 
-    int columns() const { return app.book.columnCount; }
+    int columns() const { return app.book.columnCount(); }
     int first() const
     {
         const int n = columns();
@@ -103,7 +101,7 @@ struct GradeGridView::Impl {
     void movePage(tui::Form& f, int direction);
     void moveAcross(tui::Form& f, int direction);
     void mouse(tui::Form& f, const Key& key);
-    void openStudentData(tui::Form& f);
+    void runInTurn(tui::Form& f, CommandCode code);
     void raiseFixedWindows();
 };
 
@@ -114,18 +112,7 @@ GradeGridView::~GradeGridView() = default;
 tui::Form* GradeGridView::form() const { return impl_->form.get(); }
 tui::Sled* GradeGridView::sled() const { return impl_->sled; }
 
-std::string GradeGridView::headerText() const
-{
-    std::string h = "       Ave  Gr *Name/ID          Sn";
-    const int n = app_.book.columnCount;
-    for (int k = 0; k < kScoreCells; ++k) {
-        if (k < n)
-            h += core::format("    %3d", (impl_->first() + k) % n + 1);
-        else
-            h += "       ";
-    }
-    return h + "  ";
-}
+std::string GradeGridView::headerText() const { return grid::scoreGridHeader(impl_->first(), app_.book.columnCount()); }
 
 // ---------------------------------------------------------------- building
 
@@ -133,7 +120,7 @@ void GradeGridView::Impl::build()
 {
     tui::Tui& tui = app.tui;
     const bool scores = view.layout_ == core::ScoreGrid;
-    const tui::Rect& interior = scores ? kScoreGridInterior : kNameListInterior;
+    const tui::Rect& interior = scores ? grid::kScoreGridInterior : grid::kNameListInterior;
     form = std::make_unique<tui::Form>(tui, interior, tui::KeyConvention::Plain,
                                        scores ? view.headerText() : std::string(), tui::Palette::grid(tui.colours()));
     sled = &form->addSled("FLD_grid", 0, 0, interior.rows, interior.columns);
@@ -141,30 +128,27 @@ void GradeGridView::Impl::build()
     score.fill(-1);
     markerRow = -1;
 
-    auto cell = [&](const char* fieldName, int column, int width, int capacity) -> CellField& {
-        auto& f = sled->addColumn(std::make_unique<CellField>(app, fieldName, column, width, capacity));
+    auto index = [&] { return sled->columnCount() - 1; };
+    auto shown = [&](const grid::Column& c) {
+        sled->addProtected(std::string(c.field), c.column, c.width);
+        return index();
+    };
+    auto cell = [&](const grid::Column& c, int& at) -> CellField& {
+        auto& f = sled->addColumn(std::make_unique<CellField>(app, std::string(c.field), c.column, c.width, c.capacity));
         f.passes = sledMovementKey;
+        at = index();
         return f;
     };
-    auto index = [&] { return sled->columnCount() - 1; };
     if (scores) {
-        sled->addProtected("FLD_line_num", 0, 4);
-        line = index();
-        sled->addProtected("FLD_aver", 5, 6);
-        aver = index();
-        CellField& g = cell("FLD_grade", 12, 2, 2);
-        grade = index();
-        sled->addProtected("FLD_row_arrow", 14, 1);
-        arrow = index();
-        sled->addProtected("FLD_note_flag", 15, 1);
-        note = index();
-        cell("FLD_name", 16, 16, kNameCellWidth);
-        name = index();
-        cell("FLD_sec", 33, 2, 2);
-        sec = index();
+        line = shown(grid::kLineNumber);
+        aver = shown(grid::kAverage);
+        CellField& g = cell(grid::kGrade, grade);
+        arrow = shown(grid::kRowArrow);
+        note = shown(grid::kNoteFlag);
+        cell(grid::kName, name);
+        cell(grid::kSection, sec);
         for (int j = 0; j < kScoreCells; ++j) {
-            CellField& s = cell("FLD_score", kScoreColumn0 + kScoreStride * j, kScoreCellWidth, kScoreCellWidth);
-            score[static_cast<std::size_t>(j)] = index();
+            CellField& s = cell(grid::scoreCell(j), score[static_cast<std::size_t>(j)]);
             s.kindOf = [this] {
                 int column = 0;
                 return view.currentScoreColumn(column) == 1 ? scoreCellKind(app.book, column) : CellKind::Plain;
@@ -179,11 +163,8 @@ void GradeGridView::Impl::build()
         };
         sled->onRowChange = [this](tui::Form&, tui::Sled&, int, int) { view.updateRowArrow(); };
     } else {
-        CellField& n = cell("FLD_name", 1, 20, kNameCellWidth);
-        n.prefix = " ";
-        name = index();
-        cell("FLD_sec", 23, 2, 2);
-        sec = index();
+        cell(grid::kListName, name).prefix = " ";
+        cell(grid::kListSection, sec);
     }
     sled->pageStep = interior.rows - 1;
     form->enterOnLastEnds = false;
@@ -309,10 +290,7 @@ int GradeGridView::storeGrid()
 int GradeGridView::runGrid()
 {
     Impl& m = *impl_;
-    if (!m.form) {
-        if (buildGrid() < 0) return 0;
-        loadGrid();
-    }
+    if (!m.form) return 0;
     if (layout_ == core::ScoreGrid) m.form->window().setTitle(headerText());
     m.lastKeyWasEnter = false;
     if (!m.form->window().shown()) {
@@ -335,8 +313,8 @@ int GradeGridView::changeLayout()
     }
     destroyGrid();
     layout_ = layout_ == core::ScoreGrid ? core::NameList : core::ScoreGrid;
+    // The next turn fills it and puts the cursor back.
     buildGrid();
-    loadGrid();
     return 1;
 }
 
@@ -357,7 +335,6 @@ int GradeGridView::scrollColumns(CommandCode code)
     Impl& m = *impl_;
     const int n = m.columns();
     if (layout_ != core::ScoreGrid || !m.sled || n <= 0) return 0;
-    storeGrid();
     int j = m.scoreIndexOf(m.sled->currentColumn());
     const int f = m.first();
     switch (code) {
@@ -380,8 +357,8 @@ int GradeGridView::scrollColumns(CommandCode code)
         break;
     default: return 0;
     }
+    // The next turn shows the columns from first_ on.
     if (j >= 0) m.setCursorCell(m.score[static_cast<std::size_t>(j)]);
-    loadGrid();
     return 1;
 }
 
@@ -406,9 +383,7 @@ int GradeGridView::goToScore()
         messageBox(app_.tui, "Invalid Number.");
         return 0;
     }
-    storeGrid();
     first_ = (value - 1) % n;
-    loadGrid();
     return 1;
 }
 
@@ -518,9 +493,10 @@ void GradeGridView::Impl::moveAcross(tui::Form& f, int direction)
         }
 }
 
-void GradeGridView::Impl::openStudentData(tui::Form& f)
+// A command over the grid that does not end its turn (the student data box).
+void GradeGridView::Impl::runInTurn(tui::Form& f, CommandCode code)
 {
-    app.commands.run(app, cmd::StudentData);
+    app.commands.run(app, code);
     if (app.shell.quitRequested) endTurn(f, cmd::SaveAndQuit);
 }
 
@@ -565,7 +541,7 @@ void GradeGridView::Impl::mouse(tui::Form& f, const Key& key)
         lastClickMs = open ? -1 : now;
         lastClickRow = row;
     }
-    if (open) openStudentData(f);
+    if (open) runInTurn(f, cmd::StudentData);
 }
 
 bool GradeGridView::Impl::key(tui::Form& f, Key& key)
@@ -590,10 +566,6 @@ bool GradeGridView::Impl::key(tui::Form& f, Key& key)
         return true;
     case KeyCode::PgUp:
     case KeyCode::PgDn:
-        if (mods == tui::kCtrl) {
-            endTurn(f, key.code == KeyCode::PgUp ? cmd::ScrollLeftPage : cmd::ScrollRightPage);
-            return true;
-        }
         if (mods != tui::kNoMod) break;
         movePage(f, key.code == KeyCode::PgUp ? -1 : 1);
         return true;
@@ -602,7 +574,7 @@ bool GradeGridView::Impl::key(tui::Form& f, Key& key)
         if (scores)
             moveDown(f, &key);
         else
-            openStudentData(f);
+            runInTurn(f, cmd::StudentData);
         return true;
     case KeyCode::Tab:
         if (mods == tui::kNoMod) moveAcross(f, 1);
@@ -618,63 +590,22 @@ bool GradeGridView::Impl::key(tui::Form& f, Key& key)
     default: break;
     }
 
-    // Hot keys.
-    switch (key.code) {
-    case KeyCode::Esc:
-    case KeyCode::F10:
-        if (mods != tui::kNoMod) break;
-        endTurn(f, cmd::OpenMenu);
-        return true;
-    case KeyCode::F1:
-        if (mods != tui::kNoMod) break;
-        endTurn(f, cmd::KeyReference);
-        return true;
-    case KeyCode::F2:
-        if (mods != tui::kNoMod) break;
-        openStudentData(f);
-        return true;
-    case KeyCode::F3:
-    case KeyCode::F4:
-        if (mods != tui::kNoMod) break;
-        // F3 goes to NameList, F4 to ScoreGrid; in the layout already shown they do nothing.
-        if (scores == (key.code == KeyCode::F3)) endTurn(f, cmd::ChangeLayout);
-        return true;
-    case KeyCode::GreyPlus: endTurn(f, cmd::QuickAdder); return true;
-    default: break;
-    }
+    // Alt and a title's hot key opens that pull-down.
     if (key.isChar() && (mods & tui::kAlt)) {
         const char c = static_cast<char>(std::tolower(key.ch));
-        // Alt and a title's hot key opens that pull-down.
         for (const MenuTitleSpec& title : menuTitles())
             if (std::tolower(static_cast<unsigned char>(title.hotKey)) == c) {
                 endTurn(f, cmd::OpenMenu, static_cast<char>(std::toupper(c)));
                 return true;
             }
-        const bool shifted = key.isAltLetterShifted(c);
-        CommandCode code = cmd::None;
-        switch (c) {
-        case 's': code = cmd::Save; break;
-        case 'q': code = cmd::SaveAndQuit; break;
-        case 'a': code = cmd::Alphabetize; break;
-        case 'r': code = cmd::RankByAverage; break;
-        case 'g': code = cmd::GroupBySection; break;
-        case 'x':
-        case 'z': code = cmd::ExchangeName; break;
-        case 'm': code = cmd::AveragingMethod; break;
-        case 'c': code = cmd::ComputeAverage; break;
-        case 'd': code = cmd::Distributions; break;
-        case 'n': code = shifted ? cmd::ClassNote : cmd::StudentNote; break;
-        case 'v': code = shifted ? cmd::ViewClassNote : cmd::ViewStudentNote; break;
-        case '=': code = cmd::QuickAdder; break;
-        default: break;
-        }
-        if (code != cmd::None) {
-            endTurn(f, code);
-            return true;
-        }
     }
-    if (key.isPrintable() && (key.ch == '<' || key.ch == '>')) {
-        endTurn(f, key.ch == '<' ? cmd::ScrollLeft : cmd::ScrollRight);
+    // The hot keys.
+    if (const KeyBinding* b = bindingOf(key, view.layout_)) {
+        if (b->code == cmd::None) return true;
+        if (b->turn == KeyBinding::Turn::Stays)
+            runInTurn(f, b->code);
+        else
+            endTurn(f, b->code);
         return true;
     }
     return false;
@@ -684,7 +615,6 @@ bool GradeGridView::Impl::key(tui::Form& f, Key& key)
 
 int GradeGridView::quickAdd()
 {
-    storeGrid();
     int column = 0;
     if (currentScoreColumn(column) != 1) {
         statusMessage(app_.status, "Not in a numeric field.", core::StatusKind::Alert);
@@ -707,21 +637,18 @@ int GradeGridView::quickAdd()
     }
     roster.putScore(student, column, text);
     app_.book.markChanged();
-    loadGrid();
     return 1;
 }
 
 void installGridCommands(App& app)
 {
-    auto on = [&app](CommandCode code, int (*run)(GradeGridView&, CommandCode)) {
-        app.commands.set(code, [code, run](App& a) { return a.grid ? run(*a.grid, code) : 0; });
-    };
-    on(cmd::QuickAdder, [](GradeGridView& g, CommandCode) { return g.quickAdd(); });
-    on(cmd::ChangeLayout, [](GradeGridView& g, CommandCode) { return g.changeLayout(); });
-    on(cmd::SaveDefaultLayout, [](GradeGridView& g, CommandCode) { return g.saveDefaultLayout(); });
+    CommandTable& t = app.commands;
+    t.set(cmd::QuickAdder, [](App& a) { return a.grid ? a.grid->quickAdd() : 0; });
+    t.set(cmd::ChangeLayout, [](App& a) { return a.grid ? a.grid->changeLayout() : 0; });
+    t.set(cmd::SaveDefaultLayout, [](App& a) { return a.grid ? a.grid->saveDefaultLayout() : 0; });
     for (CommandCode c : {cmd::ScrollLeftPage, cmd::ScrollLeft, cmd::ScrollRight, cmd::ScrollRightPage})
-        on(c, [](GradeGridView& g, CommandCode code) { return g.scrollColumns(code); });
-    on(cmd::GoToScore, [](GradeGridView& g, CommandCode) { return g.goToScore(); });
+        t.set(c, [c](App& a) { return a.grid ? a.grid->scrollColumns(c) : 0; });
+    t.set(cmd::GoToScore, [](App& a) { return a.grid ? a.grid->goToScore() : 0; });
 }
 
 }  // namespace tql::ui

@@ -3,7 +3,8 @@
 // student between the menu bar and the status line, in two layouts (ScoreGrid,
 // with six score columns at a time that scroll sideways, and the narrow
 // NameList). It never holds the class between commands: loadGrid copies the
-// whole roster into it, storeGrid copies it back, once per pass of the main loop.
+// whole roster into it, storeGrid copies it back. Only the roster's owner
+// (roster_sync.hpp) calls them; everything else asks the owner.
 //
 // Results follow the program's convention: 1 done, 0 not applicable, -1 failure.
 
@@ -33,9 +34,9 @@ public:
     // The window for the current layout; -1 when it cannot be made.
     int buildGrid();
     void destroyGrid();
-    // Roster -> grid (all rows; only the visible ones are painted).
+    // Roster -> grid (all rows; only the visible ones are painted). RosterSync's.
     int loadGrid();
-    // Grid -> roster; -1 when the roster does not exist.
+    // Grid -> roster; -1 when the roster does not exist. RosterSync's.
     int storeGrid();
     // Shows the grid and lets the user work until a key handler sets
     // app.shell.pendingCommand; 0 when quitRequested is set, else 1.

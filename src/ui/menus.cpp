@@ -1,12 +1,23 @@
 #include "ui/menus.hpp"
 
 #include "ui/app.hpp"
+#include "ui/key_bindings.hpp"
 
 namespace tql::ui {
 
 namespace {
 
 MenuEntrySpec item(std::string text, char hotKey, CommandCode code) { return {std::move(text), hotKey, code, 0, 0, {}}; }
+// An item that shows its command's keys at the right, from the key table, in
+// a text as wide as width.
+MenuEntrySpec keyed(std::string label, char hotKey, CommandCode code, std::size_t width)
+{
+    const std::string_view keys = shownKeysOf(code);
+    const std::size_t used = label.size() + keys.size();
+    label += std::string(width > used ? width - used : 1, ' ');
+    label += keys;
+    return item(std::move(label), hotKey, code);
+}
 MenuEntrySpec separator() { return {}; }
 MenuEntrySpec submenu(std::string text, char hotKey, int rows, int columns, std::vector<MenuEntrySpec> items)
 {
@@ -34,32 +45,32 @@ const std::vector<MenuTitleSpec>& menuTitles()
     static const std::vector<MenuTitleSpec> titles = {
         {0, "  File  ", 'F', {2, 0, 14, 27},
          {item("New file", 'N', cmd::New), item("Load file", 'L', cmd::Load),
-          item("Save file      (alt-s)", 'S', cmd::Save), item("Save as..", 'a', cmd::SaveAs), separator(),
+          keyed("Save file", 'S', cmd::Save, 22), item("Save as..", 'a', cmd::SaveAs), separator(),
           item("Write names to..", 'W', cmd::WriteNames), item("Scores per student", 'c', cmd::ScoresPerStudent),
           separator(), item("Password protection", 'P', cmd::PasswordProtection), separator(),
-          item("Key reference     (F1)", 'K', cmd::KeyReference), separator(),
-          item("Save & Quit    (alt-q)", 'Q', cmd::SaveAndQuit), item("Exit", 'x', cmd::Exit)}},
+          keyed("Key reference", 'K', cmd::KeyReference, 22), separator(),
+          keyed("Save & Quit", 'Q', cmd::SaveAndQuit, 22), item("Exit", 'x', cmd::Exit)}},
         {9, " Layout ", 'L', {2, 9, 11, 27},
-         {item("Change layout  (F3,F4)", 'l', cmd::ChangeLayout),
+         {keyed("Change layout", 'l', cmd::ChangeLayout, 22),
           item("Save as default layout", 'd', cmd::SaveDefaultLayout), separator(),
-          item("Student data      (F2)", 'S', cmd::StudentData), separator(),
+          keyed("Student data", 'S', cmd::StudentData, 22), separator(),
           item("Go to score..", 'G', cmd::GoToScore), separator(), item("Copy Column", 'C', cmd::CopyColumn),
           item("Copy Average", 'A', cmd::CopyAverage), item("Move Column", 'M', cmd::MoveColumn),
           item("Delete Column", 'D', cmd::DeleteColumn)}},
         {18, " Roster ", 'o', {2, 18, 9, 30},
          {item("Add New students", 'N', cmd::AddNewStudents), item("Add One student", 'O', cmd::AddOneStudent),
           item("Delete student", 'D', cmd::DeleteStudent), separator(),
-          item("Alphabetize       (alt-a)", 'A', cmd::Alphabetize),
-          item("Rank by average   (alt-r)", 'R', cmd::RankByAverage), item("Sort by score", 'S', cmd::SortByScore),
-          item("Group by section  (alt-g)", 'G', cmd::GroupBySection),
-          item("Exchange name     (alt-x)", 'x', cmd::ExchangeName)}},
+          keyed("Alphabetize", 'A', cmd::Alphabetize, 25),
+          keyed("Rank by average", 'R', cmd::RankByAverage, 25), item("Sort by score", 'S', cmd::SortByScore),
+          keyed("Group by section", 'G', cmd::GroupBySection, 25),
+          keyed("Exchange name", 'x', cmd::ExchangeName, 25)}},
         {27, " Stats  ", 't', {2, 27, 11, 29},
          {submenu("Enter scores", 'E', 2, 13,
                   {item("Numerical", 'N', cmd::EnterNumericScores), item("Letter", 'L', cmd::EnterLetterScores)}),
-          separator(), item("Averaging Method (alt-m)", 'M', cmd::AveragingMethod),
+          separator(), keyed("Averaging Method", 'M', cmd::AveragingMethod, 24),
           item("Letter grades", 'L', cmd::LetterGrades), separator(),
-          item("Compute average  (alt-c)", 'C', cmd::ComputeAverage), item("Average of...", 'A', cmd::AverageOf),
-          item("Distributions    (alt-d)", 'D', cmd::Distributions), item("Z scores", 'Z', cmd::ZScores),
+          keyed("Compute average", 'C', cmd::ComputeAverage, 24), item("Average of...", 'A', cmd::AverageOf),
+          keyed("Distributions", 'D', cmd::Distributions, 24), item("Z scores", 'Z', cmd::ZScores),
           separator(),
           submenu("Drop scores", 'r', 4, 21,
                   {item("Drop low scores", 'D', cmd::DropLow), item("Drop next lowest", 'n', cmd::DropNextLowest),
@@ -70,10 +81,10 @@ const std::vector<MenuTitleSpec>& menuTitles()
           item("Print Notes", 'N', cmd::PrintNotes), separator(), item("Custom print", 'C', cmd::CustomPrint),
           separator(), item("Printer Options", 'O', cmd::PrinterOptions)}},
         {45, "  Edit  ", 'E', {2, 45, 5, 30},
-         {item("Student Note      (alt-n)", 'N', cmd::StudentNote),
-          item("Class note  (shift-alt-n)", 'C', cmd::ClassNote), separator(),
-          item("View student      (alt-v)", 'V', cmd::ViewStudentNote),
-          item("View class  (shift-alt-v)", 'w', cmd::ViewClassNote)}},
+         {keyed("Student Note", 'N', cmd::StudentNote, 25),
+          keyed("Class note", 'C', cmd::ClassNote, 25), separator(),
+          keyed("View student", 'V', cmd::ViewStudentNote, 25),
+          keyed("View class", 'w', cmd::ViewClassNote, 25)}},
     };
     return titles;
 }

@@ -5,6 +5,7 @@
 #include "tui/form.hpp"
 #include "ui/app.hpp"
 #include "ui/file_commands.hpp"
+#include "version/version.hpp"
 
 namespace tql::ui {
 
@@ -27,7 +28,7 @@ int runOpeningScreen(App& app)
 {
     tui::Form form(app.tui, {5, 11, 10, 57}, tui::KeyConvention::Plain);
     for (int r = 0; r < 4; ++r) form.label(r + 1, 2, kLogo[r]);
-    form.label(2, 25, "TALLYQUILL version 4.0");
+    form.label(2, 25, std::string("TALLYQUILL version ") + kVersion);
     form.label(5, 0, std::string(57, '\xC4'));
     form.addButton("load_butt", 8, 3, "Load File", kLoad);
     form.addButton("new_butt", 8, 22, "New File", kNew);

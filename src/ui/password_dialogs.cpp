@@ -7,8 +7,8 @@
 #include "core/prompter.hpp"
 #include "tui/toolkit.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
-#include "ui/dialog_hints.hpp"
+#include "tui/boxes.hpp"
+#include "tui/dialog_hints.hpp"
 #include "ui/file_context.hpp"
 #include "ui/ui_prompter.hpp"
 

@@ -10,7 +10,7 @@
 #include "core/text.hpp"
 #include "tui/toolkit.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/grid_view.hpp"
 
@@ -21,8 +21,9 @@ namespace {
 constexpr int kAccept = 1;
 constexpr int kCancel = 0;
 constexpr int kLinesAtOnce = 50;
-constexpr int kTextChars = 25;    // name and ID number
-constexpr int kSectionChars = 2;
+constexpr int kTextChars = static_cast<int>(core::record::kNameChars);  // name and ID number
+static_assert(core::record::kNameChars == core::record::kIdChars);
+constexpr int kSectionChars = static_cast<int>(core::record::kSectionChars);
 constexpr int kScrollWidth = 19;  // the name and ID shown in the list of new students
 constexpr int kListRows = 8;
 
@@ -147,12 +148,9 @@ int deleteStudent(App& app)
 
 void installRosterDialogs(App& app)
 {
-    auto onStoredRoster = [](int (*dialog)(App&)) {
-        return [dialog](App& a) { return onRoster(a, [&] { return dialog(a); }); };
-    };
-    app.commands.set(cmd::AddNewStudents, onStoredRoster(addNewStudents));
-    app.commands.set(cmd::AddOneStudent, onStoredRoster(addOneStudent));
-    app.commands.set(cmd::DeleteStudent, onStoredRoster(deleteStudent));
+    app.commands.set(cmd::AddNewStudents, addNewStudents);
+    app.commands.set(cmd::AddOneStudent, addOneStudent);
+    app.commands.set(cmd::DeleteStudent, deleteStudent);
 }
 
 }  // namespace tql::ui

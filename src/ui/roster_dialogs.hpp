@@ -1,7 +1,7 @@
 #pragma once
 // Adding and deleting students (Roster menu, commands 307 to 309). The
-// dialogs work on the roster; as commands they run between storing the grid
-// and loading it back (onRoster, dispatch.hpp). New students go to the end of
+// dialogs work on the roster, which holds the whole class whenever a command
+// runs (roster_sync.hpp). New students go to the end of
 // the roster in the order typed. Results: 1 done, 0 refused or cancelled.
 
 namespace tql::ui {
@@ -22,7 +22,7 @@ int addOneStudent(App& app);
 // student's note from the note file, then the row.
 int deleteStudent(App& app);
 
-// Points commands 307, 308 and 309 at the dialogs above, each run by onRoster.
+// Points commands 307, 308 and 309 at the dialogs above.
 void installRosterDialogs(App& app);
 
 }  // namespace tql::ui

@@ -22,6 +22,7 @@
 #include "tui/window.hpp"
 #include "ui/app.hpp"
 #include "ui/book_status.hpp"
+#include "ui/csv_export.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/error_handling.hpp"
 #include "ui/file_commands.hpp"
@@ -30,6 +31,7 @@
 #include "ui/opening_screen.hpp"
 #include "ui/status_line.hpp"
 #include "ui/ui_prompter.hpp"
+#include "version/version.hpp"
 
 namespace tql::ui {
 
@@ -82,19 +84,21 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
 std::string usageText()
 {
     return "Usage: tql [/B | /L] [FILE.TQL]\n"
+           "       tql --export csv|canvas|moodle FILE.TQL [-o OUT.csv]\n"
            "A teacher's gradebook: one class per .tql file.\n"
            "\n"
            "  FILE.TQL   the gradebook to open (without it, the opening screen asks)\n"
            "  /B, -B     black and white\n"
            "  /L, -L     light grey on black, for LCD screens\n"
            "  --help     this text\n"
-           "  --version  the program's version\n"
+           "  --version  the program's version\n" +
+           exportUsage() +
            "\n"
            "In the program: F1 shows the keys, Esc or F10 opens the menu bar,\n"
            "Alt-S saves, Alt-Q saves and quits.\n";
 }
 
-std::string versionText() { return "tql (TALLYQUILL) version 4.0\n"; }
+std::string versionText() { return std::string("tql (TALLYQUILL) version ") + kVersion + "\n"; }
 
 // ---------------------------------------------------------------- Shell
 
@@ -141,9 +145,6 @@ int Shell::startUp()
     app.errors = errors_.get();
     errors_->installErrorHandlers();
     errors_->setShellHooks({
-        .storeGrid = [this] {
-            if (grid_) grid_->storeGrid();
-        },
         .destroyScreens =
             [this] {
                 if (grid_) grid_->destroyGrid();
@@ -162,9 +163,7 @@ int Shell::startUp()
     if (launch_.onContext) launch_.onContext(app);
 
     // The score-column descriptors and the empty roster.
-    app.book.columns.assign(static_cast<std::size_t>(app.book.columnCount), core::ScoreInfo{});
-    app.book.roster.reset(app.book.columnCount);
-    if (!app.book.roster.created()) return 0;
+    if (!app.book.makeNew(app.book.columnCount()) || !app.book.roster.created()) return 0;
 
     // A gradebook: the one named, else the opening screen's.
     const bool open = !line_.fileToOpen.empty() && loadGradebookByNameCommand(app, line_.fileToOpen) == 1;
@@ -209,8 +208,7 @@ void Shell::shutDown()
         if (grid_) grid_->destroyGrid();
         app.grid = nullptr;
         grid_.reset();
-        app.book.roster.destroy();
-        app.book.columns.clear();
+        app.book.release();
         app.menuBar = nullptr;
         menuBar_.reset();
         // The gradebook is closed: another session may open it now.
@@ -240,10 +238,10 @@ void runMainLoop(App& app)
 {
     while (!app.shell.quitRequested) {
         app.shell.pendingCommand = cmd::None;
-        if (!app.grid || app.grid->loadGrid() < 0) break;
+        if (app.sync.beginGridTurn() < 0) break;
         raiseMenuBar(app);
         app.grid->runGrid();
-        if (app.grid->storeGrid() < 0) break;
+        if (app.sync.endGridTurn() < 0) break;
         dispatchCommand(app);
     }
 }
@@ -260,6 +258,9 @@ int runShell(const CommandLine& line, Launch& launch)
 
 int runTql(int argc, char** argv)
 {
+    // An export reads the gradebook and writes its CSV; no screen is used.
+    if (argc >= 2 && std::string_view(argv[1]) == "--export")
+        return runExport(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.help) {
         std::fputs(usageText().c_str(), stdout);

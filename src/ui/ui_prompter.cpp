@@ -1,7 +1,7 @@
 #include "ui/ui_prompter.hpp"
 
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/error_handling.hpp"
 #include "ui/status_line.hpp"
 

@@ -208,7 +208,7 @@ TEST(ComputeAverages, AgreesWithADoublePrecisionReferenceOnARandomClass)
     for (int i = 0; i < kStudents; ++i) {
         StudentRecord r(kColumns);
         for (int k = 0; k < kColumns; ++k) {
-            const ScoreInfo& info = book.columns[static_cast<std::size_t>(k)];
+            const ScoreInfo& info = book.columns()[static_cast<std::size_t>(k)];
             int roll = uniform(0, 999);
             Cell& c = cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
             if (roll < 1) {
@@ -223,7 +223,7 @@ TEST(ComputeAverages, AgreesWithADoublePrecisionReferenceOnARandomClass)
             } else if (roll < 80) {
                 c = {Dropped, 0};
                 r.setScore(k, roll % 2 ? "  L=42" : "  H=97");
-            } else if (info.isLetter()) {
+            } else if (info.averagesAsLetters()) {
                 int grade = uniform(0, 12);
                 std::string name(kLetterGradeNames[static_cast<std::size_t>(grade)]);
                 c = {Value, static_cast<double>(book.letterGrades.points[static_cast<std::size_t>(grade)])};
@@ -257,8 +257,8 @@ TEST(ComputeAverages, AgreesWithADoublePrecisionReferenceOnARandomClass)
             double a = 0, w = 0, s = 0, counted = 0, total = 0;
             for (int k = 0; k < kColumns && expected.empty(); ++k) {
                 const Cell& c = cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
-                const ScoreInfo& info = book.columns[static_cast<std::size_t>(k)];
-                const double points = info.isLetter() ? G : info.points;
+                const ScoreInfo& info = book.columns()[static_cast<std::size_t>(k)];
+                const double points = info.averagesAsLetters() ? G : info.points;
                 if (c.kind == Blank) expected = "   err";
                 if (c.kind == Star) expected = "     *";
                 if (c.kind == Value) {

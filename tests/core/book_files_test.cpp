@@ -69,9 +69,7 @@ protected:
     // A class of `students` rows with every field filled, bound to dir/NAME.tql.
     void fill(ClassBook& b, int students, int columns = 30)
     {
-        b.columnCount = b.nextColumnCount = columns;
-        b.resetToNew();
-        b.roster.reset(columns);
+        b.makeNew(columns);
         for (int i = 0; i < students; ++i) {
             StudentRecord r(columns);
             r.setName(format("Student %02d", i));
@@ -109,8 +107,8 @@ protected:
         EXPECT_EQ(book.bookFile.notePath, dir / "old.tqn");
         EXPECT_EQ(book.roster.count(), 3);
         EXPECT_EQ(book.roster.getName(2), "Student 02");
-        EXPECT_EQ(book.columnCount, 60);
-        EXPECT_EQ(book.nextColumnCount, 60);
+        EXPECT_EQ(book.columnCount(), 60);
+        EXPECT_EQ(book.nextColumnCount(), 60);
         EXPECT_TRUE(book.cipher.isOn());
         EXPECT_EQ(book.cipher.key(), CipherState::keyOf("OLDPASS"));
         EXPECT_EQ(book.changed, 0);
@@ -206,9 +204,9 @@ TEST_F(BookFilesTest, NewGradebook)
     book.settings.method = GradepointAverage;
     ASSERT_EQ(newGradebook(io, book, dir / "fresh", 120), 1);
     EXPECT_EQ(book.bookFile.path, dir / "fresh.tql");
-    EXPECT_EQ(book.columnCount, 120);
-    EXPECT_EQ(book.nextColumnCount, 120);
-    EXPECT_EQ(book.columns.size(), 120u);
+    EXPECT_EQ(book.columnCount(), 120);
+    EXPECT_EQ(book.nextColumnCount(), 120);
+    EXPECT_EQ(book.columns().size(), 120u);
     EXPECT_EQ(book.roster.count(), 0);
     EXPECT_EQ(book.roster.rowLength(), record::rowLength(120));
     EXPECT_EQ(book.settings.method, TotalPoints);
@@ -269,7 +267,7 @@ TEST_F(BookFilesTest, OldFileLoadedWithoutSaveStaysOnDisk)
     dir.write("old.tqn", kFreshNotes);
     prompter.yesNo = {1};
     ASSERT_EQ(loadGradebookByName(io, book, dir / "old.tql"), 1);
-    EXPECT_EQ(book.columnCount, 30);
+    EXPECT_EQ(book.columnCount(), 30);
     EXPECT_EQ(book.roster.count(), 10);
     EXPECT_EQ(book.roster.getScore(9, 0), "    77");
     EXPECT_EQ(dir.read("old.tql"), old);
@@ -355,7 +353,7 @@ TEST_F(BookFilesTest, EveryAllocationMayFailInALoad)
         if (result == 1) {
             EXPECT_EQ(book.bookFile.path, dir / "other.tql");
             EXPECT_EQ(book.roster.count(), 6);
-            EXPECT_EQ(book.columnCount, 90);
+            EXPECT_EQ(book.columnCount(), 90);
             EXPECT_FALSE(book.cipher.isOn());
         } else {
             EXPECT_EQ(result, -1);
@@ -498,7 +496,7 @@ TEST_F(BookFilesTest, WriteNamesWritesTheRosterAlone)
         EXPECT_EQ(names.roster.getAverage(i), "");
         EXPECT_EQ(names.roster.getGrade(i), "");
         EXPECT_EQ(names.roster.getNoteNumber(i), 0);
-        for (int k = 0; k < names.columnCount; ++k) EXPECT_EQ(names.roster.getScore(i, k), "");
+        for (int k = 0; k < names.columnCount(); ++k) EXPECT_EQ(names.roster.getScore(i, k), "");
     }
     EXPECT_FALSE(names.cipher.isOn());
 

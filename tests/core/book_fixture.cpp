@@ -63,9 +63,7 @@ std::vector<std::string> ScriptedPrompter::boxes() const
 ClassBook BookTest::newBook(int columns, const std::string& name) const
 {
     ClassBook book;
-    book.columnCount = book.nextColumnCount = columns;
-    book.resetToNew();
-    book.roster.reset(columns);
+    book.makeNew(columns);
     book.bookFile.path = path(name);
     book.bookFile.notePath = companionPath(book.bookFile.path, ".tqn");
     book.bookFile.stamp = 1234567890;
@@ -79,13 +77,13 @@ ClassBook BookTest::filledBook(int columns) const
     book.settings.averageScale = 87.5;
     book.letterGrades.topGradeIsAPlus = 1;
     book.letterGrades.points[0] = 4.5f;
-    book.columns[0].title = "Quiz 1";
-    book.columns[0].date = "9/14/26";
-    book.columns[0].points = 20;
-    book.columns[2].title = "Essay";
-    book.columns[2].type = "Let";
-    book.columns[2].drop = 1;
-    book.columns[4].weight = 2.5;
+    book.columns()[0].title = "Quiz 1";
+    book.columns()[0].date = "9/14/26";
+    book.columns()[0].points = 20;
+    book.columns()[2].title = "Essay";
+    book.columns()[2].type = "Let";
+    book.columns()[2].drop = 1;
+    book.columns()[4].weight = 2.5;
     const char* names[] = {"Abbott, Ann", "Baker, Ben", "Chen, Chi", "Diaz, Dora", "Ek, Eva"};
     for (int i = 0; i < 5; ++i) {
         StudentRecord r(columns);

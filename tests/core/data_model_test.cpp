@@ -201,22 +201,19 @@ TEST(ScoreInfo, AtDefaults)
     EXPECT_FALSE(t.atDefaults());
 }
 
-TEST(ClassBook, ResetToNewAndRebuild)
+TEST(ClassBook, MakeNewAndSetColumnCount)
 {
     ClassBook book;
-    book.columnCount = 60;
-    book.nextColumnCount = 60;
     book.settings.method = GradepointAverage;
     book.letterGrades.points[0] = 9.0f;
     book.changed = 0;
-    book.resetToNew();
-    EXPECT_EQ(book.columns.size(), 60u);
+    ASSERT_TRUE(book.makeNew(60));
+    EXPECT_EQ(book.columns().size(), 60u);
     EXPECT_EQ(book.settings.method, TotalPoints);
     EXPECT_EQ(book.letterGrades.points[0], 4.25f);
     EXPECT_EQ(book.changed, 1);
-    book.columnCount = 90;
-    ASSERT_TRUE(book.rebuildForColumns());
-    EXPECT_EQ(book.columns.size(), 90u);
+    ASSERT_TRUE(book.setColumnCount(90));
+    EXPECT_EQ(book.columns().size(), 90u);
     EXPECT_EQ(book.roster.rowLength(), 72u + 7u * 90u);
     EXPECT_EQ(book.roster.count(), 0);
 }

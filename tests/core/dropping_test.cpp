@@ -145,7 +145,7 @@ TEST(DropOneScore, RepeatedCommands)
     EXPECT_EQ(dropped(), "LLL..") << "three dropped";
 
     // Un-drop all clears every marker, also where the drop flag is off now.
-    book.columns[1].drop = 0;
+    book.columns()[1].drop = 0;
     book.roster.putScore(0, 3, "  L=10");
     book.changed = 0;
     EXPECT_EQ(undropAllCommand(book), 1);

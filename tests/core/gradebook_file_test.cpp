@@ -79,13 +79,13 @@ std::string scoreInfo(int index, std::string_view title, std::string_view number
 TEST_F(BookTest, SavedFileHasTheExactLayout)
 {
     ClassBook book = newBook(30);
-    book.columns[1].title = "Quiz 1";
-    book.columns[1].date = "9/1/26";
-    book.columns[1].points = 50;
-    book.columns[3].type = "Let";
-    book.columns[3].drop = 1;
-    book.columns[3].weight = 2;
-    book.columns[7].title = "   ";  // blank: still at its defaults, not written
+    book.columns()[1].title = "Quiz 1";
+    book.columns()[1].date = "9/1/26";
+    book.columns()[1].points = 50;
+    book.columns()[3].type = "Let";
+    book.columns()[3].drop = 1;
+    book.columns()[3].weight = 2;
+    book.columns()[7].title = "   ";  // blank: still at its defaults, not written
     StudentRecord ann(30), bo(30);
     ann.setName("Ann Lee");
     ann.setId("S-1");
@@ -121,9 +121,9 @@ TEST_F(BookTest, SavedFileHasTheExactLayout)
     EXPECT_EQ(bytesOf(), dos(lines));
 
     // The descriptors keep the right-aligned form they were written in.
-    EXPECT_EQ(book.columns[1].title, "      Quiz 1");
-    EXPECT_EQ(book.columns[1].date, "  9/1/26");
-    EXPECT_EQ(book.columns[7].title, "   ") << "a descriptor not written is not touched";
+    EXPECT_EQ(book.columns()[1].title, "      Quiz 1");
+    EXPECT_EQ(book.columns()[1].date, "  9/1/26");
+    EXPECT_EQ(book.columns()[7].title, "   ") << "a descriptor not written is not touched";
     EXPECT_TRUE(prompter.shown.empty());
 }
 
@@ -144,19 +144,19 @@ TEST_F(BookTest, ABookWithoutScoresWritesFixedPartRecordsOnly)
 TEST_F(BookTest, ControlCharactersInDescriptorsCannotBreakTheFile)
 {
     ClassBook book = filledBook();
-    book.columns[0].title = "Quiz\x1A 1";
-    book.columns[0].date = "9/1\n26";
-    book.columns[2].type = "L\r";
+    book.columns()[0].title = "Quiz\x1A 1";
+    book.columns()[0].date = "9/1\n26";
+    book.columns()[2].type = "L\r";
     ASSERT_EQ(writeGradebook(io, book), 1);
-    EXPECT_EQ(book.columns[0].title, "     Quiz  1");
-    EXPECT_EQ(book.columns[0].date, "  9/1 26");
-    EXPECT_EQ(book.columns[2].type, "  L");
+    EXPECT_EQ(book.columns()[0].title, "     Quiz  1");
+    EXPECT_EQ(book.columns()[0].date, "  9/1 26");
+    EXPECT_EQ(book.columns()[2].type, "  L");
     ClassBook loaded;
     ASSERT_EQ(load(loaded), 1);
     EXPECT_EQ(loaded.roster.count(), 5);
-    EXPECT_EQ(loaded.columns[0].title, "     Quiz  1");
-    EXPECT_EQ(loaded.columns[0].points, 20.0);
-    EXPECT_TRUE(loaded.columns[2].isLetter());
+    EXPECT_EQ(loaded.columns()[0].title, "     Quiz  1");
+    EXPECT_EQ(loaded.columns()[0].points, 20.0);
+    EXPECT_TRUE(loaded.columns()[2].averagesAsLetters());
 }
 
 class RoundTrip : public BookTest, public ::testing::WithParamInterface<bool> {};
@@ -176,7 +176,7 @@ TEST_P(RoundTrip, SaveLoadSaveIsByteIdentical)
     prompter.passwords = {"secret"};
     ASSERT_EQ(readGradebook(io, loaded), 1);
     EXPECT_EQ(loaded.cipher.isOn(), enciphered);
-    EXPECT_EQ(loaded.columnCount, 60);
+    EXPECT_EQ(loaded.columnCount(), 60);
     EXPECT_EQ(loaded.bookFile.stamp, 1234567890);
     EXPECT_EQ(loaded.changed, 0);
     EXPECT_EQ(rowsOf(loaded), rowsOf(book));
@@ -292,9 +292,9 @@ std::string longStudentLine()
 auto expectColumns(int columns, std::int16_t method)
 {
     return [=](const ClassBook& b) {
-        EXPECT_EQ(b.columnCount, columns);
-        EXPECT_EQ(b.nextColumnCount, columns);
-        EXPECT_EQ(static_cast<int>(b.columns.size()), columns);
+        EXPECT_EQ(b.columnCount(), columns);
+        EXPECT_EQ(b.nextColumnCount(), columns);
+        EXPECT_EQ(static_cast<int>(b.columns().size()), columns);
         EXPECT_EQ(b.roster.columns(), columns);
         EXPECT_EQ(b.settings.method, method);
     };
@@ -328,8 +328,8 @@ const LoadCase kLoadCases[] = {
      1, {},
      [](const ClassBook& b) {
          expectColumns(30, NormalizedTotalPoints)(b);
-         EXPECT_EQ(b.columns[2].title, "        Near");
-         EXPECT_EQ(b.columns[29].title, "        Last");
+         EXPECT_EQ(b.columns()[2].title, "        Near");
+         EXPECT_EQ(b.columns()[29].title, "        Last");
      }},
     // Outside 0..3 a method is unreadable: Total Points.
     {"MethodFour", v300("4  80.000 0 0 30", {}, kStudents), 1, {}, expectColumns(30, TotalPoints)},
@@ -339,10 +339,10 @@ const LoadCase kLoadCases[] = {
     {"NumbersThatAreNotFiniteAreNotRead",
      v300(kSettings, {scoreInfo(1, "Odd", " 0 nan inf "), scoreInfo(2, "Big", " 0 2.000000 1e999 ")}, kStudents), 1, {},
      [](const ClassBook& b) {
-         EXPECT_EQ(b.columns[1].weight, 1.0);
-         EXPECT_EQ(b.columns[1].points, 100.0);
-         EXPECT_EQ(b.columns[2].weight, 2.0);
-         EXPECT_EQ(b.columns[2].points, 100.0);
+         EXPECT_EQ(b.columns()[1].weight, 1.0);
+         EXPECT_EQ(b.columns()[1].points, 100.0);
+         EXPECT_EQ(b.columns()[2].weight, 2.0);
+         EXPECT_EQ(b.columns()[2].points, 100.0);
      }},
     {"AnInfiniteScaleIsAnIncompleteSettingsLine", v300("2  inf 0 0 30", {}, kStudents), 1, {kCorrupt},
      [](const ClassBook& b) { EXPECT_EQ(b.settings.averageScale, 100.0); }},
@@ -388,7 +388,7 @@ const LoadCase kLoadCases[] = {
     {"ScoreInformationRunsToTheEnd", dos({"300", kSettings, "0", "4", "4", "4", "4", "4", "4", "4", "4", "4", "4", "4",
                                           "4", "4", scoreInfo(1, "Last")}),
      1, {kFileError}, [](const ClassBook& b) {
-         EXPECT_EQ(b.columns[1].title, "        Last");
+         EXPECT_EQ(b.columns()[1].title, "        Last");
          EXPECT_EQ(b.roster.count(), 0);
      }},
     {"OverLongStudentLine", longStudentLine(), 1, {}, [](const ClassBook& b) {
@@ -522,21 +522,21 @@ TEST_F(BookTest, OldFileIsConvertedWhenTheUserAgrees)
     EXPECT_EQ(bytesOf("class.bkh"), old);
     EXPECT_EQ(bytesOf(), old) << "the file stays old until it is saved";
 
-    EXPECT_EQ(book.columnCount, 30);
-    EXPECT_EQ(book.nextColumnCount, 30);
+    EXPECT_EQ(book.columnCount(), 30);
+    EXPECT_EQ(book.nextColumnCount(), 30);
     EXPECT_EQ(book.settings.method, GradepointAverage);
     EXPECT_EQ(book.settings.averageScale, 4.0);
     EXPECT_EQ(book.settings.defaultLayout, NameList);
     EXPECT_EQ(book.letterGrades.topGradeIsAPlus, 1);
     EXPECT_EQ(book.letterGrades.points[0], 4.5f);
     EXPECT_EQ(book.letterGrades.points[12], 0.5f);
-    EXPECT_EQ(book.columns[0].title, "Quiz 1      ");
-    EXPECT_EQ(book.columns[0].date, "10/02/91");
-    EXPECT_EQ(book.columns[0].drop, 1);
-    EXPECT_EQ(book.columns[0].weight, 2.0);
-    EXPECT_EQ(book.columns[0].points, 20.0);
-    EXPECT_EQ(book.columns[1].type, "Let");
-    EXPECT_TRUE(book.columns[24].atDefaults());
+    EXPECT_EQ(book.columns()[0].title, "Quiz 1      ");
+    EXPECT_EQ(book.columns()[0].date, "10/02/91");
+    EXPECT_EQ(book.columns()[0].drop, 1);
+    EXPECT_EQ(book.columns()[0].weight, 2.0);
+    EXPECT_EQ(book.columns()[0].points, 20.0);
+    EXPECT_EQ(book.columns()[1].type, "Let");
+    EXPECT_TRUE(book.columns()[24].atDefaults());
     EXPECT_TRUE(book.cipher.isOn()) << "conversion leaves protection alone";
     EXPECT_EQ(book.bookFile.stamp, 42);
 
@@ -554,6 +554,41 @@ TEST_F(BookTest, OldFileIsConvertedWhenTheUserAgrees)
     EXPECT_EQ(book.roster.getScore(3, 24), "");
     EXPECT_EQ(book.roster.getName(9), pad("Student 9", 25));
     EXPECT_EQ(book.roster.getId(9), pad("", 25));
+}
+
+// The book's column count, its descriptors, the width of its rows, the count
+// for the next load and the file's copy of it agree after every way a class
+// comes to be; "Scores per student" then moves only the last two.
+TEST_F(BookTest, ColumnCountsAgreeAfterNewLoadAndConversion)
+{
+    auto expectAgree = [](const ClassBook& book, int columns, const char* how) {
+        EXPECT_EQ(book.columnCount(), columns) << how;
+        EXPECT_EQ(book.columns().size(), static_cast<std::size_t>(columns)) << how;
+        EXPECT_EQ(book.roster.columns(), columns) << how;
+        EXPECT_EQ(book.nextColumnCount(), columns) << how;
+        EXPECT_EQ(book.settings.maxScores, columns) << how;
+    };
+    ClassBook fresh = newBook(90);
+    expectAgree(fresh, 90, "new");
+
+    dir.write("v300.tql", v300("1 100.000 1 0 60", {}, {record("Ann", "1", "2", {"    80"})}));
+    ClassBook loaded;
+    ASSERT_EQ(load(loaded, "v300.tql"), 1);
+    expectAgree(loaded, 60, "version 300");
+
+    dir.write("v200.tql", v200File());
+    ClassBook converted;
+    prompter.answers = {1};
+    ASSERT_EQ(load(converted, "v200.tql"), 1);
+    expectAgree(converted, 30, "version 200");
+
+    loaded.setNextColumnCount(120);
+    EXPECT_EQ(loaded.columnCount(), 60);
+    EXPECT_EQ(loaded.roster.columns(), 60);
+    EXPECT_EQ(loaded.nextColumnCount(), 120);
+    EXPECT_EQ(loaded.settings.maxScores, 120);
+    ASSERT_EQ(writeGradebook(io, loaded), 1);
+    EXPECT_NE(bytesOf("v300.tql").find("\r\n1 100.000 1 0 120\r\n"), std::string::npos);
 }
 
 TEST_F(BookTest, OldFileIsLeftAloneWhenConversionIsDeclined)
@@ -845,7 +880,7 @@ TEST_F(BookTest, NamesOnlyKeepsTheRosterAndNothingElse)
         EXPECT_EQ(loaded.roster.getNoteNumber(i), 0);
         EXPECT_EQ(loaded.roster.getScore(i, 0), "");
     }
-    for (const auto& column : loaded.columns) EXPECT_TRUE(column.atDefaults());
+    for (const auto& column : loaded.columns()) EXPECT_TRUE(column.atDefaults());
 }
 
 TEST_F(BookTest, NamesOnlyReportsItsFailures)

@@ -32,10 +32,7 @@ public:
 inline ClassBook makeBook(int columns = 30, std::int16_t method = TotalPoints)
 {
     ClassBook book;
-    book.columnCount = columns;
-    book.nextColumnCount = columns;
-    book.resetToNew();
-    book.roster.reset(columns);
+    book.makeNew(columns);
     book.settings.method = method;
     book.changed = 0;
     return book;
@@ -44,7 +41,7 @@ inline ClassBook makeBook(int columns = 30, std::int16_t method = TotalPoints)
 inline ScoreInfo& column(ClassBook& book, int k, double points, double weight = 1.0, const char* type = "Num",
                          bool drop = false)
 {
-    ScoreInfo& info = book.columns[static_cast<std::size_t>(k)];
+    ScoreInfo& info = book.columns()[static_cast<std::size_t>(k)];
     info.points = points;
     info.weight = weight;
     info.type = type;
@@ -57,7 +54,7 @@ inline ScoreInfo& column(ClassBook& book, int k, double points, double weight = 
 inline int addStudent(ClassBook& book, std::initializer_list<const char*> cells, const char* name = "Student",
                       const char* average = "")
 {
-    StudentRecord r(book.columnCount);
+    StudentRecord r(book.columnCount());
     r.setName(name);
     r.setAverage(average);
     int k = 0;

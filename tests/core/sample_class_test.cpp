@@ -31,10 +31,10 @@ TEST_F(BookTest, SampleLoadsAsAClass)
     ClassBook book;
     ASSERT_EQ(load(book, "sample.tql"), 1);
     EXPECT_EQ(book.roster.count(), 30);
-    EXPECT_EQ(book.columnCount, 30);
-    EXPECT_EQ(book.columns[9].title, "       Final");
-    EXPECT_TRUE(book.columns[2].isLetter());
-    EXPECT_TRUE(book.columns[10].atDefaults());
+    EXPECT_EQ(book.columnCount(), 30);
+    EXPECT_EQ(book.columns()[9].title, "       Final");
+    EXPECT_TRUE(book.columns()[2].averagesAsLetters());
+    EXPECT_TRUE(book.columns()[10].atDefaults());
     EXPECT_EQ(book.roster.getNoteNumber(14), 3);
     EXPECT_EQ(book.roster.getScore(9, 1), "     x");
     // Every student has a score in every described column, as cell entry
@@ -43,7 +43,7 @@ TEST_F(BookTest, SampleLoadsAsAClass)
         for (int k = 0; k < 10; ++k) {
             const std::string score = book.roster.getScore(i, k);
             EXPECT_EQ(score.size(), 6u) << i << " " << k;
-            EXPECT_NE(score[book.columns[k].isLetter() ? 4 : 5], ' ') << i << " " << k;
+            EXPECT_NE(score[book.columns()[k].averagesAsLetters() ? 4 : 5], ' ') << i << " " << k;
         }
         EXPECT_EQ(book.roster.getAverage(i).size(), 6u) << i;
     }

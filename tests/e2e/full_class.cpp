@@ -28,9 +28,7 @@ int main(int argc, char** argv)
     constexpr int kColumns = core::kMaxColumns;
 
     core::ClassBook book;
-    book.columnCount = book.nextColumnCount = kColumns;
-    book.resetToNew();
-    book.roster.reset(kColumns);
+    book.makeNew(kColumns);
     for (int i = 0; i < kStudents; ++i) {
         core::StudentRecord r(kColumns);
         r.setName(core::format("Student %04d", kStudents - 1 - i));

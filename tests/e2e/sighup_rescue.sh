@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The terminal closing loses nothing: a score typed into tql is in the rescue
-# file after the tmux session it runs in is killed (SIGHUP), unsaved.
+# file after the tmux session it runs in is killed (SIGHUP), unsaved; and so is
+# a score still being typed in the cell's edit box, as if Enter had been pressed.
 # $1: the programs' directory, $2: the source directory.
 set -euo pipefail
 . "$(dirname "$0")/common.bash" "$@"
@@ -33,6 +34,12 @@ for _ in $(seq 50); do
 done
 t capture-pane -p | grep -q "Ada Lovelace.* 87" || fail "the score never showed"
 
+# Charles's score is typed and left open in the edit box.
+t send-keys Down
+sleep 0.2
+t send-keys Space 9 2
+wait_for "92"
+
 # The terminal goes away: tql gets SIGHUP and nobody is left to answer.
 t kill-session
 # (The name is taken empty first, so wait for the whole file.)
@@ -45,6 +52,8 @@ done
 # The score is the first score cell (byte 72) of Ada's record, right-aligned.
 record=$(grep -a "Ada Lovelace" "$rescue" | head -c 78 | tail -c 6)
 [ "$record" = "    87" ] || { echo "FAIL: the rescue file holds '$record' for the score"; exit 1; }
+record=$(grep -a "Charles Babbage" "$rescue" | head -c 78 | tail -c 6)
+[ "$record" = "    92" ] || { echo "FAIL: the rescue file holds '$record' for the score left in the edit box"; exit 1; }
 [ "$(md5sum <"$work/class.tql")" = "$before" ] || { echo "FAIL: the gradebook itself was changed"; exit 1; }
 
-echo "sighup_rescue: the typed score is in $(basename "$rescue") after the terminal closed"
+echo "sighup_rescue: the typed scores are in $(basename "$rescue") after the terminal closed"

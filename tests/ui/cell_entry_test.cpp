@@ -45,9 +45,9 @@ TEST(CellRules, NumericLetterAndName)
 TEST(CellRules, KindsAndBoxWidths)
 {
     core::ClassBook book;
-    book.columns[1].type = "Let";
-    book.columns[2].type = "Xyz";
-    book.columns[3].type = "";
+    book.columns()[1].type = "Let";
+    book.columns()[2].type = "Xyz";
+    book.columns()[3].type = "";
     EXPECT_EQ(scoreCellKind(book, 0), CellKind::NumericScore);
     EXPECT_EQ(scoreCellKind(book, 1), CellKind::LetterScore);
     EXPECT_EQ(scoreCellKind(book, 2), CellKind::Plain);
@@ -90,7 +90,7 @@ TEST(CellEntry, ScoreCellsThroughTheEditBox)
     };
     for (const Case& c : cases) {
         GridFixture g(1);
-        g.app.book.columns[0].type = c.type;
+        g.app.book.columns()[0].type = c.type;
         g.view.sled()->setCursor(0, scoreCell(0));
         EXPECT_EQ(g.turn(std::string(c.keys) + "<Alt-s>"), cmd::Save) << c.keys;
         EXPECT_EQ(g.roster().getScore(0, 0), c.stored) << c.keys;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "heap_probe.hpp"
+
 #include "../tui/test_support.hpp"
 #include "core/book_files.hpp"
 #include "core/gradebook_file.hpp"
@@ -29,7 +31,7 @@
 #include "platform/signals.hpp"
 #include "tui/form.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/ui_prompter.hpp"
 #include "frames.hpp"
 #include "test_files.hpp"
@@ -64,7 +66,7 @@ std::string rosterText(const core::ClassBook& book)
     std::string all;
     for (int i = 0; i < book.roster.count(); ++i) {
         all += book.roster.getName(i) + "|" + book.roster.getId(i) + "|" + book.roster.getSection(i);
-        for (int k = 0; k < book.columnCount; ++k) all += "|" + book.roster.getScore(i, k);
+        for (int k = 0; k < book.columnCount(); ++k) all += "|" + book.roster.getScore(i, k);
         all += "\n";
     }
     return all;
@@ -98,10 +100,9 @@ protected:
     void openClass(int students) { openClass(students, app.book); }
     void openClass(int students, core::ClassBook& book)
     {
-        book.resetToNew();
-        book.roster.reset(book.columnCount);
+        book.makeNew(book.columnCount());
         for (int i = 0; i < students; ++i) {
-            core::StudentRecord r(book.columnCount);
+            core::StudentRecord r(book.columnCount());
             r.setName(core::format("Student %03d", i));
             r.setId(core::format("%d", 5000 + i));
             r.setSection(core::format("%d", i % 4 + 1));
@@ -296,12 +297,11 @@ TEST_F(ErrorHandlingTest, OutOfMemoryExitRunsOnceInItsOrder)
     const std::string expected = rosterText(app.book);
     std::vector<std::string> steps;
     bool boxUpBeforeScreensWent = false;
+    // An editor open on screen hands over its text first; memory runs out
+    // again while it does.
+    auto open = app.sync.handOver(
+        [&] { steps.push_back(core::format("store, again: %d", errors.outOfMemoryExit())); });
     errors.setShellHooks({
-        .storeGrid =
-            [&] {
-                // Memory running out again while the exit runs.
-                steps.push_back(core::format("store, again: %d", errors.outOfMemoryExit()));
-            },
         .destroyScreens =
             [&] {
                 steps.push_back("screens");
@@ -343,8 +343,7 @@ TEST_F(ErrorHandlingTest, OutOfMemoryEndsWithStatus5AndARescueFileThatLoads)
     auto runOutOfMemory = [&] {
         session.term.type("<Enter>");
         platform::AllocationFailure failure(0, 1);
-        auto block = std::make_unique<char[]>(100);
-        block[0] = 1;
+        tql::testing::allocateFromTheHeap(100);
     };
     EXPECT_EXIT(runOutOfMemory(), ::testing::ExitedWithCode(5), "");
     // Another run in the same place takes another name.
@@ -366,8 +365,7 @@ TEST_F(ErrorHandlingTest, OutOfMemoryDuringTheRescueStillEndsWithStatus5)
     EXPECT_EXIT(
         {
             platform::AllocationFailure failure(0, platform::AllocationFailure::kEvery);
-            auto block = std::make_unique<char[]>(100);
-            block[0] = 1;
+            tql::testing::allocateFromTheHeap(100);
         },
         ::testing::ExitedWithCode(5), "");
     EXPECT_EQ(dir.read("class.tql"), savedFile);
@@ -453,13 +451,11 @@ TEST_F(ErrorHandlingTest, TerminationSavesTheChangesWithoutAsking)
 {
     openClass(30);
     std::string typed;
-    ShellHooks hooks;
-    hooks.storeGrid = [&] {
-        // The score still in the grid goes to the roster first.
+    // The score still in an editor goes to the roster first.
+    auto open = app.sync.handOver([&] {
         app.book.roster.putScore(3, 7, "    88");
         typed = rosterText(app.book);
-    };
-    errors.setShellHooks(hooks);
+    });
     // Arriving while no key is awaited, it waits for the next key wait.
     std::raise(SIGTERM);
     session.term.type("<Right><Enter>");

@@ -158,9 +158,8 @@ TEST_F(ScoresPerStudentTest, StartsAtTheNextLargerChoice)
                   "   Maximum scores per student is currently " + core::format("%3d", columns) + ".")
             << columns;
         EXPECT_EQ(shown.rowText(10).substr(16, 23), "   Choose new value:" + std::string(offered)) << columns;
-        EXPECT_EQ(app.book.nextColumnCount, columns);
+        EXPECT_EQ(app.book.nextColumnCount(), columns);
     }
-    EXPECT_EQ(gridStores, 6);
 }
 
 TEST_F(ScoresPerStudentTest, RefusesFewerThanTheColumnsInUse)
@@ -184,8 +183,8 @@ TEST_F(ScoresPerStudentTest, RefusesFewerThanTheColumnsInUse)
         app.book.changed = 0;
         keys(c.keys);
         EXPECT_EQ(changeScoresPerStudent(ctx), c.result) << c.scoreColumn << " " << c.keys;
-        EXPECT_EQ(app.book.nextColumnCount, c.next) << c.scoreColumn << " " << c.keys;
-        EXPECT_EQ(app.book.columnCount, 60);
+        EXPECT_EQ(app.book.nextColumnCount(), c.next) << c.scoreColumn << " " << c.keys;
+        EXPECT_EQ(app.book.columnCount(), 60);
         EXPECT_EQ(app.book.changed, c.result) << c.scoreColumn << " " << c.keys;
         EXPECT_EQ(session.term.shows("New value is too low!"), c.result == 0) << c.keys;
         if (c.result == 1) {

@@ -30,7 +30,7 @@
 #include "platform/files.hpp"
 #include "platform/raw_files.hpp"
 #include "ui/app.hpp"
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 #include "ui/file_context.hpp"
 #include "ui/password_dialogs.hpp"
 #include "test_files.hpp"
@@ -94,10 +94,6 @@ protected:
     FileScreens screens()
     {
         FileScreens s;
-        s.storeGrid = [this] {
-            ++gridStores;
-            return 1;
-        };
         s.showNewGradebook = [this] { ++gridRebuilds; };
         s.refreshStatus = [this] { ++statusRefreshes; };
         return s;
@@ -111,9 +107,7 @@ protected:
     // A class of `students` rows named "Student NN", with a score in `scoreColumn`.
     static void fill(core::ClassBook& b, int students, int columns = 30, int scoreColumn = 0)
     {
-        b.columnCount = b.nextColumnCount = columns;
-        b.resetToNew();
-        b.roster.reset(columns);
+        b.makeNew(columns);
         for (int i = 0; i < students; ++i) {
             core::StudentRecord r(columns);
             r.setName(core::format("Student %02d", i));
@@ -157,7 +151,6 @@ protected:
     tql::testing::Session session;
     App app{session.tui, services()};
     ScreenPrompter prompter{session.tui};
-    int gridStores = 0;
     int gridRebuilds = 0;
     int statusRefreshes = 0;
     FileContext ctx{app, prompter, screens()};

@@ -1,7 +1,9 @@
 #pragma once
 // A small class in an App built over the headless terminal, with the grade grid
-// built and loaded, a status line whose waits advance the fake clock, and the
-// student data box (command 800) replaced by a recorder.
+// built and loaded and its turn begun (the grid's cells hold the class), a
+// status line whose waits advance the fake clock, and the student data box
+// (command 800) replaced by a recorder. Commands run through app.commands see
+// the class in the roster and leave the grid showing it, as from the grid's turn.
 
 #include <string>
 #include <string_view>
@@ -30,7 +32,7 @@ struct StudentRow {
 
 inline void addStudent(core::ClassBook& book, const StudentRow& s)
 {
-    core::StudentRecord r(book.columnCount);
+    core::StudentRecord r(book.columnCount());
     r.setName(s.name);
     r.setId(s.id);
     r.setSection(s.section);
@@ -46,10 +48,7 @@ struct GridFixture {
     explicit GridFixture(int students = 3, core::GradeGridLayout layout = core::ScoreGrid, int columns = 30)
         : app(s.tui, s.services()), status(s.tui, s.clock, &s.memory), view(app)
     {
-        app.book.columnCount = columns;
-        app.book.nextColumnCount = columns;
-        app.book.columns.assign(static_cast<std::size_t>(columns), core::ScoreInfo{});
-        app.book.roster.reset(columns);
+        app.book.makeNew(columns);
         app.book.changed = 0;
         for (int i = 1; i <= students; ++i)
             addStudent(app.book, {"Student " + std::to_string(i), "ID" + std::to_string(i), "", "", "", {}});
@@ -64,19 +63,22 @@ struct GridFixture {
         ui::installGridCommands(app);
         view.setCurrentLayout(layout);
         view.buildGrid();
-        view.loadGrid();
+        app.sync.beginGridTurn();
     }
 
-    // One pass of the main loop: the grid runs on the keys until a hot key ends
-    // its turn, then it is stored. Returns the command the turn ended with.
+    // The grid runs on the keys until a hot key ends its turn, which stores
+    // it; then the next turn begins (the grid is loaded again). Returns the
+    // command the turn ended with.
     ui::CommandCode turn(std::string_view keys)
     {
         s.term.type(keys);
         app.shell.pendingCommand = ui::cmd::None;
         view.runGrid();
-        view.storeGrid();
+        app.sync.endGridTurn();
+        app.sync.beginGridTurn();
         return app.shell.pendingCommand;
     }
+    int command(ui::CommandCode code) { return app.commands.run(app, code); }
     // The screen as it stands now (the last frame may be older than the last key).
     const tui::Screen& screen()
     {

@@ -345,7 +345,7 @@ TEST(GradeGrid, ChangeLayoutKeepsTheStudentAndSaveDefault)
 {
     GridFixture g(30);
     g.view.sled()->setCursor(25, kNameCell);
-    EXPECT_EQ(g.view.changeLayout(), 1);
+    EXPECT_EQ(g.command(cmd::ChangeLayout), 1);
     EXPECT_EQ(g.view.currentLayout(), core::NameList);
     EXPECT_EQ(g.view.currentStudentIndex(), 25);
     EXPECT_NE(g.screen().rowText(5 + 25 - g.view.sled()->top()).find("Student 26"), std::string::npos);

@@ -254,7 +254,7 @@ TEST(Dispatch, RosterCommandsChangeTheClass)
                                                           {"Baker", "2", "2", {"    70", "    60"}}})}),
                   1);
         App& app = rig.app();
-        app.book.columns[0].drop = app.book.columns[1].drop = 1;
+        app.book.columns()[0].drop = app.book.columns()[1].drop = 1;
         if (c.code == cmd::UndropAll) app.book.roster.putScore(0, 0, "  L=80");
         app.book.changed = 0;
         EXPECT_EQ(rig.pass(c.code), 1) << c.code;

@@ -51,7 +51,7 @@ TEST(Adder, QuickAdderOnAScoreCell)
         GridFixture g(2);
         g.view.sled()->setCursor(1, scoreCell(2));
         g.s.term.type(c.keys);
-        EXPECT_EQ(g.view.quickAdd(), 1) << c.keys;
+        EXPECT_EQ(g.command(cmd::QuickAdder), 1) << c.keys;
         EXPECT_EQ(g.roster().getScore(1, 2), c.stored) << c.keys;
         EXPECT_EQ(g.app.book.changed, 1) << c.keys;
         EXPECT_EQ(g.s.term.keysLeft(), 0u) << c.keys;

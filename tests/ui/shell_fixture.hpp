@@ -96,8 +96,8 @@ public:
     // into the grid, back, and the command dispatched.
     int pass(CommandCode code)
     {
-        app().grid->loadGrid();
-        app().grid->storeGrid();
+        app().sync.beginGridTurn();
+        app().sync.endGridTurn();
         app().shell.pendingCommand = code;
         return dispatchCommand(app());
     }

@@ -1,4 +1,4 @@
-#include "ui/show_text.hpp"
+#include "tui/show_text.hpp"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +7,7 @@
 #include "tui/text_util.hpp"
 #include "tui/window.hpp"
 
-namespace tql::ui {
+namespace tql::tui {
 
 int showText(tui::Tui& tui, std::string_view text, int rows, int columns, std::string_view title)
 {
@@ -83,4 +83,4 @@ int showText(tui::Tui& tui, std::string_view text, int rows, int columns, std::s
     return 1;
 }
 
-}  // namespace tql::ui
+}  // namespace tql::tui

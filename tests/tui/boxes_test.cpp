@@ -1,10 +1,10 @@
-#include "ui/boxes.hpp"
+#include "tui/boxes.hpp"
 
 #include <gtest/gtest.h>
 
 #include "../tui/test_support.hpp"
 
-namespace tql::ui {
+namespace tql::tui {
 namespace {
 
 using testing::Session;
@@ -75,4 +75,4 @@ TEST(MessageBoxes, YesNoResults)
 }
 
 }  // namespace
-}  // namespace tql::ui
+}  // namespace tql::tui

@@ -6,7 +6,7 @@
 
 #include "tui/form.hpp"
 
-namespace tql::ui {
+namespace tql::tui {
 
 inline void showHint(tui::Field& field, std::string hint)
 {
@@ -14,4 +14,4 @@ inline void showHint(tui::Field& field, std::string hint)
     field.onLeave = [](tui::Form& f, tui::Field&) { f.window().setBottomTitle({}); };
 }
 
-}  // namespace tql::ui
+}  // namespace tql::tui

@@ -1,11 +1,11 @@
-#include "ui/show_text.hpp"
+#include "tui/show_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include "../tui/test_support.hpp"
 #include "tui/text_util.hpp"
 
-namespace tql::ui {
+namespace tql::tui {
 namespace {
 
 using testing::Session;
@@ -78,4 +78,4 @@ TEST(ShowText, SidewaysForLinesThatCannotWrap)
 }
 
 }  // namespace
-}  // namespace tql::ui
+}  // namespace tql::tui

@@ -5,7 +5,7 @@
 
 #include "tui/session.hpp"
 
-namespace tql::ui {
+namespace tql::tui {
 
 // Interior of rows x columns with its corner at row 11 - rows/2, column
 // 40 - columns/2, the title on the frame; the text word-wrapped to columns - 3.
@@ -14,4 +14,4 @@ namespace tql::ui {
 // Returns 1.
 int showText(tui::Tui& tui, std::string_view text, int rows, int columns, std::string_view title);
 
-}  // namespace tql::ui
+}  // namespace tql::tui
