@@ -131,12 +131,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 7: {
             if (number == 65535) break;  // not a note number of a row
             const std::string text = textFor(number, step);
+            // A save also saves the gradebook, which brings the note file in
+            // line with the protection: a second rewrite, whose backup is then
+            // the file between the two.
+            const std::size_t first = before.find_first_not_of('\r');
+            const char wanted = book.cipher.isOn() ? 0x1E : 0x1F;
+            const bool inLine = first != std::string::npos && before[first] == wanted;
             const int r = notes.saveNote(number, "<Fuzz#>", text, capacity);
             check(r == 1 || r == -1, "save gives 1 or -1");
             if (r == 1) {
                 saved[number] = asStored(text, capacity);
                 deleted[number] = false;
-                check(raw.get("class.bkn") == before, "the backup is the file before the save");
+                if (inLine) check(raw.get("class.bkn") == before, "the backup is the file before the save");
             }
             break;
         }
