@@ -39,6 +39,8 @@ namespace {
 
 // Below this the emergency save could not be made.
 constexpr std::uint64_t kMinimumFreeKilobytes = 80;
+// The exit status when there is no terminal the screen can be shown on.
+constexpr int kNoTerminalStatus = 1;
 
 // '-' starts a switch; '/' does only alone or with one character ("/B"),
 // since on this system "/home/..." is a gradebook's path.
@@ -149,6 +151,7 @@ int Shell::startUp()
             [this] {
                 if (grid_) grid_->destroyGrid();
                 tui_->setIdleHook(nullptr);
+                tui_->setFrameHook(nullptr);
                 app_->status = nullptr;
                 status_.reset();
                 app_->backdrop = nullptr;
@@ -181,6 +184,7 @@ int Shell::startUp()
     app.status = status_.get();
     status_->open();
     tui_->setIdleHook([line = status_.get()] { line->idle(); });
+    tui_->setFrameHook([line = status_.get()] { line->followSource(); });
 
     menuBar_->paint();
 
@@ -216,6 +220,7 @@ void Shell::shutDown()
         // The password stays in memory no longer than the program needs it.
         app.book.cipher.turnOff();
         tui_->setIdleHook(nullptr);
+        tui_->setFrameHook(nullptr);
         app.status = nullptr;
         status_.reset();
         bookStatus_.reset();
@@ -288,13 +293,20 @@ int runTql(int argc, char** argv)
     launch.os.memory = &memory;
     launch.os.keys = &keys;
     launch.console = &std::cout;
+    // Without a terminal to run in, the program ends with a status that says so.
+    bool noTerminal = false;
     launch.openTerminal = [&]() -> tui::Terminal* {
         tui::RealTerminalOptions options;
         options.keyboard = &keys;
         try {
             terminal = std::make_unique<tui::RealTerminal>(options);
+        } catch (const tui::NotFullScreen& e) {
+            std::cerr << e.what() << '\n';
+            noTerminal = true;
+            return nullptr;
         } catch (const std::system_error& e) {
             std::cerr << "tql: cannot use the terminal: " << e.what() << '\n';
+            noTerminal = true;
             return nullptr;
         }
         return terminal.get();
@@ -321,7 +333,7 @@ int runTql(int argc, char** argv)
         return 5;
     }
     shell.shutDown();
-    return 0;
+    return noTerminal ? kNoTerminalStatus : 0;
 }
 
 }  // namespace tql::ui
