@@ -164,7 +164,7 @@ int FaultyFileSystem::open(const std::string& path, RawOpenMode mode, unsigned p
     file.reset();
     if (int e = dead()) return e;
     if (int e = next(opens_)) return e;
-    bool writing = mode != RawOpenMode::Read;
+    bool writing = !opensForReading(mode);
     bool readOnly = readOnlyFiles_.count(path) != 0;
     if (writing && readOnlySystem_) return EROFS;
     if (writing && readOnly) return EACCES;

@@ -77,16 +77,6 @@ struct FileIdentity {
 // relative XDG_STATE_HOME counts as unset, as the XDG rules say).
 std::string defaultPrivateDirectory();
 
-// How the file that openReplacement makes is to be set up.
-struct ReplaceOptions {
-    // The permissions of the file when path does not exist yet; without them
-    // it gets those of any new file (0666 less the umask).
-    std::optional<unsigned> newPermissions = std::nullopt;
-    // The permissions the file gets whether it existed or not (a copy takes
-    // those of its source).
-    std::optional<unsigned> permissions = std::nullopt;
-};
-
 // The same name as DOS would take it: ASCII letters compared without regard
 // to case, every other byte as it is.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
@@ -96,6 +86,24 @@ enum class OpenMode {
     Write,   // created or emptied
     Append,  // created if missing, written at the end
     Create,  // a new file; fails with EEXIST when the name exists (in any case)
+    // An existing regular file under its own name, for a name in a directory
+    // others may write to: a symbolic link is refused (ELOOP), and so are a
+    // directory (EISDIR), a device or a FIFO (EINVAL).
+    ReadNoFollow,
+};
+
+// How openReplacement treats the name, and how the file it makes is set up.
+struct ReplaceOptions {
+    // A symbolic link is followed and the file it leads to replaced; without,
+    // a link at the name is refused (ELOOP), so that a link put in a shared
+    // directory cannot lead the write elsewhere.
+    bool followLinks = true;
+    // The permissions of the file when path does not exist yet; without them
+    // it gets those of any new file (0666 less the umask).
+    std::optional<unsigned> newPermissions = std::nullopt;
+    // The permissions the file gets whether it existed or not (a copy takes
+    // those of its source).
+    std::optional<unsigned> permissions = std::nullopt;
 };
 
 // A buffered open file. Move-only; destroying it closes it (a replacement that
@@ -168,11 +176,11 @@ public:
     // to a new file in the same directory, which close() syncs and renames over
     // path. Until then, and after any failure, path is untouched.
     //  - A symbolic link is followed: the file it leads to is replaced and the
-    //    link stays as it was.
+    //    link stays as it was (unless options.followLinks is false: see there).
     //  - Refused (nullopt) when path is a directory (EISDIR), a device or other
     //    non-regular file (EINVAL), an existing file we may not write (EACCES),
     //    or when the directory takes no new file (its errno, EACCES for one we
-    //    may not write): the file is never written in place.
+    //    may not write) and there is no file to write in place (below).
     //  - The new file is named ".NAME.<pid>-<n>~" beside the target, so that a
     //    leftover from a killed program matches no pattern the program lists.
     //    It is private (0600) until close() gives it its permissions.
