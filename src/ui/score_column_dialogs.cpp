@@ -332,7 +332,7 @@ int fillNewColumn(App& app, const core::ColumnSelection& inUse, bool letters)
 
 std::string entryCellText(std::string_view entry, bool letter, bool& marked)
 {
-    if (!letter) return numericRule(entry, marked);
+    if (!letter) return applyCellRule(CellKind::NumericScore, entry, marked);
     // Whether the entry may stand is the grid's letter rule; the list keeps
     // the letters as they were typed.
     std::string checked = letterRule(entry, marked);
