@@ -1,8 +1,10 @@
 #include "import/class_list_csv.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
+#include "core/student_record.hpp"
 #include "import/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "tui/screen.hpp"
@@ -310,16 +312,19 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
             if (!last.empty() && !first.empty()) name += ", ";
             name += first;
         }
-        ImportedStudent student;
-        student.name = tui::leftJustified(fields.field("name", name, record::kNameChars), record::kNameChars);
-        student.id = tui::leftJustified(fields.field("ID", cell(places.id), record::kIdChars), record::kIdChars);
-        student.section = tui::rightJustified(fields.field("section", cell(places.section), record::kSectionChars),
-                                              record::kSectionChars);
-        if (!givesStudent(student)) {
+        // The row as tql makes it for a student added on its screens: the
+        // texts as they are (the section too), NULs after them.
+        core::StudentRecord row(0);
+        row.setName(fields.field("name", name, record::kNameChars));
+        row.setId(fields.field("ID", cell(places.id), record::kIdChars));
+        row.setSection(fields.field("section", cell(places.section), record::kSectionChars));
+        row.normalize();
+        if (!row.hasContent()) {
             fields.leftOut("no name and no ID: no student is made of it");
             continue;
         }
-        list.records.push_back(recordOf(student));
+        ImportedRecord& written = list.records.emplace_back();
+        std::copy(row.bytes().begin(), row.bytes().end(), written.begin());
     }
     return list;
 }
