@@ -147,8 +147,8 @@ struct Line {
 
 class Reader {
 public:
-    Reader(BookIo& io, ClassBook& book, RecordFile& file)
-        : io_(io), book_(book), file_(file), line_(kReadLine)
+    Reader(BookIo& io, ClassBook& book, RecordFile& file, ReadMode mode)
+        : io_(io), book_(book), file_(file), mode_(mode), line_(kReadLine)
     {
     }
 
@@ -172,6 +172,7 @@ private:
     BookIo& io_;
     ClassBook& book_;
     RecordFile& file_;
+    ReadMode mode_;
     std::vector<std::uint8_t> line_;
 };
 
@@ -292,9 +293,11 @@ int Reader::version300(const Line& first)
 int Reader::version200()
 {
     ClassBook& book = book_;
-    if (io_.prompter.askYesNo("Convert old file to v.4 format?") != 1) return -1;
-    if (copyWithExtension(io_, book.bookFile, ".tq2") != 1) return -1;
-    io_.prompter.message(format("Old file saved as %s.tq2", baseName(book.bookFile.path).c_str()));
+    if (mode_ == ReadMode::Open) {
+        if (io_.prompter.askYesNo("Convert old file to v.4 format?") != 1) return -1;
+        if (copyWithExtension(io_, book.bookFile, ".tq2") != 1) return -1;
+        io_.prompter.message(format("Old file saved as %s.tq2", baseName(book.bookFile.path).c_str()));
+    }
 
     constexpr int kOldColumns = 24;
     if (!book.setColumnCount(30)) return -1;
@@ -372,7 +375,7 @@ int Reader::finish()
 {
     file_.close();
     // A backup that cannot be made is reported; the book is loaded all the same.
-    copyWithExtension(io_, book_.bookFile, ".bkh");
+    if (mode_ == ReadMode::Open) copyWithExtension(io_, book_.bookFile, ".bkh");
     book_.changed = 0;
     return 1;
 }
@@ -426,13 +429,13 @@ int writeGradebook(BookIo& io, ClassBook& book)
     }
 }
 
-int readGradebook(BookIo& io, ClassBook& book)
+int readGradebook(BookIo& io, ClassBook& book, ReadMode mode)
 {
     RecordFile file(io.files, io.drives, io.prompter);
     try {
         io.prompter.status("Loading file...", StatusKind::Progress);
         if (file.open(book.bookFile.path, RecordFile::Mode::Read) != 1) return 0;
-        Reader reader(io, book, file);
+        Reader reader(io, book, file, mode);
         if (reader.run() == 1) return 1;
     } catch (const std::bad_alloc&) {
     }

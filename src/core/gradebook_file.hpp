@@ -54,12 +54,17 @@ inline constexpr int kOldGradebookVersion = 200;
 // disk is then as it was.
 int writeGradebook(BookIo& io, ClassBook& book);
 
+// Open: the load of a gradebook to work on. Inspect: reading it only (an
+// export): no conversion question and no .tq2 for a version 200 file (it is
+// read as it is), and no .bkh.
+enum class ReadMode { Open, Inspect };
+
 // Reads book.bookFile.path into book: 1 loaded (blank rows not yet deleted),
 // 0 the file could not be opened, -1 any other failure or refusal (the book is
-// then partly replaced). Asks for the password of a protected file and offers
-// to convert a version 200 file (kept as NAME.tq2 first); makes NAME.bkh after
-// every completed load.
-int readGradebook(BookIo& io, ClassBook& book);
+// then partly replaced). Asks for the password of a protected file and, when
+// opening, offers to convert a version 200 file (kept as NAME.tq2 first) and
+// makes NAME.bkh after every completed load.
+int readGradebook(BookIo& io, ClassBook& book, ReadMode mode = ReadMode::Open);
 
 // The roster alone, for a new term: 72-byte records with no average, grade or
 // note, never enciphered; no score columns; settings with scale 100. The open

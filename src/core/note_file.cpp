@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/book_files.hpp"
 #include "core/classbook.hpp"
 #include "core/prompter.hpp"
 #include "core/text.hpp"
@@ -335,6 +336,14 @@ int NoteFile::loadNote(int number, std::size_t capacity, std::string& text)
 
 int NoteFile::saveNote(int number, std::string_view label, std::string_view text, std::size_t capacity)
 {
+    if (writeNote(number, label, text, capacity) != 1) return -1;
+    // The student's note number reaches the gradebook file with the note.
+    saveGradebook(io_, book_);
+    return 1;
+}
+
+int NoteFile::writeNote(int number, std::string_view label, std::string_view text, std::size_t capacity)
+{
     if (number < 0) return -1;
     try {
         // The text as the buffer holds it: up to its NUL, with room for the NUL.
@@ -388,9 +397,22 @@ int NoteFile::saveNote(int number, std::string_view label, std::string_view text
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    // The student's note number reaches the gradebook file with the note.
-    writeGradebook(io_, book_);
     return 1;
+}
+
+std::optional<std::vector<int>> NoteFile::noteNumbersInFile()
+{
+    try {
+        std::optional<std::string> raw = readRaw(io_.files, book_.bookFile.notePath);
+        if (!raw) return std::nullopt;
+        const std::string text = fromDisk(*raw);
+        std::vector<int> numbers;
+        for (const NoteEntry& e : parseNotes(text).notes)
+            if (e.numbered && e.number > 0) numbers.push_back(static_cast<int>(e.number));
+        return numbers;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 int NoteFile::deleteNote(int number)

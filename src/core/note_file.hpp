@@ -17,8 +17,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/gradebook_file.hpp"
 
@@ -66,12 +68,20 @@ public:
 
     // Replaces note number (0 = the class note) with text, keeping at most
     // capacity - 1 characters (up to a NUL), or appends it when the file has
-    // no such note. Then writes the gradebook (writeGradebook), so the caller
-    // stores the number in the student's row first; saving a note thus saves
-    // every other change too. 1 saved (even when the gradebook write failed:
-    // it said so itself), -1 not saved (and nothing written; also for a
-    // negative number).
+    // no such note. Then saves the gradebook as Save does (saveGradebook), so
+    // the caller stores the number in the student's row first; saving a note
+    // thus saves every other change too. 1 saved (even when the gradebook save
+    // failed: it said so itself and left `changed` set), -1 not saved (and
+    // nothing written; also for a negative number).
     int saveNote(int number, std::string_view label, std::string_view text, std::size_t capacity);
+
+    // saveNote's change to the note file alone, without the gradebook save
+    // (the rescue writes its gradebook itself). 1 written, -1 not.
+    int writeNote(int number, std::string_view label, std::string_view text, std::size_t capacity);
+
+    // The numbers (above 0) of the notes the file holds, in file order, also
+    // those no row points to any more; nullopt when the file cannot be read.
+    std::optional<std::vector<int>> noteNumbersInFile();
 
     // Gives the note the number 0, leaving its text in the file (every header
     // is written again without its trailing blank); the caller sets the

@@ -75,9 +75,12 @@ std::string TextField::liveDisplay() const
 
 int TextField::lastPosition() const
 {
-    // The cursor may stand after the text, but never past the field's last position.
-    return std::min(static_cast<int>(text_.size()), capacity_ - 1);
+    // The cursor may stand after the text; in a full field that is its end,
+    // shown on the last position, where typing is refused.
+    return std::min(static_cast<int>(text_.size()), capacity_);
 }
+
+int TextField::shownPosition() const { return std::min(cursor_, capacity_ - 1); }
 
 void TextField::setCursor(int position)
 {
@@ -87,8 +90,9 @@ void TextField::setCursor(int position)
 
 void TextField::keepCursorShown()
 {
-    if (cursor_ < offset_) offset_ = cursor_;
-    if (cursor_ >= offset_ + width()) offset_ = cursor_ - width() + 1;
+    const int shown = shownPosition();
+    if (shown < offset_) offset_ = shown;
+    if (shown >= offset_ + width()) offset_ = shown - width() + 1;
     offset_ = std::max(offset_, 0);
 }
 
@@ -104,7 +108,8 @@ bool TextField::type(Form& form, std::uint8_t ch)
     auto pos = static_cast<std::size_t>(cursor_);
     if (form.tui().insertMode() || pos >= text_.size()) {
         if (static_cast<int>(text_.size()) >= capacity_) {
-            if (text_.back() != ' ' || (pos >= text_.size())) {
+            // At the end of a full field, or with no trailing blank to give up.
+            if (pos >= text_.size() || text_.back() != ' ') {
                 form.tui().refuseTone();
                 return true;
             }

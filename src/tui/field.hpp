@@ -64,6 +64,8 @@ public:
     // The cursor leaves (runs onLeave).
     virtual void leaving(Form& form);
     virtual bool isButton() const { return false; }
+    // Ctrl+C reaches the field as a key (elsewhere it does nothing).
+    virtual bool takesCtrlC() const { return false; }
 
     // Offers the key to the handlers attached (onKey; a sled offers it to the
     // current cell's first); true when one took it.
@@ -118,7 +120,9 @@ private:
 
 // Free text up to `capacity` characters shown in `width` columns (scrolling
 // sideways when the capacity is larger). Insert or overwrite by the keyboard's
-// Insert state; a full field refuses with the 1800 Hz tone. With `echo` set
+// Insert state; a full field refuses with the 1800 Hz tone an insertion, and
+// with the Insert state either way a character typed at its end (the cursor
+// after its last character, shown on it). With `echo` set
 // (hidden entry) every typed character shows as that character.
 class TextField : public Field {
 public:
@@ -128,7 +132,7 @@ public:
     void setValue(std::string_view text) override;
     std::string display(std::string_view value) const override;
     std::string liveDisplay() const override;
-    int cursorColumn() const override { return cursor_ - offset_; }
+    int cursorColumn() const override { return shownPosition() - offset_; }
     bool handleKey(Form& form, Key& key) override;
     bool type(Form& form, std::uint8_t ch) override;
     void entering(Form& form) override;
@@ -143,6 +147,8 @@ public:
 private:
     void keepCursorShown();
     int lastPosition() const;
+    // Where the cursor shows: the end of a full field shows on its last position.
+    int shownPosition() const;
 
     std::string text_;
     int capacity_;

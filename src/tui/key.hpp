@@ -68,6 +68,8 @@ struct Key {
     bool isPrintable() const { return code == KeyCode::Char && (mods & (kAlt | kCtrl)) == 0 && ch >= 32 && ch <= 126; }
     // Alt with the letter c, and Shift or Ctrl held too (or the letter typed as a capital).
     bool isAltLetterShifted(char c) const;
+    // Ctrl+C, with or without Shift (the PC's Ctrl-C and Ctrl-Break).
+    bool isCtrlC() const { return code == KeyCode::Char && (mods & kCtrl) && !(mods & kAlt) && (ch == 'c' || ch == 'C'); }
 
     bool operator==(const Key& o) const
     {

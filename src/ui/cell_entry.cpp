@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/score_values.hpp"
 #include "ui/app.hpp"
 #include "ui/roster_sync.hpp"
 #include "ui/status_line.hpp"
 
 namespace tql::ui {
-
-namespace {
-
-// First characters a stored score may carry: a blank (a number), or the markers
-// the grading reads (starred, error, dropped high/low, excluded).
-bool validMarker(char c) { return c == '*' || c == 'E' || c == 'H' || c == 'L' || c == 'X' || c == 'x'; }
-
-}  // namespace
 
 CellKind scoreCellKind(const core::ClassBook& book, int column)
 {
@@ -44,14 +37,6 @@ int editBoxWidth(CellKind kind, int cellWidth)
     }
 }
 
-std::string numericRule(std::string_view text, bool& marked)
-{
-    std::string t = tui::rightJustified(text, kScoreCellWidth);
-    marked = t[0] != ' ' && !validMarker(t[0]);
-    if (marked) t[0] = 'E';
-    return t;
-}
-
 std::string letterRule(std::string_view text, bool& marked)
 {
     std::string t = tui::rightJustified(text, kScoreCellWidth);
@@ -67,7 +52,7 @@ std::string letterRule(std::string_view text, bool& marked)
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return t;
     }
-    if (validMarker(t[0])) return t;
+    if (core::isEntryMark(t[0])) return t;
     t[0] = 'E';
     marked = true;
     return t;
@@ -79,7 +64,7 @@ std::string applyCellRule(CellKind kind, std::string_view text, bool& marked)
 {
     marked = false;
     switch (kind) {
-    case CellKind::NumericScore: return numericRule(text, marked);
+    case CellKind::NumericScore: return core::checkNumericEntry(text, marked);
     case CellKind::LetterScore: return letterRule(text, marked);
     case CellKind::Name: return nameRule(text);
     default: return std::string(text);

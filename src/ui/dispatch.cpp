@@ -10,6 +10,7 @@
 #include "ui/grid_view.hpp"
 #include "ui/key_reference.hpp"
 #include "ui/menus.hpp"
+#include "ui/notes_editor.hpp"
 #include "ui/roster_dialogs.hpp"
 #include "ui/ui_prompter.hpp"
 
@@ -85,6 +86,9 @@ void installCommands(App& app)
     });
 
     installRosterDialogs(app);
+
+    // Notes (Edit menu)
+    installNoteCommands(app);
 
     // The quick adder, the layouts and the column scrolling belong to the grid.
     installGridCommands(app);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/book_files.hpp"
+#include "core/note_file.hpp"
 #include "core/prompter.hpp"
 #include "platform/allocation.hpp"
 #include "platform/clock.hpp"
@@ -91,6 +92,9 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     bool hasChanges() const { return app.book.changed && app.book.roster.created(); }
     // Stores the grid and writes the rescue file; each step tolerates failing.
     void rescue();
+    // The notes open editors handed over, into the note file the book is
+    // bound to now (the rescue's, after a rescue save).
+    void writeHandedOverNotes(core::BookIo& io);
     void closeDisplay();
 
     App& app;
@@ -168,6 +172,18 @@ void ErrorHandling::Impl::rescue()
         core::rescueSave(io, app.book, tmp ? tmp : "");
     } catch (...) {
         // Its own message box could not be shown; the program ends all the same.
+    }
+    writeHandedOverNotes(io);
+}
+
+void ErrorHandling::Impl::writeHandedOverNotes(core::BookIo& io)
+{
+    if (!app.book.roster.created() || app.book.bookFile.notePath.empty()) return;
+    for (const RosterSync::HandedOverNote& n : app.sync.handedOverNotes()) {
+        try {
+            core::NoteFile(io, app.book).writeNote(n.number, n.label, n.text, n.capacity);
+        } catch (...) {
+        }
     }
 }
 
@@ -324,6 +340,7 @@ void ErrorHandling::fatalToolkitError(int a, int b, int c)
                 s.collectForRescue();
                 core::BookIo io{*app_.os.files, s.clock(), s.drives(), s.nobody};
                 core::saveGradebook(io, app_.book);
+                s.writeHandedOverNotes(io);
             }
         } catch (...) {
         }

@@ -8,6 +8,7 @@
 #include "core/note_file.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
+#include "platform/files.hpp"
 #include "tui/toolkit.hpp"
 #include "ui/app.hpp"
 #include "tui/boxes.hpp"
@@ -134,16 +135,19 @@ int deleteStudent(App& app)
     const int result = form.run();
     app.tui.hide(form.window());
 
-    if (result == kAccept) {
-        // A student without a note has nothing in the note file to remove.
-        if (const int note = roster.getNoteNumber(student); note > 0) {
-            core::BookIo io = bookIo(app);
-            core::NoteFile(io, app.book).deleteNote(note);
-        }
-        roster.deleteRow(student);
-        app.book.markChanged();
+    if (result != kAccept) return 0;
+    // A student without a note has nothing in the note file to remove, and
+    // neither has one whose note file is gone.
+    const int note = roster.getNoteNumber(student);
+    if (note > 0 && app.os.files->exists(app.book.bookFile.notePath)) {
+        core::BookIo io = bookIo(app);
+        // The student and the note go together or not at all: the note file
+        // has said "Note NOT deleted", and the student stays.
+        if (core::NoteFile(io, app.book).deleteNote(note) != 1) return -1;
     }
-    return result == kAccept ? 1 : 0;
+    roster.deleteRow(student);
+    app.book.markChanged();
+    return 1;
 }
 
 void installRosterDialogs(App& app)

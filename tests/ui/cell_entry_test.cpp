@@ -80,9 +80,11 @@ TEST(CellEntry, ScoreCellsThroughTheEditBox)
         {"Num", " 123456<Enter>", "E23456", 1, 0, true},
         {"Num", " 95.5<Enter>", "  95.5", 0, 0, true},
         {"Num", " x<Enter>", "     x", 0, 0, true},
+        {"Num", " 8o<Enter>", "E   8o", 1, 0, true},  // a typo for 80 is no 8
         {"Num", " 1234567<Enter>", "E23456", 1, 1, true},  // the seventh digit is refused
         {"Num", " 85<Esc>", "", 0, 0, false},
         {"Num", "<F5>7<Enter>", "     7", 0, 0, true},  // any key nobody takes opens the box
+        {"Num", "<Ctrl-c>", "", 0, 0, false},           // but Ctrl+C does nothing
         {"Let", " a<Enter>", "    A ", 0, 0, true},
         {"Let", " b+<Enter>", "    B+", 0, 0, true},
         {"Let", " q<Enter>", "    q ", 0, 0, true},

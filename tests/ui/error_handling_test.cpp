@@ -27,8 +27,10 @@
 #include "platform/files.hpp"
 #include "platform/raw_files.hpp"
 #include "platform/signals.hpp"
+#include "tui/choice_field.hpp"
 #include "tui/form.hpp"
 #include "ui/app.hpp"
+#include "ui/key_reference.hpp"
 #include "tui/boxes.hpp"
 #include "ui/ui_prompter.hpp"
 #include "frames.hpp"
@@ -275,13 +277,25 @@ TEST_F(ErrorHandlingTest, CtrlCAndCtrlBreakDoNothing)
     for (int signal : {SIGINT, SIGQUIT, SIGTSTP}) std::raise(signal);
     EXPECT_EQ(platform::terminationRequested(), 0);
 
-    // As keys: neither typed into a field nor taken as an answer.
+    // As keys: neither typed into a field nor taken as an answer, nor as the
+    // "any key" a choice field opens its list with or a screen waits for.
     session.term.type("ab<Ctrl-c>c<Enter><Ctrl-c><Right><Enter>");
     tui::Form form(session.tui, {8, 20, 3, 30}, tui::KeyConvention::Form, "[ Test ]");
     tui::TextField& text = form.addText("FLD_name", 1, 2, 10);
     EXPECT_EQ(form.run(), tui::kEnteredLast);
     EXPECT_EQ(text.value(), "abc");
     EXPECT_EQ(yesNoBox(session.tui, "Save file first?"), 0);
+    EXPECT_EQ(session.term.keysLeft(), 0u);
+
+    session.term.type("<Ctrl-c><Ctrl-Shift-c><Enter>");
+    tui::Form choices(session.tui, {8, 20, 3, 30}, tui::KeyConvention::Plain);
+    tui::ChoiceField& type = choices.addChoice("FLD_type", 1, 2, 3, "Num,Let", "Num");
+    EXPECT_EQ(choices.run(), tui::kEnteredLast);
+    EXPECT_EQ(type.value(), "Num");
+    EXPECT_FALSE(session.term.everShowed("Let"));
+
+    session.term.type("<Ctrl-c>x");
+    showKeyReference(app);
     EXPECT_EQ(session.term.keysLeft(), 0u);
 }
 
@@ -378,7 +392,7 @@ TEST_F(ErrorHandlingTest, FatalErrorScreenTakesOnlyYOrN)
         const char* echoed;
     };
     const Case cases[] = {
-        {"x<Up><Ctrl-c>5Y", true, 4, "x5Y"},
+        {"x<Up><Ctrl-c>5Y", true, 3, "x5Y"},  // Ctrl+C does nothing, not even a tone
         {"n", false, 0, "n"},
         {"<Enter>y", true, 1, "y"},
     };
