@@ -117,6 +117,10 @@ public:
     std::string field(std::string_view what, std::string_view utf8, std::size_t width)
     {
         utf8 = trimmedText(utf8);
+        // tql's export, like other careful ones, puts a quote in front of a
+        // text a spreadsheet would run as a formula: the text is what follows.
+        if (utf8.size() >= 2 && utf8[0] == '\'' && std::string_view("=+-@").find(utf8[1]) != std::string_view::npos)
+            utf8.remove_prefix(1);
         std::u32string lacking;
         std::string text(tui::trimmed(cp437Of(utf8, lacking)));
         if (!lacking.empty()) {

@@ -15,13 +15,15 @@
 // Possible" is no student (tql's own export has one under its header), nor is
 // an empty row.
 //
-// Each field is put into code page 437: a character CP437 has is kept (é, ü,
-// ñ ...), one it lacks becomes its nearest plain letters (ł is l, Œ is OE) and
-// is named in a warning. Then it is cut to the record's width (name 25, ID 25,
-// section 2), with a warning for each cut. The record is the one tql makes
-// for a student added on its screens (the texts as they are, the section not
-// moved to the right as the text import's is), so that a class exported and
-// read back is the class it was.
+// A field that begins with a quote and one of '=', '+', '-', '@' is taken
+// without the quote, which exports put there so that a spreadsheet does not
+// run the text as a formula. Each field is put into code page 437: a
+// character CP437 has is kept (é, ü, ñ ...), one it lacks becomes its nearest
+// plain letters (ł is l, Œ is OE) and is named in a warning. Then it is cut to
+// the record's width (name 25, ID 25, section 2), with a warning for each cut.
+// The record is the one tql makes for a student added on its screens (the
+// texts as they are, the section not moved to the right as the text import's
+// is), so that a class exported and read back is the class it was.
 
 #include <string>
 #include <string_view>

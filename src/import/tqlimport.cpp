@@ -109,6 +109,9 @@ int runScreens()
         options.keyboard = &keys;
         options.programName = "tqlimport";
         terminal = std::make_unique<tui::RealTerminal>(options);
+    } catch (const tui::NotFullScreen& e) {
+        std::cerr << e.what() << '\n';
+        return kExitNotDone;
     } catch (const std::system_error& e) {
         std::cerr << "tqlimport: cannot use the terminal: " << e.what() << '\n';
         return kExitNotDone;

@@ -11,7 +11,7 @@
 #include "core/student_record.hpp"
 #include "gradebook_fixture.hpp"
 #include "import/tqlimport.hpp"
-#include "tui/screen.hpp"
+#include "ui/csv_export.hpp"
 
 namespace tql::import {
 namespace {
@@ -212,35 +212,17 @@ protected:
     }
 };
 
-// A cell of tql's export: the text as the grid shows it, trimmed, in UTF-8,
-// in quotes.
-std::string exportCell(std::string_view cp437)
-{
-    std::string text = tui::cp437ToUtf8(cp437);
-    text.erase(0, text.find_first_not_of(' '));
-    text.erase(text.find_last_not_of(' ') + 1);
-    std::string cell = "\"";
-    for (char c : text) cell += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return cell + "\"";
-}
-
 TEST_F(CsvImportTest, AClassExportedAsCsvReadsBackAsTheSameRoster)
 {
     core::ClassBook sample = core::sampleClass(dir.path().string());
     core::setFieldText(sample.roster.mutableRow(0), core::record::kName, "M\x81ller, Jos\x82");
     core::setFieldText(sample.roster.mutableRow(1), core::record::kName, "O'Brien, \"Pat\"");
+    core::setFieldText(sample.roster.mutableRow(2), core::record::kName, "=Eve, the formula");
+    core::setFieldText(sample.roster.mutableRow(3), core::record::kSection, "");
     saved(sample);
     const core::ClassBook book = loaded(dir.read("saved.tql"));
-
-    // The layout tql --export csv writes: Name, ID, Section, Average, Grade,
-    // a column per score column, a "Points Possible" row under the header.
-    std::string csv = "\"Name\",\"ID\",\"Section\",\"Average\",\"Grade\",\"Quiz 1\"\r\n"
-                      "\"Points Possible\",\"\",\"\",\"\",\"\",\"10\"\r\n";
-    for (int i = 0; i < book.roster.count(); ++i)
-        csv += exportCell(book.roster.getName(i)) + "," + exportCell(book.roster.getId(i)) + "," +
-               exportCell(book.roster.getSection(i)) + "," + exportCell(book.roster.getAverage(i)) + "," +
-               exportCell(book.roster.getGrade(i)) + "," + exportCell(book.roster.getScore(i, 0)) + "\r\n";
-    dir.write("class.csv", csv);
+    std::vector<std::string> warnings;
+    dir.write("class.csv", ui::exportClass(book, ui::ExportFormat::Csv, warnings));
 
     EXPECT_EQ(import({"--csv", dir / "class.csv", "--name", "Name", "--id", "ID", "--section", "Section",
                       dir / "again.tql"}),
