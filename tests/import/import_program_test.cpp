@@ -89,7 +89,19 @@ TEST_F(ImportRunTest, AUtf8ClassListBecomesANewGradebookWithItsNoteFile)
               (std::vector<std::string>{"M\x81ller, Jos\x82|1001| 1", "N\xA3\xA4" "ez, Ana|1002| 2", "Smith, Bob|1003| 3"}));
     EXPECT_EQ(dir.read("class.tqn"), "\x1F\x0F");
     EXPECT_TRUE(showed(kThankYou));
+    EXPECT_TRUE(s.tui.insertMode()) << "the run starts inserting";
     EXPECT_EQ(dir.hiddenNames(), "");
+}
+
+TEST_F(ImportRunTest, AReadErrorInTheTextIsReportedAndTheImportGoesOnWithWhatWasRead)
+{
+    dir.write("list.txt", "nnnn\nAnne\nBill\n");
+    faulty.failReads({.error = EIO, .skip = 1, .times = 1});  // after the first block
+    EXPECT_EQ(run(names("list.txt", "class") + "<Enter>" + "<Esc><Enter>" + "<Enter>"), 0);
+    const int error = frameIndexShowing(s.term, kFileReadError);
+    ASSERT_GE(error, 0);
+    EXPECT_GT(frameIndexShowing(s.term, "Press F1 for Help", static_cast<std::size_t>(error)), error);
+    EXPECT_EQ(roster("class.tql"), (std::vector<std::string>{"Anne||  ", "Bill||  "}));
 }
 
 TEST_F(ImportRunTest, EveryRefusedNameOrFileHasItsMessageAndTheMainScreenAgain)
