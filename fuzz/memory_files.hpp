@@ -30,7 +30,7 @@ public:
         const std::string name = key(path);
         auto it = files_.find(name);
         if (isDirectory(name)) return EISDIR;
-        if (mode == RawOpenMode::Read && it == files_.end()) return ENOENT;
+        if (platform::opensForReading(mode) && it == files_.end()) return ENOENT;
         if (mode == RawOpenMode::CreateExclusive && it != files_.end()) return EEXIST;
         if (it == files_.end()) it = files_.emplace(name, std::make_shared<std::string>()).first;
         if (mode == RawOpenMode::Truncate) it->second->clear();

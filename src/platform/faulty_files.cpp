@@ -123,7 +123,7 @@ int FaultyFileSystem::open(const std::string& path, RawOpenMode mode, unsigned p
 {
     file.reset();
     if (int e = next(opens_)) return e;
-    bool writing = mode != RawOpenMode::Read;
+    bool writing = !opensForReading(mode);
     bool readOnly = readOnlyFiles_.count(path) != 0;
     if (writing && readOnly) return EACCES;
     if (writing && inReadOnlyDirectory(path) && real_.access(path, RawAccess::Exists) != 0)

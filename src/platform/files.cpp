@@ -342,26 +342,34 @@ std::optional<File> FileSystem::open(std::string_view path, OpenMode mode)
     case OpenMode::Write: rawMode = RawOpenMode::Truncate; break;
     case OpenMode::Append: rawMode = RawOpenMode::Append; break;
     case OpenMode::Create: rawMode = RawOpenMode::CreateExclusive; break;
+    case OpenMode::ReadNoFollow: rawMode = RawOpenMode::ReadNoFollow; break;
     }
     std::unique_ptr<RawFile> rawFile;
     if (withRetry([&] { return raw_.open(name, rawMode, 0666, rawFile); })) return std::nullopt;
     auto state = std::make_unique<File::State>();
     state->fs = this;
     state->raw = std::move(rawFile);
-    state->reading = mode == OpenMode::Read;
+    state->reading = opensForReading(rawMode);
     state->buffer.resize(kBufferSize);
     return File(std::move(state));
 }
 
-std::optional<File> FileSystem::openReplacement(std::string_view path)
+std::optional<File> FileSystem::openReplacement(std::string_view path, const ReplaceOptions& options)
 {
     std::string target = resolve(path);
     if (target.empty()) {
         fail(ENOENT);
         return std::nullopt;
     }
-    if (int e = followLinks(raw_, target)) {
-        fail(e);
+    if (options.followLinks) {
+        if (int e = followLinks(raw_, target)) {
+            fail(e);
+            return std::nullopt;
+        }
+    } else if (std::string link; raw_.readLink(target, link) == 0) {
+        // A link made after this test is no danger: the rename at close
+        // replaces the link itself, never what it leads to.
+        fail(ELOOP);
         return std::nullopt;
     }
     // A missing target or a taken temporary name on the way is no failure of this call.

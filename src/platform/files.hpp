@@ -47,6 +47,18 @@ enum class OpenMode {
     Write,   // created or emptied
     Append,  // created if missing, written at the end
     Create,  // a new file; fails with EEXIST when the name exists (in any case)
+    // An existing regular file under its own name, for a name in a directory
+    // others may write to: a symbolic link is refused (ELOOP), and so are a
+    // directory (EISDIR), a device or a FIFO (EINVAL).
+    ReadNoFollow,
+};
+
+// How openReplacement treats the name.
+struct ReplaceOptions {
+    // A symbolic link is followed and the file it leads to replaced; without,
+    // a link at the name is refused (ELOOP), so that a link put in a shared
+    // directory cannot lead the write elsewhere.
+    bool followLinks = true;
 };
 
 // A buffered open file. Move-only; destroying it closes it (a replacement that
@@ -105,14 +117,14 @@ public:
     // to a new file in the same directory, which close() syncs and renames over
     // path. Until then, and after any failure, path is untouched.
     //  - A symbolic link is followed: the file it leads to is replaced and the
-    //    link stays as it was.
+    //    link stays as it was (unless options.followLinks is false: see there).
     //  - Refused (nullopt) when path is a directory (EISDIR), a device or other
     //    non-regular file (EINVAL), an existing file we may not write (EACCES),
     //    or when the directory takes no new file (its errno, EACCES for one we
     //    may not write): the file is never written in place.
     //  - The new file is named ".NAME.<pid>-<n>~" beside the target, so that a
     //    leftover from a killed program matches no pattern the program lists.
-    std::optional<File> openReplacement(std::string_view path);
+    std::optional<File> openReplacement(std::string_view path, const ReplaceOptions& options = {});
 
     bool exists(std::string_view path);
     bool isDirectory(std::string_view path);

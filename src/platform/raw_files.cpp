@@ -91,6 +91,8 @@ int flagsFor(RawOpenMode mode)
     case RawOpenMode::Truncate: return O_WRONLY | O_CREAT | O_TRUNC;
     case RawOpenMode::Append: return O_WRONLY | O_CREAT | O_APPEND;
     case RawOpenMode::CreateExclusive: return O_WRONLY | O_CREAT | O_EXCL;
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    case RawOpenMode::ReadNoFollow: return O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
     }
     return O_RDONLY;
 }
@@ -117,6 +119,15 @@ int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned pe
         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             ::close(fd);
             return EISDIR;
+        }
+    }
+    if (mode == RawOpenMode::ReadNoFollow) {
+        struct stat st {};
+        int e = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
+        if (e == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) e = errno;
+        if (e) {
+            ::close(fd);
+            return e;
         }
     }
     made->adopt(fd);

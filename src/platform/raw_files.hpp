@@ -20,7 +20,12 @@ enum class RawOpenMode {
     Truncate,         // O_WRONLY | O_CREAT | O_TRUNC
     Append,           // O_WRONLY | O_CREAT | O_APPEND
     CreateExclusive,  // O_WRONLY | O_CREAT | O_EXCL; EEXIST when the name is taken
+    // O_RDONLY | O_NOFOLLOW, and only a regular file: a symbolic link gives
+    // ELOOP, a directory EISDIR, a device or FIFO EINVAL (and is never waited on).
+    ReadNoFollow,
 };
+
+inline bool opensForReading(RawOpenMode mode) { return mode == RawOpenMode::Read || mode == RawOpenMode::ReadNoFollow; }
 
 enum class RawAccess { Exists, Read, Write };
 

@@ -104,7 +104,7 @@ void TextField::entering(Form&)
 
 bool TextField::type(Form& form, std::uint8_t ch)
 {
-    if (ch < 32 || ch > 126) return false;
+    if (ch < 32 || ch == 127 || (ch > 127 && !takesAllCharacters)) return false;
     auto pos = static_cast<std::size_t>(cursor_);
     if (form.tui().insertMode() || pos >= text_.size()) {
         if (static_cast<int>(text_.size()) >= capacity_) {
@@ -125,7 +125,7 @@ bool TextField::type(Form& form, std::uint8_t ch)
 
 bool TextField::handleKey(Form& form, Key& key)
 {
-    if (key.isPrintable()) return type(form, key.ch);
+    if (key.isPrintable() || (takesAllCharacters && key.isExtendedCharacter())) return type(form, key.ch);
     if (key.mods != kNoMod) return false;
     switch (key.code) {
     case KeyCode::Home: setCursor(0); return true;
@@ -185,7 +185,7 @@ void NumericField::entering(Form&) { cursor_ = static_cast<int>(text_.size()) - 
 bool NumericField::type(Form& form, std::uint8_t ch)
 {
     if (ch < 32 || ch > 126) return false;
-    if (text_.front() != ' ') {
+    if (text_.front() != ' ' || (accepts && !accepts(ch))) {
         form.tui().refuseTone();
         return true;
     }

@@ -143,6 +143,10 @@ public:
     void setCursor(int position);
 
     char echo = 0;
+    // Takes the characters beyond ASCII (CP437 128..255) as well: names
+    // ("M\x81ller"), and file names, which the name check then refuses with
+    // its message rather than losing the character unseen.
+    bool takesAllCharacters = false;
 
 private:
     void keepCursorShown();
@@ -159,7 +163,9 @@ private:
 // Calculator-style entry, right-aligned in its width: a character enters at the
 // right end while the first position is blank; Backspace and Del take off the
 // last character, Ctrl+Backspace and Ctrl+Del clear. With allowed values the
-// cursor may leave only when the text (blanks trimmed) is one of them.
+// cursor may leave only when the text (blanks trimmed) is one of them. With
+// `accepts` set only the characters it accepts are taken (an integer field's
+// digits); the others are refused with the tone.
 class NumericField : public Field {
 public:
     NumericField(std::string name, int row, int column, int width);
@@ -176,6 +182,7 @@ public:
     // True when no allowed values are set or the text is one of them.
     bool allowedNow() const;
     std::vector<std::string> allowedValues;
+    std::function<bool(std::uint8_t)> accepts;
 
 private:
     std::string text_;

@@ -84,10 +84,14 @@ std::optional<std::string> runEditBox(tui::Tui& tui, int row, int column, CellKi
     // A paste replaces what the cell held.
     if (typed) initial.clear();
     tui::Field* field = nullptr;
-    if (kind == CellKind::NumericScore)
+    if (kind == CellKind::NumericScore) {
         field = &box.addNumeric("FLD_edit", 0, 0, width, initial);
-    else
-        field = &box.addText("FLD_edit", 0, 0, width, width, initial);
+    } else {
+        tui::TextField& text = box.addText("FLD_edit", 0, 0, width, width, initial);
+        // Names are spelled as they are ("M\x81ller, Jos\x82"); scores keep to ASCII.
+        text.takesAllCharacters = kind == CellKind::Name;
+        field = &text;
+    }
     if (typed) {
         box.focus(*field);
         field->type(box, typed);
@@ -182,7 +186,7 @@ bool CellField::handleKey(tui::Form& form, tui::Key& key)
     if (passes && passes(key)) return false;
     // The session has switched the Insert state; the key does nothing more here.
     if (key.is(KeyCode::Ins)) return true;
-    if (key.isPrintable() && key.ch != ' ') {
+    if ((key.isPrintable() && key.ch != ' ') || key.isExtendedCharacter()) {
         statusMessage(app_.status, "Press SPACE to edit data.", core::StatusKind::Prompt);
         form.tui().refuseTone();
         return true;
@@ -194,7 +198,7 @@ bool CellField::handleKey(tui::Form& form, tui::Key& key)
 bool CellField::type(tui::Form& form, std::uint8_t ch)
 {
     // Pasted text goes into the edit box, never straight into the cell.
-    if (ch < 32 || ch > 126) return false;
+    if (ch < 32 || ch == 127 || (ch > 127 && kind() != CellKind::Name)) return false;
     edit(form, ch);
     return true;
 }

@@ -65,7 +65,7 @@ int addNewStudents(App& app)
     const int number = list.columnCount();
     list.addProtected("line_num", 0, 4);
     const int name = list.columnCount();
-    list.addText("FLD_name", 5, kScrollWidth, kTextChars);
+    list.addText("FLD_name", 5, kScrollWidth, kTextChars).takesAllCharacters = true;
     const int id = list.columnCount();
     list.addText("FLD_id", 25, kScrollWidth, kTextChars);
     const int section = list.columnCount();
@@ -101,6 +101,7 @@ int addOneStudent(App& app)
     form.label(2, 0, "   ID number:");
     form.label(3, 0, "     Section:");
     auto& name = form.addText("FLD_name", 1, 13, kTextChars, kTextChars);
+    name.takesAllCharacters = true;
     auto& id = form.addText("FLD_id", 2, 13, kTextChars, kTextChars);
     auto& section = form.addText("FLD_sec", 3, 13, kSectionChars, kSectionChars);
     form.addButton("doit_butt", 5, 6, "  Accept  ", kAccept);

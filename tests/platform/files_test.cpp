@@ -317,6 +317,54 @@ TEST_F(ReplacementTest, ASymbolicLinkIsFollowedAndStays)
     EXPECT_EQ(dir.listing("store"), "real.tql");
 }
 
+// A name in a directory others write to: a link put there leads nowhere.
+TEST_F(ReplacementTest, WithoutFollowingLinksALinkIsRefusedAndWhatItLeadsToKept)
+{
+    dir.write("store/real.tql", old);
+    fs::create_symlink("store/real.tql", dir.path() / "link.tql");
+    fs::create_symlink("store/missing.tql", dir.path() / "dangling.tql");
+    for (const char* name : {"link.tql", "DANGLING.TQL"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(files.openReplacement(at(name), {.followLinks = false}));
+        EXPECT_EQ(files.lastError(), ELOOP);
+    }
+    EXPECT_EQ(dir.read("store/real.tql"), old);
+    EXPECT_EQ(dir.listing("store"), "real.tql");
+
+    // An ordinary name is replaced as always, a new one made.
+    for (const char* name : {"class.tql", "new.tql"}) {
+        auto file = files.openReplacement(at(name), {.followLinks = false});
+        ASSERT_TRUE(file) << name;
+        ASSERT_TRUE(file->write("new"));
+        ASSERT_TRUE(file->close());
+        EXPECT_EQ(dir.read(name), "new");
+    }
+    EXPECT_EQ(dir.listing(), "class.tql dangling.tql link.tql new.tql store");
+}
+
+TEST_F(FilesTest, ReadingWithoutFollowingLinksTakesOnlyARegularFile)
+{
+    dir.write("real.txt", "31 ");
+    fs::create_symlink("real.txt", dir.path() / "link.txt");
+    fs::create_directory(dir.path() / "folder");
+    ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+    auto file = files.open(at("REAL.TXT"), OpenMode::ReadNoFollow);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(readAll(*file), "31 ");
+    struct Case {
+        const char* name;
+        int error;
+    };
+    // A FIFO without a writer would block an ordinary open for ever.
+    for (const Case c : {Case{"link.txt", ELOOP}, Case{"folder", EISDIR}, Case{"fifo", EINVAL},
+                         Case{"missing", ENOENT}}) {
+        EXPECT_FALSE(files.open(at(c.name), OpenMode::ReadNoFollow)) << c.name;
+        EXPECT_EQ(files.lastError(), c.error) << c.name;
+    }
+    EXPECT_FALSE(files.open("/dev/null", OpenMode::ReadNoFollow));
+    EXPECT_EQ(files.lastError(), EINVAL);
+}
+
 TEST_F(ReplacementTest, TargetsThatCannotBeReplacedSafelyAreRefused)
 {
     fs::create_directory(dir.path() / "folder");

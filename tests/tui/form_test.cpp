@@ -134,6 +134,17 @@ TEST(NumericField, AllowedValuesKeepTheCursorUntilMet)
     EXPECT_EQ(s.tone.count(1800), 1);
 }
 
+TEST(NumericField, AcceptsOnlyWhatItIsToldTo)
+{
+    Session s("1a2 .<Enter>");
+    Form form(s.tui, kBox);
+    auto& n = form.addNumeric("FLD_n", 1, 2, 4);
+    n.accepts = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+    form.run();
+    EXPECT_EQ(form.value("FLD_n"), "  12");
+    EXPECT_EQ(s.tone.count(1800), 3);
+}
+
 TEST(ToggleField, SpaceStepsAndASkippedFieldIsPassedOver)
 {
     struct Case {

@@ -179,6 +179,18 @@ TEST(CellEntry, PastedTextGoesIntoTheBoxNeverToHotKeys)
     EXPECT_EQ(g.view.firstColumn(), 0);
 }
 
+// A name keeps its letters beyond ASCII (CP437 0x81, 0x82); a score does not take them.
+TEST(CellEntry, NamesTakeEveryCp437LetterScoresDoNot)
+{
+    GridFixture g(1);
+    g.view.sled()->setCursor(0, kNameCell);
+    EXPECT_EQ(g.turn("<Space><Ctrl-BS>M\x81ller, Jos\x82<Enter><Alt-s>"), cmd::Save);
+    EXPECT_EQ(g.roster().getName(0), "M\x81ller, Jos\x82" + std::string(13, ' '));
+    g.view.sled()->setCursor(0, scoreCell(0));
+    EXPECT_EQ(g.turn("<Space>8\x81" "5<Enter><Alt-s>"), cmd::Save);
+    EXPECT_EQ(g.roster().getScore(0, 0), "    85");
+}
+
 TEST(CellEntry, InsertKeyOnlySwitchesTheState)
 {
     GridFixture g(1);

@@ -51,6 +51,17 @@ TEST_F(FileDialogsTest, NameDialogTypesBeforeTheExtensionInInsertMode)
     EXPECT_EQ(first.cursor.shape, tui::CursorShape::Block);
 }
 
+// A letter beyond ASCII reaches the name check, which refuses it with its
+// message, instead of being dropped ("Mller.tql" made unseen).
+TEST_F(FileDialogsTest, ALetterBeyondAsciiIsRefusedByTheNameCheck)
+{
+    keys("M\x81ller<Enter><Enter><Enter><Esc>");
+    std::string name;
+    EXPECT_EQ(askFileName(session.tui, "[ New File Name ]", ".tql", name), 0);
+    EXPECT_TRUE(session.term.everShowed("Invalid characters in filename"));
+    EXPECT_TRUE(session.term.everShowed("M\x81ller.tql"));
+}
+
 TEST_F(FileDialogsTest, RefusedNameShowsBothMessagesAndTheDialogAgain)
 {
     keys("my class<Enter><Enter><Enter>ok<Enter>");
