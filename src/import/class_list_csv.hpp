@@ -55,7 +55,7 @@ struct ClassList {
 
 ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns);
 
-// ------------------------------------------------------------------ the parts
+// ------------------------------------------------------------------ the steps
 
 // The rows of a CSV text (UTF-8) with this separator: each row's cells and
 // the file's line it starts on. False with error set when a quoted field is
