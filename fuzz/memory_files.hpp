@@ -78,6 +78,8 @@ public:
     int changeDirectory(const std::string& path) override { return isDirectory(key(path)) ? 0 : ENOENT; }
     int access(const std::string& path, platform::RawAccess) override { return exists(path) ? 0 : ENOENT; }
     int syncDirectory(const std::string&) override { return 0; }
+    // One flat directory: there is no other to make.
+    int makeDirectory(const std::string& path, unsigned) override { return exists(path) ? EEXIST : EACCES; }
 
 private:
     class MemoryFile final : public platform::RawFile {
@@ -102,6 +104,7 @@ private:
         }
         int sync() override { return 0; }
         int chmod(unsigned) override { return 0; }
+        int chown(unsigned, unsigned) override { return 0; }
         int close() override { return 0; }
 
     private:

@@ -32,11 +32,10 @@ namespace note {
 inline constexpr char kMarkerEnciphered = 0x1E;
 inline constexpr char kMarkerPlain = 0x1F;
 inline constexpr char kSeparator = 0x0F;
-// Text limits of a student note and of the class note.
+// Text limits of a student note and of the class note (what the editor takes;
+// a longer text from elsewhere is still copied whole when the file is rewritten).
 inline constexpr std::size_t kStudentLimit = 8172;
 inline constexpr std::size_t kClassLimit = 24576;
-// A text longer than this is cut when the file is brought in line with the cipher.
-inline constexpr std::size_t kRewriteBuffer = 24576;
 }  // namespace note
 
 // The seven-character label of a student's note: '<', five characters from the
@@ -88,9 +87,15 @@ public:
     // student's note number to 0. 1 done, -1 not done.
     int deleteNote(int number);
 
-    // Writes a fresh note file at path (replacing one that is there). False when
-    // it could not be made; nothing is shown.
-    static bool createEmpty(platform::FileSystem& files, std::string_view path, bool enciphered);
+    // Writes a fresh note file at path (replacing one that is there), with
+    // permissions when given. False when it could not be made; nothing is shown.
+    static bool createEmpty(platform::FileSystem& files, std::string_view path, bool enciphered,
+                            std::optional<unsigned> permissions = std::nullopt);
+
+    // The note file at path (a backup) enciphered under cipher when it holds
+    // plain texts, the same texts: true when it is enciphered now (or already
+    // was), false when it could not be rewritten. Nothing is shown.
+    static bool encipherCopy(platform::FileSystem& files, std::string_view path, const CipherState& cipher);
 
 private:
     BookIo& io_;

@@ -10,13 +10,15 @@
 //
 // A file opened for writing is a replacement (platform::FileSystem::openReplacement):
 // it takes the place of the old file only when close() succeeds; a close after
-// any failure, forceClose() and destruction leave the old file as it was.
+// any failure, forceClose() and destruction leave the old file as it was (or,
+// for a file written in place, its whole copy: safetyCopy()).
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/files.hpp"
@@ -43,7 +45,8 @@ public:
 
     // 1 open; 0 refused ("Can't open file"), or quietly when the floppy check
     // of an A: or B: name is cancelled. Throws std::bad_alloc for its buffer.
-    int open(std::string_view name, Mode mode);
+    // options: how a file opened for writing is made.
+    int open(std::string_view name, Mode mode, const platform::ReplaceOptions& options = {});
 
     // Writes the first limit bytes of bytes, stopping before a newline among
     // them, then CR LF. 1, or -1 when refused or failed.
@@ -75,11 +78,20 @@ public:
     int forceClose();
     bool failed() const { return failed_; }
     bool isOpen() const { return open_; }
+    // After a failed close of a file being written: the user asked for it to be
+    // written again from the start (a failed sync, answered Retry).
+    bool rewriteRequested() const { return rewrite_; }
+    // After a close of a file written in place that did not complete: its
+    // whole copy. Empty otherwise.
+    const std::string& safetyCopy() const { return safetyCopy_; }
+    // A read failed (a disk error, not the end of the file) since open.
+    bool readError() const { return readError_; }
 
 private:
     void fail(std::string_view message);
     bool refill();
     void skipLine();
+    void letGo();
 
     platform::FileSystem& files_;
     const platform::Drives& drives_;
@@ -98,6 +110,8 @@ private:
     bool sourceDone_ = false;  // the file gave its last byte (or a Ctrl-Z came)
     bool readError_ = false;
     std::size_t lastLength_ = 0;
+    bool rewrite_ = false;
+    std::string safetyCopy_;
 };
 
 }  // namespace tql::core

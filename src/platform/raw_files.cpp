@@ -70,6 +70,15 @@ public:
         return 0;
     }
 
+    int chown(unsigned owner, unsigned group) override
+    {
+        if (fd_ < 0) return EBADF;
+        while (::fchown(fd_, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
+            if (errno != EINTR) return errno;
+        }
+        return 0;
+    }
+
     int close() override
     {
         if (fd_ < 0) return EBADF;
@@ -143,6 +152,12 @@ int PosixFileSystem::stat(const std::string& path, RawStat& out)
     out.isRegular = S_ISREG(st.st_mode);
     out.permissions = static_cast<unsigned>(st.st_mode) & 07777u;
     out.size = static_cast<std::uint64_t>(st.st_size);
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.inode = static_cast<std::uint64_t>(st.st_ino);
+    out.links = static_cast<std::uint64_t>(st.st_nlink);
+    out.owner = static_cast<unsigned>(st.st_uid);
+    out.group = static_cast<unsigned>(st.st_gid);
+    out.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     return 0;
 }
 
@@ -241,6 +256,11 @@ int PosixFileSystem::syncDirectory(const std::string& path)
     }
     ::close(fd);
     return result;
+}
+
+int PosixFileSystem::makeDirectory(const std::string& path, unsigned permissions)
+{
+    return ::mkdir(path.c_str(), static_cast<mode_t>(permissions)) == 0 ? 0 : errno;
 }
 
 }  // namespace tql::platform

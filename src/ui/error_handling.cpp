@@ -16,6 +16,7 @@
 #include "platform/allocation.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/signals.hpp"
 #include "tui/form.hpp"
@@ -55,6 +56,10 @@ public:
     EmergencyPrompter(tui::Tui& tui, ErrorHandling& errors) : tui_(tui), errors_(errors) {}
     void message(std::string_view line1, std::string_view line2) override { messageBox(tui_, line1, line2); }
     int askYesNo(std::string_view line1, std::string_view line2) override { return yesNoBox(tui_, line1, line2); }
+    int askYesNoDefaultNo(std::string_view line1, std::string_view line2) override
+    {
+        return yesNoBoxDefaultNo(tui_, line1, line2);
+    }
     bool askPassword(std::uint16_t, core::CipherState&) override { return false; }
     void status(std::string_view, core::StatusKind) override {}
     void alertTone() override { tui_.alertTone(); }
@@ -96,6 +101,8 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     // bound to now (the rescue's, after a rescue save).
     void writeHandedOverNotes(core::BookIo& io);
     void closeDisplay();
+    // The lock files of the gradebooks open here: others may open them now.
+    void releaseLocks();
 
     App& app;
     tui::Tui& tui;
@@ -184,6 +191,14 @@ void ErrorHandling::Impl::writeHandedOverNotes(core::BookIo& io)
             core::NoteFile(io, app.book).writeNote(n.number, n.label, n.text, n.capacity);
         } catch (...) {
         }
+    }
+}
+
+void ErrorHandling::Impl::releaseLocks()
+{
+    try {
+        if (app.os.files) app.os.files->locks().releaseAll();
+    } catch (...) {
     }
 }
 
@@ -295,6 +310,7 @@ int ErrorHandling::outOfMemoryExit()
         if (s.hooks.destroyMenuBar) s.hooks.destroyMenuBar();
     } catch (...) {
     }
+    s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);
     std::_Exit(kEmergencyStatus);
@@ -345,6 +361,7 @@ void ErrorHandling::fatalToolkitError(int a, int b, int c)
         } catch (...) {
         }
     }
+    s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);
     std::_Exit(kEmergencyStatus);
@@ -368,6 +385,7 @@ void ErrorHandling::nonDiskCriticalError()
         s.collectForRescue();
         if (s.hasChanges()) s.rescue();
     }
+    s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);
     std::_Exit(kEmergencyStatus);
@@ -382,6 +400,7 @@ void ErrorHandling::terminationRescue(int)
     s.silent = true;
     s.collectForRescue();
     if (s.hasChanges()) s.rescue();
+    s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);
     std::_Exit(kEmergencyStatus);

@@ -9,6 +9,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/memory.hpp"
@@ -214,6 +215,8 @@ void Shell::shutDown()
         app.book.release();
         app.menuBar = nullptr;
         menuBar_.reset();
+        // The gradebook is closed: another session may open it now.
+        if (app.os.files) app.os.files->locks().releaseAll();
         // The password stays in memory no longer than the program needs it.
         app.book.cipher.turnOff();
         tui_->setIdleHook(nullptr);
@@ -275,6 +278,7 @@ int runTql(int argc, char** argv)
 
     platform::PosixFileSystem raw;
     platform::FileSystem files(raw);
+    files.setPrivateDirectory(platform::defaultPrivateDirectory());
     platform::SystemClock clock;
     platform::NoDrives drives;
     platform::SystemMemory memory;

@@ -353,6 +353,23 @@ TEST_F(NoteFileTest, UnreadableHeadersAndMissingSeparatorsLoseNoText)
     EXPECT_EQ(load(5), "five");
 }
 
+TEST_F(NoteFileTest, AnEmptyEntryInTheMiddleLosesNoNoteAfterIt)
+{
+    // Two separators in a row, then an entry of line ends alone.
+    const std::string middle = kSep + "\n\n" + kSep;
+    writeNotes(kPlain + "C" + kSep + "\n1 <Al_Sm> \none" + kSep + middle + "\n3 <Cy___> \nthree" + kSep);
+    EXPECT_EQ(load(3), "three");
+    ASSERT_EQ(save(1, "uno"), 1);
+    ASSERT_EQ(save(4, "four"), 1);
+    EXPECT_EQ(load(3), "three");
+    EXPECT_EQ(load(1), "uno");
+    EXPECT_EQ(load(4), "four");
+    EXPECT_EQ(notes(), crlf(kPlain + "C" + kSep + "\n1 <Al_Sm> \nuno" + kSep + middle + "\n3 <Cy___> \nthree" + kSep +
+                            "\n4 <Al_Sm> \nfour" + kSep));
+    ASSERT_EQ(noteFile().deleteNote(3), 1);
+    EXPECT_EQ(load(4), "four");
+}
+
 TEST_F(NoteFileTest, TextLimits)
 {
     const std::string huge(30000, 'h');
@@ -360,12 +377,15 @@ TEST_F(NoteFileTest, TextLimits)
     EXPECT_EQ(load(1, 5), "sssss");
     EXPECT_EQ(load(1).size(), note::kStudentLimit);
 
-    // The rewrite for the cipher holds 24576 bytes of a text; the notes after
-    // a longer one stay as they were.
+    // The rewrite for the cipher copies every text whole, however long (a
+    // hand-edited or foreign file), and the notes after it stay as they were.
     book.cipher.turnOn("SECRET");
     ASSERT_EQ(noteFile().syncNoteFile(), 1);
-    EXPECT_EQ(load(0, 100000), std::string(note::kRewriteBuffer, 'h'));
+    EXPECT_EQ(load(0, 100000), huge);
     EXPECT_EQ(load(1, 100000), std::string(9000, 's'));
+    book.cipher.turnOff();
+    ASSERT_EQ(noteFile().syncNoteFile(), 1);
+    EXPECT_EQ(load(0, 100000), huge);
 
     // A saved text keeps room for its terminator, ends at a NUL, and cannot
     // hold a separator or a Ctrl-Z.

@@ -157,6 +157,31 @@ TEST(ColumnsInUse, SelectsColumnsWithAnyNonBlankCell)
     addStudent(book, {"", "    85", "", "      "});
     addStudent(book, {"", "", "", "", "     x"});
     EXPECT_EQ(ColumnsInUse(book), (ColumnSelection{0, 1, 0, 0, 1, 0}));
+
+    // Rows of cells, one per student; the columns in use.
+    struct Case {
+        const char* what;
+        int columns;
+        std::vector<std::vector<const char*>> rows;
+        ColumnSelection inUse;
+    };
+    const Case cases[] = {
+        {"a column's first score three rows down, after others are found", 3,
+         {{"90", "80"}, {"", "70"}, {"60"}, {"", "", "A"}}, {1, 1, 1}},
+        {"one column, its score in a later row", 1, {{""}, {" "}, {"77"}}, {1}},
+        {"one column, no score", 1, {{""}, {"   "}}, {0}},
+        {"one column, a score at once", 1, {{"1"}, {""}}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClassBook b = makeBook(c.columns);
+        for (const auto& cells : c.rows) {
+            StudentRecord r(c.columns);
+            for (std::size_t k = 0; k < cells.size(); ++k) r.setScore(static_cast<int>(k), cells[k]);
+            b.roster.appendRow(r.bytes());
+        }
+        EXPECT_EQ(ColumnsInUse(b), c.inUse);
+    }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ grep -qF 'M-' <<<"$screen" && fail "bytes above 127 were sent in the C locale"
 grep -qF '> Ada Lovelace' <<<"$screen" || fail "the row arrow is not shown as '>'"
 t send-keys M-q
 await "tql-exit=0" "Save & Quit did not end tql"
-t kill-server
+stop_server
 
 start_tql TERM=dumb class.tql
 await "tql needs a full-screen terminal; TERM=dumb cannot place the cursor\\." "no word about the terminal"

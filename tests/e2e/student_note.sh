@@ -34,7 +34,7 @@ number=$(grep -a "<Abern> " "$work/sample.tqn" | cut -d' ' -f1)
 t send-keys M-q
 wait_for "tql-exit="
 t capture-pane -p | grep -qF "tql-exit=0" || fail "tql did not end with status 0"
-t kill-server
+stop_server
 
 # Opened again: the grid flags the note, and Alt+V shows it.
 start_tql sample.tql

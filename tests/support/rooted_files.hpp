@@ -51,6 +51,10 @@ public:
     }
     int access(const std::string& path, platform::RawAccess what) override { return posix_.access(real(path), what); }
     int syncDirectory(const std::string& path) override { return posix_.syncDirectory(real(path.empty() ? "." : path)); }
+    int makeDirectory(const std::string& path, unsigned permissions) override
+    {
+        return posix_.makeDirectory(real(path), permissions);
+    }
 
 private:
     platform::PosixFileSystem posix_;

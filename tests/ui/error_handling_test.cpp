@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,7 @@
 #include "platform/allocation.hpp"
 #include "platform/drives.hpp"
 #include "platform/faulty_files.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/raw_files.hpp"
 #include "platform/signals.hpp"
@@ -112,6 +114,7 @@ protected:
             book.roster.appendRow(r.bytes());
         }
         book.bookFile.path = dir / "class.tql";
+        book.bookFile.onDisk.reset();  // bound by hand
         ASSERT_EQ(core::writeGradebook(io, book), 1);
         savedFile = dir.read("class.tql");
         book.roster.putScore(0, 1, "    77");
@@ -212,6 +215,7 @@ TEST_F(ErrorHandlingTest, DiskErrorDuringARead)
         core::ClassBook loaded;
         EXPECT_EQ(core::loadGradebookByName(io, loaded, dir / "class.tql"), c.result);
         faulty.clearFaults();
+        files.locks().releaseAll();  // each case a session of its own
         EXPECT_EQ(session.term.keysLeft(), 0u);
         EXPECT_EQ(faulty.injectedFailures() - failuresBefore, c.failedReads);
         if (c.result == 1) {
@@ -477,6 +481,22 @@ TEST_F(ErrorHandlingTest, TerminationSavesTheChangesWithoutAsking)
     EXPECT_EQ(rescued.roster.getScore(3, 7), "    88");
     EXPECT_EQ(rosterText(rescued), typed);
     EXPECT_EQ(dir.read("class.tql"), savedFile);
+}
+
+TEST_F(ErrorHandlingTest, EveryEmergencyExitLetsGoOfTheGradebooksLock)
+{
+    const std::function<void()> exits[] = {
+        [&] { errors.terminationRescue(SIGTERM); },
+        [&] { errors.nonDiskCriticalError(); },
+    };
+    for (const auto& exit : exits) {
+        openClass(3);
+        ASSERT_EQ(files.locks().acquire(dir / "class.tql", session.clock.now()), platform::LockResult::Taken);
+        session.term.type("x<Enter>");
+        EXPECT_EQ(statusOf(exit), 5);
+        EXPECT_FALSE(dir.has(".~lock.class.tql#"));
+        EXPECT_FALSE(files.locks().holds(dir / "class.tql"));
+    }
 }
 
 TEST_F(ErrorHandlingTest, TerminationWithNothingToSave)

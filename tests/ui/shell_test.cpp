@@ -191,7 +191,7 @@ TEST(StartUp, NewFileFromTheOpeningScreenThenSaveAndQuit)
     EXPECT_EQ(rig.run({}), 0);
     std::filesystem::current_path(previous);
     EXPECT_TRUE(rig.term.everShowed("[ New File ]"));
-    EXPECT_EQ(rig.dir.listing(), "term1.tql term1.tqn");
+    EXPECT_EQ(rig.dir.listing(), "term1.tql term1.tqn") << "its lock went with the shutdown";
     EXPECT_EQ(rig.printDefaultsLoads, 1);
     EXPECT_EQ(rig.printDefaultsSaves, 1);
     EXPECT_EQ(rig.terminalClosed, 1);
