@@ -8,7 +8,9 @@
 #include "core/prompter.hpp"
 #include "core/record_file.hpp"
 #include "import/append_target.hpp"
+#include "core/text.hpp"
 #include "platform/clock.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 
 namespace tql::import {
@@ -160,7 +162,11 @@ int writeStudents(platform::FileSystem& files, const platform::Drives& drives, c
     out.writeEndMarker();
     // A failure on the way has said so and keeps the old file; close() puts the
     // new one in its place only when everything went.
-    return file.close() == 1 ? 1 : -1;
+    if (file.close() == 1) return 1;
+    // A file that could only be written in place (it has several names, or
+    // its directory takes no new file): the old one is whole in its copy.
+    if (!file.safetyCopy().empty()) prompter.message("The old file is kept as", core::shortPath(file.safetyCopy(), 48));
+    return -1;
 }
 
 int makeNoteFile(platform::FileSystem& files, std::string_view notePath, Target target)
@@ -173,22 +179,33 @@ int makeNoteFile(platform::FileSystem& files, std::string_view notePath, Target 
 
 // ------------------------------------------------------------------ the lock
 
-bool GradebookLock::take(std::string_view path, std::string* holder)
+bool GradebookLock::take(std::string_view path, InUse* inUse)
 {
     release();
-    // LOCK: the one place the gradebook's lock is taken. tql's lock files (a
-    // lock file beside the gradebook, made with O_CREAT|O_EXCL) are not in
-    // this program yet: until they are, every gradebook counts as free.
-    (void)files_;
-    (void)clock_;
-    if (holder) holder->clear();
-    held_ = path;
-    return true;
+    const std::string name(path);
+    platform::LockOwner holder;
+    switch (files_.locks().acquire(name, clock_.now(), &holder)) {
+    case platform::LockResult::Taken: held_ = name; return true;
+    case platform::LockResult::AlreadyHeld:
+    case platform::LockResult::Unavailable: return true;  // where no lock can be made, none is kept
+    case platform::LockResult::InUse: break;
+    }
+    if (inUse) {
+        // As tql says it: who, on which machine, since when.
+        *inUse = {std::string(kFileInUse), ""};
+        if (!holder.user.empty()) {
+            const platform::LocalTime t = clock_.localAt(holder.since);
+            inUse->who = "File in use by " + holder.user + "@" + holder.host.substr(0, holder.host.find('.'));
+            inUse->since = core::format("since %d/%d/%d ", t.month, t.day, t.year) + core::timeText(t);
+        }
+    }
+    return false;
 }
 
 void GradebookLock::release()
 {
     if (held_.empty()) return;
+    files_.locks().release(held_);
     held_.clear();
 }
 

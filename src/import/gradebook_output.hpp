@@ -32,7 +32,7 @@ namespace tql::import {
 
 inline constexpr std::string_view kExtensionMustBeTql = "File extension must be .TQL!";
 inline constexpr std::string_view kUnableToCreate = "Unable to create TALLYQUILL file";
-inline constexpr std::string_view kFileInUse = "TALLYQUILL file is in use by another program.";
+inline constexpr std::string_view kFileInUse = "File in use by another program.";
 inline constexpr std::string_view kCantCreateNoteFile = "Can't create file.";
 
 // The name ends in ".TQL", in any case (no extension is added to a name
@@ -87,11 +87,17 @@ public:
     GradebookLock(const GradebookLock&) = delete;
     GradebookLock& operator=(const GradebookLock&) = delete;
 
+    // Who has the gradebook, as tql says it: "File in use by ann@school" and
+    // "since 12/21/2026 10:30a", or "File in use by another program." alone
+    // when the lock names nobody.
+    struct InUse {
+        std::string who;
+        std::string since;
+    };
     // True when the lock of the gradebook at path is ours (also where no lock
     // file can be made: the gradebook is then used without one). False when
-    // another program holds it; holder then says who, as far as it is known
-    // ("" when not).
-    bool take(std::string_view path, std::string* holder = nullptr);
+    // another program holds it, with inUse filled in.
+    bool take(std::string_view path, InUse* inUse = nullptr);
     // Gives the lock back; nothing when none is held.
     void release();
 

@@ -143,8 +143,8 @@ int runImport(ImportServices& s)
             screens.messageBox(kTextTooBig);
             continue;
         }
-        if (!lock.take(bookName)) {
-            screens.messageBox(kFileInUse);
+        if (GradebookLock::InUse inUse; !lock.take(bookName, &inUse)) {
+            screens.messageBox(inUse.who);
             continue;
         }
         Target target = Target::NewFile;

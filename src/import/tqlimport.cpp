@@ -98,6 +98,7 @@ int runScreens()
 {
     platform::PosixFileSystem raw;
     platform::FileSystem files(raw);
+    files.setPrivateDirectory(platform::defaultPrivateDirectory());  // as tql: where safety copies may go
     platform::SystemClock clock;
     platform::NoDrives drives;
     platform::KeyboardFlags keys;
@@ -254,8 +255,8 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
     if (list.records.empty()) return fail(line.csvFile, "no student in it: nothing was written");
 
     GradebookLock lock(files, clock);
-    std::string holder;
-    if (!lock.take(book, &holder)) return fail(book, std::string(kFileInUse) + holder);
+    if (GradebookLock::InUse inUse; !lock.take(book, &inUse))
+        return fail(book, inUse.since.empty() ? inUse.who : inUse.who + " " + inUse.since);
     const bool exists = files.exists(book);
     if (exists && !line.append) return fail(book, "the file exists: --append adds the students to it");
     if (!exists && line.append) return fail(book, "no such file: without --append a new gradebook is made");
@@ -288,6 +289,7 @@ int runTqlimport(int argc, char** argv)
 
     platform::PosixFileSystem raw;
     platform::FileSystem files(raw);
+    files.setPrivateDirectory(platform::defaultPrivateDirectory());
     platform::SystemClock clock;
     platform::NoDrives drives;
     try {

@@ -11,6 +11,7 @@
 #include "core/student_record.hpp"
 #include "gradebook_fixture.hpp"
 #include "import/tqlimport.hpp"
+#include "platform/file_lock.hpp"
 #include "ui/csv_export.hpp"
 
 namespace tql::import {
@@ -283,6 +284,18 @@ TEST_F(CsvImportTest, WritesAsTheScreensDoAndRefusesWhatTheyRefuse)
     ASSERT_EQ(static_cast<int>(after.size()), had + 2);
     EXPECT_EQ(after.back(), "Bill|2|");
     EXPECT_EQ(dir.read("class.tqn"), "\x1F\x0F");
+}
+
+TEST_F(CsvImportTest, AGradebookOpenInTqlIsNotWritten)
+{
+    platform::FileSystem tql{faulty};
+    tql.locks().setIdentity({100, "ann", "school.example.org", clock.now()});
+    files.locks().setProcessProbe([](long pid, std::int64_t) { return pid == 100; });
+    ASSERT_EQ(tql.locks().acquire(dir / "class.tql", clock.now()), platform::LockResult::Taken);
+    dir.write("list.csv", "Name\nAnne\n");
+    EXPECT_EQ(import({"--csv", dir / "list.csv", "--name", "Name", dir / "class.tql"}), kExitNotDone);
+    EXPECT_EQ(err.str(), "tqlimport: " + dir / "class.tql" + ": File in use by ann@school since 12/21/2026 10:30a\n");
+    EXPECT_FALSE(dir.has("class.tql"));
 }
 
 TEST_F(CsvImportTest, MoreStudentsThanFitWriteNone)

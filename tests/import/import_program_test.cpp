@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "import/append_target.hpp"
 #include "import/gradebook_output.hpp"
 #include "import/import_screens.hpp"
+#include "platform/file_lock.hpp"
 
 namespace tql::import {
 namespace {
@@ -280,6 +282,60 @@ TEST_F(ImportRunTest, ADiskThatFailsWhileTheGradebookIsWrittenLeavesTheOldOne)
     EXPECT_EQ(dir.read("class.tql"), old);
     EXPECT_EQ(dir.hiddenNames(), "");
     EXPECT_FALSE(dir.has("class.tqn")) << "no note file for an import that did not happen";
+}
+
+TEST_F(ImportRunTest, AGradebookWrittenInPlaceThatFailsIsKeptWholeInItsCopyAndSaysWhere)
+{
+    // Two names for one file: the file is written in place after a copy.
+    core::ClassBook sample = core::sampleClass(dir.path().string());
+    const std::string old = saved(sample);
+    dir.write("class.tql", old);
+    std::filesystem::create_hard_link(dir / "class.tql", dir / "also.tql");
+    dir.write("list.txt", "nnnn\nJoe\n");
+    faulty.limitSpace(old.size() + 100);  // room for the copy, not for the new file
+    EXPECT_EQ(run(names("list.txt", "class") + "<Right><Enter>" + "<Esc><Enter>" + "<Enter><Enter><Enter>" + "<Enter>"), 0);
+    ASSERT_TRUE(showed("The old file is kept as"));
+    EXPECT_EQ(dir.read("class.tql.copy"), old);
+    EXPECT_FALSE(dir.has("class.tqn"));
+}
+
+TEST_F(ImportRunTest, AGradebookOpenInTqlIsNotWrittenAndTqlCannotOpenOneBeingImported)
+{
+    // tql, another program: a file layer of its own, run by ann on the school's machine.
+    platform::FileSystem tql{faulty};
+    tql.locks().setIdentity({100, "ann", "school", clock.now()});
+    files.locks().setProcessProbe([](long pid, std::int64_t) { return pid == 100; });
+    core::ClassBook sample = core::sampleClass(dir.path().string());
+    const std::string old = saved(sample);
+    dir.write("class.tql", old);
+    dir.write("list.txt", "nnnn\nJoe\n");
+
+    ASSERT_EQ(tql.locks().acquire(dir / "class.tql", clock.now()), platform::LockResult::Taken);
+    EXPECT_EQ(run(names("list.txt", "class") + "<Enter>" + "<Esc><Enter>"), 0);
+    const int inUse = frameIndexShowing(s.term, "File in use by ann@school");
+    ASSERT_GE(inUse, 0);
+    EXPECT_LT(frameIndexShowing(s.term, std::string(kAlreadyExists)), 0) << "nothing asked of a file in use";
+    EXPECT_EQ(dir.read("class.tql"), old);
+    tql.locks().release(dir / "class.tql");
+
+    // While the import has the file, tql is told; when it is over, the file is free.
+    tql::testing::Session again;
+    bool asked = false;
+    again.term.onScriptEnd([&](tui::HeadlessTerminal& term) {
+        if (asked) return false;
+        asked = true;
+        platform::LockOwner holder;
+        EXPECT_EQ(tql.locks().acquire(dir / "class.tql", clock.now(), &holder), platform::LockResult::InUse);
+        EXPECT_EQ(holder.pid, platform::FileLocks::thisProcess().pid);
+        term.type("<Esc><Right><Enter>" "<Enter>");  // Cancel
+        return true;
+    });
+    again.term.type(names("list.txt", "class") + "<Enter>");  // Append; then the editor waits
+    ImportServices services{again.tui, files, drives, clock, heap};
+    EXPECT_EQ(runImport(services), 0);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(tql.locks().acquire(dir / "class.tql", clock.now()), platform::LockResult::Taken);
+    EXPECT_EQ(dir.read("class.tql"), old);
 }
 
 }  // namespace
