@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "import/class_list_csv.hpp"
 #include "import/text_import.hpp"
 
 namespace {
@@ -46,5 +47,40 @@ void CleanAndExtract(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size()));
 }
 BENCHMARK(CleanAndExtract)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The largest class list --csv takes in: 2000 students as a school's system
+// exports them, two name columns (one name in four with a letter code page 437
+// lacks, so every fourth row gets a warning), an ID, a section and 20 more
+// columns the import passes over, every cell in quotes.
+std::string largestCsv()
+{
+    std::string csv = "\"Last name\",\"First name\",\"Student ID\",\"Period\"";
+    for (int k = 0; k < 20; ++k) csv += ",\"Assignment " + std::to_string(k + 1) + "\"";
+    csv += "\r\n";
+    char row[128];
+    for (int i = 0; i < 2000; ++i) {
+        std::snprintf(row, sizeof row, "\"%s%04d\",\"Pat\",\"%07d\",\"%d\"",
+                      i % 4 == 0 ? "Wi\xC5\x9Bniewski" : "M\xC3\xBCller", i, i, i % 10);
+        csv += row;
+        for (int k = 0; k < 20; ++k) csv += ",\"87.5\"";
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+void ReadCsvClassList(benchmark::State& state)
+{
+    const std::string file = largestCsv();
+    const CsvColumns columns{"Last name,First name", "Student ID", "Period"};
+    std::size_t records = 0;
+    for (auto _ : state) {
+        const ClassList list = readClassList(file, columns);
+        records = list.records.size();
+        benchmark::DoNotOptimize(list.records.data());
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size()));
+}
+BENCHMARK(ReadCsvClassList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

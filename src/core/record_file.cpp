@@ -79,6 +79,13 @@ int RecordFile::writeRecord(std::string_view text, std::size_t limit)
     return writeRecord({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, limit);
 }
 
+int RecordFile::writeBytes(std::span<const std::uint8_t> bytes)
+{
+    if (failed_ || !open_ || mode_ != Mode::Write) return -1;
+    if (!file_->write(bytes.data(), bytes.size())) fail(kFileErrorOccured);
+    return failed_ ? -1 : 1;
+}
+
 int RecordFile::writeHeading(std::string_view text)
 {
     char line[1 + 79 + 1];

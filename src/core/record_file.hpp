@@ -54,6 +54,10 @@ public:
     int writeRecord(std::string_view text, std::size_t limit);
     // '#', the first 79 characters of text, CR LF.
     int writeHeading(std::string_view text);
+    // The bytes exactly as given, no line end added: a file that begins with
+    // part of another (students added to an existing gradebook go after its
+    // bytes up to their end marker). 1, or -1 when refused or failed.
+    int writeBytes(std::span<const std::uint8_t> bytes);
     // Hands everything written so far to the file system, so that a failure
     // shows before close(). 1, or -1 when refused or failed.
     int flush();

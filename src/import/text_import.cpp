@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/letter_grades.hpp"
-#include "tui/screen.hpp"
+#include "import/unicode_text.hpp"
 #include "tui/text_util.hpp"
 
 namespace tql::import {
@@ -15,68 +15,14 @@ constexpr char kCtrlZ = 0x1A;
 
 bool isPrintableAscii(unsigned char c) { return c >= 32 && c <= 126; }
 
-// The next character of valid UTF-8 at bytes[i]; i moves past it. False for a
-// malformed sequence (i is then left as it was).
-bool decodeUtf8(std::string_view bytes, std::size_t& i, char32_t& out)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        out = lead;
-        ++i;
-        return true;
-    }
-    std::size_t length;
-    char32_t u, least;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, u = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, u = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, u = lead & 0x07, least = 0x10000;
-    } else {
-        return false;
-    }
-    if (bytes.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char c = byte(i + k);
-        if ((c & 0xC0) != 0x80) return false;
-        u = u << 6 | (c & 0x3F);
-    }
-    if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return false;
-    out = u;
-    i += length;
-    return true;
-}
-
-// The accented letters CP437 has, as a base letter and a combining mark (the
-// form some systems export names in).
-struct Composition {
-    char base;
-    char32_t mark;
-    char32_t letter;
-};
-constexpr Composition kCompositions[] = {
-    {'C', 0x327, 0xC7}, {'u', 0x308, 0xFC}, {'e', 0x301, 0xE9}, {'a', 0x302, 0xE2}, {'a', 0x308, 0xE4},
-    {'a', 0x300, 0xE0}, {'a', 0x30A, 0xE5}, {'c', 0x327, 0xE7}, {'e', 0x302, 0xEA}, {'e', 0x308, 0xEB},
-    {'e', 0x300, 0xE8}, {'i', 0x308, 0xEF}, {'i', 0x302, 0xEE}, {'i', 0x300, 0xEC}, {'A', 0x308, 0xC4},
-    {'A', 0x30A, 0xC5}, {'E', 0x301, 0xC9}, {'o', 0x302, 0xF4}, {'o', 0x308, 0xF6}, {'o', 0x300, 0xF2},
-    {'u', 0x302, 0xFB}, {'u', 0x300, 0xF9}, {'y', 0x308, 0xFF}, {'O', 0x308, 0xD6}, {'U', 0x308, 0xDC},
-    {'a', 0x301, 0xE1}, {'i', 0x301, 0xED}, {'o', 0x301, 0xF3}, {'u', 0x301, 0xFA}, {'n', 0x303, 0xF1},
-    {'N', 0x303, 0xD1},
-};
-
-bool isCombiningMark(char32_t u) { return u >= 0x300 && u <= 0x36F; }
-
 // The CP437 byte a decoded character is kept as; a blank when CP437 has no
 // printable form of it (its control glyphs do not count: they would be control
 // bytes in the gradebook).
 char cp437Of(char32_t u)
 {
-    if (u < 0x80) return isPrintableAscii(static_cast<unsigned char>(u)) ? static_cast<char>(u) : ' ';
     if (u == 0xA0) return ' ';  // a no-break space is a blank to every later step
-    const int c = tui::unicodeToCp437(u);
-    return c >= 0x80 ? static_cast<char>(c) : ' ';
+    const int c = printableCp437(u);
+    return c >= 0 ? static_cast<char>(c) : ' ';
 }
 
 // Both cleanings write one byte or none for every byte they take: the text is
@@ -146,10 +92,8 @@ std::string cleanUtf8(std::string_view bytes)
             if (base == std::string::npos) continue;
             // The letter and its mark are one character: CP437's when it has
             // it, else a blank like any other character it lacks.
-            char composed = ' ';
-            for (const auto& k : kCompositions)
-                if (k.base == out.at(base) && k.mark == u) composed = cp437Of(k.letter);
-            out.at(base) = composed;
+            const int composed = composedCp437(out.at(base), u);
+            out.at(base) = composed >= 0 ? static_cast<char>(composed) : ' ';
             continue;
         }
         base = out.size();

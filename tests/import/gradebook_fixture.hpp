@@ -15,6 +15,7 @@
 #include "import/text_import.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
+#include "platform/faulty_files.hpp"
 #include "platform/files.hpp"
 #include "platform/raw_files.hpp"
 #include "test_files.hpp"
@@ -25,7 +26,8 @@ class GradebookTest : public ::testing::Test {
 protected:
     tql::testing::TempDir dir;
     platform::PosixFileSystem posix;
-    platform::FileSystem files{posix};
+    platform::FaultyFileSystem faulty{posix};  // a disk that fails when a test says so
+    platform::FileSystem files{faulty};
     platform::FixedClock clock;
     platform::NoDrives drives;
     core::SilentPrompter prompter;
