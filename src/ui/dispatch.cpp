@@ -10,6 +10,7 @@
 #include "ui/grid_view.hpp"
 #include "ui/key_reference.hpp"
 #include "ui/menus.hpp"
+#include "ui/print_commands.hpp"
 #include "ui/roster_dialogs.hpp"
 #include "ui/ui_prompter.hpp"
 
@@ -85,6 +86,7 @@ void installCommands(App& app)
     });
 
     installRosterDialogs(app);
+    installPrintCommands(app);
 
     // The quick adder, the layouts and the column scrolling belong to the grid.
     installGridCommands(app);

@@ -48,9 +48,9 @@ t send-keys x
 gone "[ Key Reference ]"
 
 # A command that is not there yet answers in a box.
-t send-keys M-p
-wait_for "Print Tallyquill"
-t send-keys t
+t send-keys M-t
+wait_for "Distributions"
+t send-keys d
 wait_for "Not Yet Available"
 t send-keys Enter
 gone "Not Yet Available"
