@@ -127,23 +127,39 @@ void PdfReport::newPage()
     column_ = 0;
 }
 
-void PdfReport::put(std::uint8_t ch)
+void PdfReport::put(std::string_view run)
 {
     auto& lines = pages_.back().lines;
     if (lines.size() <= static_cast<std::size_t>(line_)) lines.resize(static_cast<std::size_t>(line_) + 1);
     std::string& line = lines[static_cast<std::size_t>(line_)];
     const auto at = static_cast<std::size_t>(column_);
-    if (line.size() <= at) line.resize(at + 1, ' ');
-    // Printing over a character after a CR: a blank leaves it as it was.
-    if (ch != ' ') line[at] = static_cast<char>(ch);
-    ++column_;
+    if (line.size() <= at) {
+        line.resize(at, ' ');
+        line.append(run);
+    } else {
+        // Printing over characters after a CR: a blank leaves one as it was.
+        const std::size_t over = std::min(run.size(), line.size() - at);
+        for (std::size_t k = 0; k < over; ++k)
+            if (run[k] != ' ') line[at + k] = run[k];
+        line.append(run.substr(over));
+    }
+    column_ += static_cast<int>(run.size());
     widest_ = std::max(widest_, column_);
 }
 
 void PdfReport::add(std::string_view bytes)
 {
-    for (char byte : bytes) {
-        const auto c = static_cast<std::uint8_t>(byte);
+    auto isControl = [](char c) { return static_cast<std::uint8_t>(c) < 32 || c == '\x7F'; };
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (!isControl(c)) {
+            std::size_t j = i + 1;
+            while (j < bytes.size() && !isControl(bytes[j])) ++j;
+            put(bytes.substr(i, j - i));
+            i = j;
+            continue;
+        }
         switch (c) {
         case '\n':
             column_ = 0;
@@ -152,11 +168,9 @@ void PdfReport::add(std::string_view bytes)
         case '\r': column_ = 0; break;
         case '\f': newPage(); break;
         case '\t': column_ = (column_ / kTabStop + 1) * kTabStop; break;
-        default:
-            // Other control codes would be printer commands; they print nothing.
-            put(c < 32 || c == 127 ? ' ' : c);
-            break;
+        default: put(" "); break;  // other control codes would be printer commands; they print nothing
         }
+        ++i;
     }
 }
 
@@ -221,6 +235,8 @@ bool PdfReport::render(platform::Paper paper, const Sink& sink) const
             const auto end = line.find_last_not_of(' ');
             if (end == std::string::npos) continue;
             const double y = kMargin + font.ascent + static_cast<double>(l) * font.height;
+            // Blanks are drawn too: the PDF's text then reads back exactly as
+            // the report, column for column.
             glyphs.clear();
             clusters.clear();
             utf8.clear();

@@ -43,7 +43,7 @@ private:
     struct Page {
         std::vector<std::string> lines;
     };
-    void put(std::uint8_t ch);
+    void put(std::string_view run);
     void newPage();
 
     int minColumns_;

@@ -1,6 +1,7 @@
 #include "print/print_channel.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <optional>
 
@@ -31,8 +32,7 @@ constexpr std::string_view kCouldNotAccess = "Could not access file!";
 constexpr std::string_view kNoPdfAppend = "A PDF cannot be appended to.";
 constexpr std::string_view kJobCancelled = "Print job cancelled.";
 
-// The "Printing" count is drawn for every line but put on the screen only
-// now and then: a report of thousands of lines must not wait for the terminal.
+// How often the "Printing" count is put on the screen.
 constexpr int kLinesPerPresent = 64;
 constexpr std::int64_t kPresentEveryMs = 100;
 
@@ -149,6 +149,7 @@ int PrintChannel::openFile()
 
 int PrintChannel::notReadyBox()
 {
+    drawCount();
     const tui::BoxText texts[] = {{1, 0, "     Printer Not Ready!"}};
     const tui::BoxButton buttons[] = {{"retry_butt", 3, 3, "Retry", 1}, {"cancel_butt", 3, 15, "Cancel", 0}};
     return tui::buttonBox(host_.tui(), {7, 24, 5, 27}, texts, buttons) == 1 ? 1 : 0;
@@ -212,7 +213,7 @@ bool PrintChannel::sendToPrinter(std::uint8_t byte)
     }
 }
 
-bool PrintChannel::writeToFile(std::string_view text)
+bool PrintChannel::writeToFile(std::string_view text, bool hasLineFeeds)
 {
     if (pdf_) {
         pdf_->add(text);
@@ -220,21 +221,35 @@ bool PrintChannel::writeToFile(std::string_view text)
         return true;
     }
     // DOS text mode: every LF reaches the disk as CR LF.
-    out_.clear();
-    out_.reserve(text.size() + 16);
-    for (char c : text) {
-        if (c == '\n') out_ += '\r';
-        out_ += c;
+    bool ok;
+    if (!hasLineFeeds) {
+        ok = file_->write(text) && file_->write("\r\n");
+    } else {
+        out_.clear();
+        out_.reserve(text.size() + 16);
+        for (char c : text) {
+            if (c == '\n') out_ += '\r';
+            out_ += c;
+        }
+        out_ += "\r\n";
+        ok = file_->write(out_);
     }
-    out_ += "\r\n";
-    if (file_->write(out_)) return true;
+    if (ok) return true;
     tui::messageBox(host_.tui(), kFileError);
     file_->close();
     file_.reset();
     return false;
 }
 
-int PrintChannel::writeLine(std::string_view text)
+int PrintChannel::writeLine(std::string_view text) { return write(text, text.find('\n') != std::string_view::npos); }
+
+int PrintChannel::writePlainLine(std::string_view text)
+{
+    assert(text.find('\n') == std::string_view::npos);
+    return write(text, false);
+}
+
+int PrintChannel::write(std::string_view text, bool hasLineFeeds)
 {
     if (failed_) {
         hidePrintingBox();
@@ -246,7 +261,7 @@ int PrintChannel::writeLine(std::string_view text)
         const std::size_t n = std::min(text.size(), kMaxLine);
         for (std::size_t i = 0; ok && i < n; ++i) ok = sendToPrinter(static_cast<std::uint8_t>(text[i]));
     } else if (destination_ == ToFile) {
-        ok = writeToFile(text);
+        ok = writeToFile(text, hasLineFeeds);
     }
     if (!ok) {
         fail();
@@ -254,8 +269,8 @@ int PrintChannel::writeLine(std::string_view text)
     }
     ++writeCount_;
     if (destination_ != Closed) {
-        if (printingBoxShown()) drawCount();
-        else showPrintingBox();
+        if (!printingBoxShown()) showPrintingBox();
+        else if (++sincePresent_ >= kLinesPerPresent) presentCount();
     }
     return 1;
 }
@@ -304,6 +319,7 @@ int PrintChannel::suspend()
 
 void PrintChannel::finishPrinterJob()
 {
+    drawCount();
     host_.tui().refresh();
     for (;;) {
         if (platform::printerReady(port_->finish())) return;
@@ -320,6 +336,7 @@ void PrintChannel::finishFile()
 {
     if (!file_) return;
     bool ok = true;
+    drawCount();
     if (pdf_) {
         host_.tui().refresh();
         platform::File& out = *file_;
@@ -370,20 +387,25 @@ void PrintChannel::hidePrintingBox()
 
 void PrintChannel::drawCount()
 {
+    if (!printingBox_) return;
     char count[16];
     std::snprintf(count, sizeof count, "%3d", writeCount_);
     // A three-digit field: the running count shows its last three digits.
     std::string_view shown = count;
     shown = shown.substr(shown.size() - 3);
-    tui::Tui& tui = host_.tui();
-    printingBox_->put(0, 16, shown, tui.dialogPalette().field);
-    if (++sincePresent_ < kLinesPerPresent) return;
+    printingBox_->put(0, 16, shown, host_.tui().dialogPalette().field);
+}
+
+void PrintChannel::presentCount()
+{
     sincePresent_ = 0;
+    tui::Tui& tui = host_.tui();
     if (platform::Clock* clock = tui.clock()) {
         const std::int64_t now = clock->monotonicMs();
         if (now - presentedAtMs_ < kPresentEveryMs) return;
         presentedAtMs_ = now;
     }
+    drawCount();
     tui.refresh();
 }
 

@@ -116,6 +116,9 @@ public:
     // --- a job
     int open();
     int writeLine(std::string_view text);
+    // writeLine for a text the caller knows to hold no LF (the reports' own
+    // lines, made of fixed-width fields): the same, without looking for one.
+    int writePlainLine(std::string_view text);
     // n empty lines between the previous text line and the next (1..89).
     int blankLines(int n);
     // A page break, then n lines skipped at the top of the new page (0..40).
@@ -134,7 +137,9 @@ public:
     bool failed() const { return failed_ != 0; }
     // The open job goes to a PDF.
     bool toPdf() const { return pdf_ != nullptr; }
-    // The "Printing" box is on the screen.
+    // The "Printing" box is on the screen. Its count is put on the screen
+    // every few dozen lines at most ten times a second: a report of thousands
+    // of lines must not wait for the terminal.
     bool printingBoxShown() const;
 
 private:
@@ -143,13 +148,15 @@ private:
     bool sendToPrinter(std::uint8_t byte);
     int notReadyBox();
     void sendSetUpCodes();
-    bool writeToFile(std::string_view text);
+    int write(std::string_view text, bool hasLineFeeds);
+    bool writeToFile(std::string_view text, bool hasLineFeeds);
     void finishPrinterJob();
     void finishFile();
     void fail();
     void showPrintingBox();
     void hidePrintingBox();
     void drawCount();
+    void presentCount();
 
     PrintHost& host_;
     PrintDestination destination_ = Closed;

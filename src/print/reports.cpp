@@ -1,7 +1,9 @@
 #include "print/reports.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "core/classbook.hpp"
 #include "core/file_names.hpp"
@@ -61,10 +63,62 @@ std::string repeated(std::string_view piece, int times)
     return out;
 }
 
-std::string_view scoreOf(std::span<const std::uint8_t> row, int k)
+// Score cells right-justified to Width (6 or 7) at p, from cell `first` on: a
+// cell's trailing blanks dropped, blanks in front; a column the class does not
+// have is all blanks. The end of what was written. Reports write hundreds of
+// thousands of these, so a cell is read and written as one machine word (two
+// overlapping halves, which go straight between memory and registers).
+template <std::size_t Width>
+char* putScoreCells(char* p, std::span<const std::uint8_t> row, int columns, int first, int count)
 {
-    if (k < 0 || k >= core::scoreCellsOf(row.size())) return {};
-    return core::fieldText(row, core::record::score(k));
+    static_assert(Width == 6 || Width == 7);
+    static_assert(core::record::kScoreBytes == 7 && std::endian::native == std::endian::little);
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint8_t* cells = row.data() + core::record::kFixedBytes;
+    for (int k = first; k < first + count; ++k, p += Width) {
+        std::uint64_t word = kBlanks;
+        if (k >= 0 && k < columns) {
+            // The cell's seven bytes: the text, then NULs.
+            const std::uint8_t* cell = cells + core::record::kScoreBytes * static_cast<std::size_t>(k);
+            std::uint32_t low, high;
+            std::memcpy(&low, cell, 4);
+            std::memcpy(&high, cell + 3, 4);
+            const std::uint64_t v = low | (std::uint64_t{high} << 24);
+            const auto sixth = static_cast<std::uint8_t>(v >> 40);
+            if (sixth != 0 && sixth != ' ') {
+                // Six characters, the last not blank: what the grid stores.
+                word = ((v & 0xFFFFFFFFFFFFull) << (8 * (Width - 6))) | (Width == 7 ? 0x20u : 0u);
+                const auto first4 = static_cast<std::uint32_t>(word);
+                const auto last4 = static_cast<std::uint32_t>(word >> (8 * (Width - 4)));
+                std::memcpy(p, &first4, 4);
+                std::memcpy(p + Width - 4, &last4, 4);
+                continue;
+            }
+            // The first NUL is the lowest zero byte; the text is at most six long.
+            const std::uint64_t zeros = (v - kOnes) & ~v & (kOnes << 7);
+            unsigned len = zeros ? static_cast<unsigned>(std::countr_zero(zeros)) / 8 : 7;
+            if (len > core::record::kScoreChars) len = core::record::kScoreChars;
+            while (len > 0 && ((v >> (8 * (len - 1))) & 0xFF) == ' ') --len;
+            // The text moved to the cell's right end, blanks in front of it.
+            const unsigned pad = static_cast<unsigned>(Width) - len;
+            const std::uint64_t text = len ? (v & (~0ull >> (64 - 8 * len))) : 0;
+            word = (text << (8 * pad)) | (kBlanks & ~(~0ull << (8 * pad)));
+        }
+        const auto first4 = static_cast<std::uint32_t>(word);
+        const auto last4 = static_cast<std::uint32_t>(word >> (8 * (Width - 4)));
+        std::memcpy(p, &first4, 4);
+        std::memcpy(p + Width - 4, &last4, 4);
+    }
+    return p;
+}
+
+template <std::size_t Width>
+void appendScoreCells(std::string& out, std::span<const std::uint8_t> row, int columns, int first, int count)
+{
+    const std::size_t at = out.size();
+    out.resize(at + Width * static_cast<std::size_t>(count));
+    putScoreCells<Width>(out.data() + at, row, columns, first, count);
 }
 
 bool hasNote(std::span<const std::uint8_t> row) { return core::noteNumberOf(row) != 0; }
@@ -77,6 +131,13 @@ public:
     {
         if (failed_) return false;
         if (channel_.writeLine(text) < 0) failed_ = true;
+        return !failed_;
+    }
+    // A line built here from fields, which hold no LF.
+    bool plain(std::string_view text)
+    {
+        if (failed_) return false;
+        if (channel_.writePlainLine(text) < 0) failed_ = true;
         return !failed_;
     }
     bool ok() const { return !failed_ && !channel_.failed(); }
@@ -162,20 +223,23 @@ int printPageHeader(ReportContext& ctx, int page)
 {
     PrintChannel& ch = ctx.channel;
     if (!ctx.options.headers) return ch.blankLines(1);
-    const platform::LocalTime t = ctx.io.clock.local();
-    const std::string file = core::fileNameOnly(ctx.book.bookFile.path);
-    return ch.writeLine(core::format("TALLYQUILL    File: %s     Date: %s  %s       Page: %d\n", file.c_str(),
-                                     core::dateText(t).c_str(), core::timeText(t).c_str(), page)) == 1
-               ? 1
-               : -1;
+    if (ctx.headerStart.empty()) {
+        const platform::LocalTime t = ctx.io.clock.local();
+        const std::string file = core::fileNameOnly(ctx.book.bookFile.path);
+        ctx.headerStart = core::format("TALLYQUILL    File: %s     Date: %s  %s       Page: ", file.c_str(),
+                                       core::dateText(t).c_str(), core::timeText(t).c_str());
+    }
+    return ch.writeLine(ctx.headerStart + std::to_string(page) + "\n") == 1 ? 1 : -1;
 }
 
 int printSeparator(ReportContext& ctx)
 {
     PrintChannel& ch = ctx.channel;
-    std::string line = " ";
-    line.append(ch.compressedFont ? 126 : 78, ch.graphicsCharacters ? kHorizontal : '-');
-    return ch.writeLine(line) == 1 ? 1 : -1;
+    if (ctx.separator.empty()) {
+        ctx.separator = " ";
+        ctx.separator.append(ch.compressedFont ? 126 : 78, ch.graphicsCharacters ? kHorizontal : '-');
+    }
+    return ch.writePlainLine(ctx.separator) == 1 ? 1 : -1;
 }
 
 int printCoverPage(ReportContext& ctx)
@@ -231,37 +295,64 @@ std::string weightingText(const core::ScoreInfo& column, int method)
     return letter ? std::string() : "/" + p;
 }
 
+namespace {
+
+// The student block, its per-column texts made once for a whole report.
+class StudentBlock {
+public:
+    StudentBlock(ReportContext& ctx, const core::ColumnSelection& inUse)
+        : ctx_(ctx), columns_count_(ctx.book.columnCount())
+    {
+        const core::ClassBook& book = ctx.book;
+        for (int k = 0; k < book.columnCount(); ++k) {
+            if (k >= static_cast<int>(inUse.size()) || !inUse[static_cast<std::size_t>(k)]) continue;
+            const core::ScoreInfo& c = *book.column(k);
+            // The line with room for the score: four blanks, six, then the rest.
+            std::string line(4 + 6, ' ');
+            line += "   ";
+            appendLeft(line, weightingText(c, book.settings.method), 13);
+            line += ' ';
+            line += c.title + "   " + c.date + "  ";
+            columns_.push_back({k, std::move(line)});
+        }
+    }
+
+    int print(int student)
+    {
+        PrintChannel& ch = ctx_.channel;
+        const auto row = ctx_.book.roster.row(student);
+        using core::fieldText;
+        namespace record = core::record;
+        Writer out(ch);
+        ch.blankLines(1);
+        out.line("      Name: " + std::string(fieldText(row, record::kName)));
+        out.line("      Id  : " + std::string(fieldText(row, record::kId)));
+        out.line("      Sect: " + std::string(fieldText(row, record::kSection)));
+        out.line("      Aver: " + std::string(fieldText(row, record::kAverage)) +
+                 "       Grade: " + std::string(fieldText(row, record::kGrade)));
+        out.line("      Averaging method: " + std::string(methodText(ctx_.book.settings.method)));
+        out.line("\n");
+        out.line("      Grade   Weight           Title        Date\n");
+        // Each column's line is kept whole; only its score changes.
+        for (auto& [k, line] : columns_) {
+            putScoreCells<6>(line.data() + 4, row, columns_count_, k, 1);
+            if (!out.plain(line)) break;
+        }
+        ch.blankLines(1);
+        return out.result();
+    }
+
+private:
+    ReportContext& ctx_;
+    int columns_count_;
+    std::vector<std::pair<int, std::string>> columns_;
+};
+
+}  // namespace
+
 int printStudentBlock(ReportContext& ctx, int student, const core::ColumnSelection& inUse)
 {
-    PrintChannel& ch = ctx.channel;
-    const core::ClassBook& book = ctx.book;
-    const auto row = book.roster.row(student);
-    using core::fieldText;
-    namespace record = core::record;
-    Writer out(ch);
-    ch.blankLines(1);
-    out.line("      Name: " + std::string(fieldText(row, record::kName)));
-    out.line("      Id  : " + std::string(fieldText(row, record::kId)));
-    out.line("      Sect: " + std::string(fieldText(row, record::kSection)));
-    out.line("      Aver: " + std::string(fieldText(row, record::kAverage)) +
-             "       Grade: " + std::string(fieldText(row, record::kGrade)));
-    out.line("      Averaging method: " + std::string(methodText(book.settings.method)));
-    out.line("\n");
-    out.line("      Grade   Weight           Title        Date\n");
-    std::string line;
-    for (int k = 0; k < book.columnCount() && out.ok(); ++k) {
-        if (k >= static_cast<int>(inUse.size()) || !inUse[static_cast<std::size_t>(k)]) continue;
-        const core::ScoreInfo& c = *book.column(k);
-        line = "    ";
-        appendRight(line, scoreOf(row, k), 6);
-        line += "   ";
-        appendLeft(line, weightingText(c, book.settings.method), 13);
-        line += ' ';
-        line += c.title + "   " + c.date + "  ";
-        out.line(line);
-    }
-    ch.blankLines(1);
-    return out.result();
+    return StudentBlock(ctx, inUse).print(student);
 }
 
 bool loadWrappedNote(ReportContext& ctx, int number, std::string& text, int& lines)
@@ -290,7 +381,11 @@ int printGradeReport(ReportContext& ctx)
     const int extra = highestInUse(inUse) / perLine;
     const int limit = 50 - extra;
     const std::size_t nameWidth = compressed ? 23 : 18;
-    const std::string lead(compressed ? 42 : 37, ' ');
+    const std::size_t lead = compressed ? 42 : 37;
+    const int columns = book.columnCount();
+    // A continuation line: its blanks once, then the scores of each line.
+    char continuation[42 + 12 * 7];
+    std::memset(continuation, ' ', lead);
 
     Writer out(ch);
     printCoverPage(ctx);
@@ -299,6 +394,7 @@ int printGradeReport(ReportContext& ctx)
     ch.blankLines(2);
     int lines = 2;
     std::string line;
+    line.reserve(160);
     const int students = std::max(book.roster.count(), 0);
     for (int i = 0; i < students && out.ok(); ++i) {
         if (lines >= limit) {
@@ -320,13 +416,12 @@ int printGradeReport(ReportContext& ctx)
         line += hasNote(row) ? "* " : "  ";
         const std::string_view name = core::fieldText(row, core::record::kName);
         appendLeft(line, name.substr(0, std::min<std::size_t>(23, name.size())), nameWidth);
-        for (int k = 0; k < perLine; ++k) appendRight(line, scoreOf(row, k), 7);
-        if (!out.line(line)) break;
+        appendScoreCells<7>(line, row, columns, 0, perLine);
+        if (!out.plain(line)) break;
         ++lines;
         for (int c = 1; c <= extra && out.ok(); ++c) {
-            line = lead;
-            for (int k = c * perLine; k < (c + 1) * perLine; ++k) appendRight(line, scoreOf(row, k), 7);
-            out.line(line);
+            char* end = putScoreCells<7>(continuation + lead, row, columns, c * perLine, perLine);
+            out.plain(std::string_view(continuation, static_cast<std::size_t>(end - continuation)));
             ++lines;
         }
     }
@@ -456,6 +551,7 @@ int printAllStudents(ReportContext& ctx)
     if (ch.open() != 1) return 0;
 
     Writer out(ch);
+    StudentBlock block(ctx, inUse);
     int page = 1;
     printPageHeader(ctx, page);
     int onPage = 0;
@@ -480,7 +576,7 @@ int printAllStudents(ReportContext& ctx)
                 printSeparator(ctx);
             }
         }
-        if (printStudentBlock(ctx, i, inUse) != 1) break;
+        if (block.print(i) != 1) break;
         onPage += used + kStudentBlockLines;
         if (withNote) {
             ch.blankLines(1);

@@ -26,13 +26,25 @@ namespace tql::print {
 class PrintChannel;
 struct ReportOptions;
 
+// One report's view of the program; made for each report.
 struct ReportContext {
+    ReportContext(PrintChannel& channel, const ReportOptions& options, core::ClassBook& book, core::BookIo io,
+                  tui::Tui& tui)
+        : channel(channel), options(options), book(book), io(io), tui(tui)
+    {
+    }
+
     PrintChannel& channel;
     const ReportOptions& options;
     core::ClassBook& book;
     // The note file, the clock for the headers, and the questions asked.
     core::BookIo io;
     tui::Tui& tui;
+    // The page header up to its page number, made at the report's first
+    // header: every page of one report carries the time it was started.
+    std::string headerStart;
+    // The separator line, made at its first use.
+    std::string separator;
 };
 
 // How much of a note a report takes, and how wide it is wrapped.

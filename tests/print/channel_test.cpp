@@ -89,10 +89,15 @@ TEST_F(Channel, TheDestinationBoxAndThePrintingBox)
     // The "Printing" box: 1 x 21 at row 9, column 28, its count at column 16.
     EXPECT_TRUE(channel.printingBoxShown());
     EXPECT_EQ(at(9, 28, 21), " Printing.....    0  ");
+    // The count reaches the screen every 64 lines, at most ten times a second.
     channel.writeLine("one");
     channel.writeLine("two");
+    for (int i = 0; i < 61; ++i) channel.writeLine("");
     s.tui.refresh();
-    EXPECT_EQ(at(9, 44, 3), "  2");
+    EXPECT_EQ(at(9, 44, 3), "  0");
+    s.clock.advanceMs(100);
+    channel.writeLine("");
+    EXPECT_EQ(at(9, 44, 3), " 64");
     // Suspended: off the screen, the job open; open() asks nothing.
     channel.suspend();
     EXPECT_FALSE(channel.printingBoxShown());
@@ -102,7 +107,7 @@ TEST_F(Channel, TheDestinationBoxAndThePrintingBox)
     EXPECT_TRUE(channel.printingBoxShown());
     channel.close();
     EXPECT_FALSE(channel.printingBoxShown());
-    EXPECT_EQ(printed("shown.txt"), dos("one\ntwo\nthree\n"));
+    EXPECT_EQ(printed("shown.txt"), dos("one\ntwo\n" + std::string(62, '\n') + "three\n"));
 }
 
 TEST_F(Channel, CancelledAtAnyStepTheChannelStaysClosed)
