@@ -85,8 +85,11 @@ char* putScoreCells(char* p, std::span<const std::uint8_t> row, int columns, int
             std::memcpy(&low, cell, 4);
             std::memcpy(&high, cell + 3, 4);
             const std::uint64_t v = low | (std::uint64_t{high} << 24);
-            const auto sixth = static_cast<std::uint8_t>(v >> 40);
-            if (sixth != 0 && sixth != ' ') {
+            // The first NUL is the lowest zero byte; the text is at most six long.
+            const std::uint64_t zeros = (v - kOnes) & ~v & (kOnes << 7);
+            unsigned len = zeros ? static_cast<unsigned>(std::countr_zero(zeros)) / 8 : 7;
+            if (len > core::record::kScoreChars) len = core::record::kScoreChars;
+            if (len == core::record::kScoreChars && static_cast<std::uint8_t>(v >> 40) != ' ') {
                 // Six characters, the last not blank: what the grid stores.
                 word = ((v & 0xFFFFFFFFFFFFull) << (8 * (Width - 6))) | (Width == 7 ? 0x20u : 0u);
                 const auto first4 = static_cast<std::uint32_t>(word);
@@ -95,10 +98,6 @@ char* putScoreCells(char* p, std::span<const std::uint8_t> row, int columns, int
                 std::memcpy(p + Width - 4, &last4, 4);
                 continue;
             }
-            // The first NUL is the lowest zero byte; the text is at most six long.
-            const std::uint64_t zeros = (v - kOnes) & ~v & (kOnes << 7);
-            unsigned len = zeros ? static_cast<unsigned>(std::countr_zero(zeros)) / 8 : 7;
-            if (len > core::record::kScoreChars) len = core::record::kScoreChars;
             while (len > 0 && ((v >> (8 * (len - 1))) & 0xFF) == ' ') --len;
             // The text moved to the cell's right end, blanks in front of it.
             const unsigned pad = static_cast<unsigned>(Width) - len;

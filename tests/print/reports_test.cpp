@@ -72,6 +72,19 @@ TEST_F(Reports, GradeReportOfASmallClass)
     EXPECT_EQ(std::string("    1) 87.50  B+   Abernathy, Rose        90     85      B").size() + 21, 79u);
 }
 
+TEST_F(Reports, ScoreCellsAreRightJustifiedWhateverTheyHold)
+{
+    add(Student("A", {{0, "123456"}, {1, "8.5   "}, {2, " B+"}, {3, "     x"}, {4, "      "}, {5, "7"}}));
+    const std::string bytes = gradeReport();
+    EXPECT_NE(bytes.find("A                  123456    8.5     B+      x             7\r\n"), std::string::npos);
+    // A cell's bytes after its NUL are not its text.
+    core::StudentRecord r(book.columnCount());
+    r.setScore(0, "1");
+    r.bytes()[core::record::score(0).offset + 5] = '9';
+    book.roster.putRow(0, r.bytes());
+    EXPECT_NE(gradeReport().find("                        1" + std::string(35, ' ') + "\r\n"), std::string::npos);
+}
+
 TEST_F(Reports, GradeReportWithContinuationLinesAndItsPages)
 {
     for (int i = 1; i <= 20; ++i) add(Student("Student " + std::to_string(i), {{0, "1"}, {6, "  7"}, {7, "8"}}));
