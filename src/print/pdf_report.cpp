@@ -10,6 +10,19 @@
 
 #include "tui/screen.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TQL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TQL_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef TQL_LEAK_CHECKED
+// fontconfig, which pango asks for the font, keeps its configuration for as
+// long as the process lives; the leak checker is not to count it as ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace tql::print {
 
 namespace {
