@@ -51,7 +51,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 300 score columns. The teacher types scores in a full-screen grid,
 averages them four ways, drops low and high scores, sorts the roster,
 keeps notes and protects the file with a password. tqlimport builds a
-gradebook from a class list kept in a plain text file.
+gradebook from a class list kept in a plain text file or exported as CSV.
 
 The gradebook files are DOS text files (CR LF, code page 437), so they
 move unchanged between a DOS machine and this one.")

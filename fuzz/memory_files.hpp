@@ -30,7 +30,7 @@ public:
         const std::string name = key(path);
         auto it = files_.find(name);
         if (isDirectory(name)) return EISDIR;
-        if (mode == RawOpenMode::Read && it == files_.end()) return ENOENT;
+        if (platform::opensForReading(mode) && it == files_.end()) return ENOENT;
         if (mode == RawOpenMode::CreateExclusive && it != files_.end()) return EEXIST;
         if (it == files_.end()) it = files_.emplace(name, std::make_shared<std::string>()).first;
         if (mode == RawOpenMode::Truncate) it->second->clear();
@@ -78,6 +78,8 @@ public:
     int changeDirectory(const std::string& path) override { return isDirectory(key(path)) ? 0 : ENOENT; }
     int access(const std::string& path, platform::RawAccess) override { return exists(path) ? 0 : ENOENT; }
     int syncDirectory(const std::string&) override { return 0; }
+    // One flat directory: there is no other to make.
+    int makeDirectory(const std::string& path, unsigned) override { return exists(path) ? EEXIST : EACCES; }
 
 private:
     class MemoryFile final : public platform::RawFile {
@@ -102,6 +104,7 @@ private:
         }
         int sync() override { return 0; }
         int chmod(unsigned) override { return 0; }
+        int chown(unsigned, unsigned) override { return 0; }
         int close() override { return 0; }
 
     private:

@@ -1,7 +1,3 @@
-#include <cstdio>
+#include "import/tqlimport.hpp"
 
-int main(int, char**)
-{
-    std::puts("tqlimport: not built yet");
-    return 0;
-}
+int main(int argc, char** argv) { return tql::import::runTqlimport(argc, argv); }

@@ -1,6 +1,7 @@
 #include "core/book_files.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <new>
 #include <optional>
 
@@ -9,6 +10,8 @@
 #include "core/note_file.hpp"
 #include "core/prompter.hpp"
 #include "core/text.hpp"
+#include "platform/clock.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 
 namespace tql::core {
@@ -59,6 +62,111 @@ std::string reserveRescueName(platform::FileSystem& files, std::string_view dire
     return {};
 }
 
+// The lock of path, taken before the name is bound: false when another program
+// has the file open (after the message saying who, and since when). Where no
+// lock can be made the file is used without one.
+bool lockName(BookIo& io, const std::string& path)
+{
+    platform::LockOwner holder;
+    if (io.files.locks().acquire(path, io.clock.now(), &holder) != platform::LockResult::InUse) return true;
+    if (holder.user.empty()) {
+        io.prompter.message("File in use by another program.");
+        return false;
+    }
+    const std::string host = holder.host.substr(0, holder.host.find('.'));
+    const platform::LocalTime t = io.clock.localAt(holder.since);
+    io.prompter.message("File in use by " + holder.user + "@" + host,
+                        format("since %d/%d/%d ", t.month, t.day, t.year) + timeText(t));
+    return false;
+}
+
+// The lock of a name the book did not keep (or no longer has) goes.
+void unlockUnless(BookIo& io, const std::string& path, const std::string& kept)
+{
+    if (!path.empty() && path != kept) io.files.locks().release(path);
+}
+
+// Replacements left by a program that was killed while it saved this
+// gradebook or one of its companions (".NAME.<pid>-<n>~"). Only while its
+// lock is ours: then nobody else can be saving it.
+void removeLeftovers(BookIo& io, const std::string& path)
+{
+    if (!io.files.locks().holds(path)) return;
+    const std::string target = io.files.target(path);
+    const std::string::size_type slash = target.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::vector<std::string> names{name};
+    for (std::string_view extension : {".tqn", ".bkh", ".bkn", ".tq2"}) names.push_back(companionPath(name, extension));
+    auto entries = io.files.list(directory.empty() ? "." : directory);
+    if (!entries) return;
+    auto isLeftover = [&](const std::string& entry) {
+        for (const std::string& of : names) {
+            const std::string prefix = "." + of + ".";
+            if (!entry.starts_with(prefix) || !entry.ends_with("~")) continue;
+            std::string_view rest(entry);
+            rest = rest.substr(prefix.size(), rest.size() - prefix.size() - 1);
+            const std::size_t dash = rest.find('-');
+            auto digits = [](std::string_view d) {
+                return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+            };
+            if (dash != std::string_view::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1)))
+                return true;
+        }
+        return false;
+    };
+    for (const platform::DirEntry& entry : *entries)
+        if (!entry.isDirectory && isLeftover(entry.name)) io.files.remove(directory + entry.name);
+}
+
+// True unless the gradebook file says it is enciphered (version 300 with the
+// flag set); a file that cannot be read counts as plain.
+bool plainGradebook(platform::FileSystem& files, const std::string& path)
+{
+    auto file = files.open(path, platform::OpenMode::Read);
+    if (!file) return true;
+    char head[512];
+    const long n = file->read(head, sizeof head);
+    if (n <= 0) return true;
+    std::string_view text(head, static_cast<std::size_t>(n));
+    // The first line that is no heading.
+    while (!text.empty() && text.front() == '#') {
+        const std::size_t end = text.find('\n');
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    long version = 0, stamp = 0, enciphered = 0;
+    const std::string line(text.substr(0, text.find('\n')));
+    return std::sscanf(line.c_str(), "%ld %ld %ld", &version, &stamp, &enciphered) != 3 ||
+           version != kGradebookVersion || enciphered == 0;
+}
+
+// After a protected save: the backups must not keep the class in the clear.
+// Each is written again enciphered, with the same content, or removed.
+void protectBackups(BookIo& io, const ClassBook& book)
+{
+    bool removed = false;
+    const std::string bkh = companionPath(book.bookFile.path, ".bkh");
+    if (io.files.exists(bkh) && plainGradebook(io.files, bkh)) {
+        bool rewritten = false;
+        try {
+            SilentPrompter quiet;
+            BookIo silent{io.files, io.clock, io.drives, quiet};
+            ClassBook copy;
+            copy.bookFile.path = bkh;
+            if (readGradebook(silent, copy, ReadMode::Inspect) == 1) {
+                copy.cipher = book.cipher;
+                rewritten = writeGradebook(silent, copy) == 1;
+            }
+        } catch (const std::bad_alloc&) {
+        }
+        if (!rewritten) removed = io.files.remove(bkh) || removed;
+    }
+    const std::string bkn = companionPath(book.bookFile.notePath, ".bkn");
+    if (io.files.exists(bkn) && !NoteFile::encipherCopy(io.files, bkn, book.cipher))
+        removed = io.files.remove(bkn) || removed;
+    if (removed) io.prompter.status("Backups in the clear removed.", StatusKind::Notice);
+}
+
 }  // namespace
 
 int bindFileName(BookIo& io, ClassBook& book, bool create, std::string_view name)
@@ -77,27 +185,37 @@ int bindFileName(BookIo& io, ClassBook& book, bool create, std::string_view name
             io.prompter.message("Can't access file. ");
             return 0;
         }
-    } else {
-        if (files.exists(path)) {
-            io.prompter.message("File already exists!");
-            return 0;
-        }
-        // The gradebook itself is written at the first save; making it now
-        // proves that it can be.
-        auto probe = files.open(path, platform::OpenMode::Create);
-        if (!probe || !probe->close()) {
-            io.prompter.message(kCantOpenFile);
-            return 0;
-        }
-        files.remove(path);
-        if (!NoteFile::createEmpty(files, notePath, book.cipher.isOn())) {
-            io.prompter.message(kCantOpenFile);
-            return 0;
-        }
+    } else if (files.exists(path)) {
+        io.prompter.message("File already exists!");
+        return 0;
     }
-    book.bookFile.path = path;
-    book.bookFile.notePath = notePath;
-    book.bookFile.stamp = static_cast<std::int32_t>(io.clock.now());
+    // Before anything is made: not even a new name's note file is touched while
+    // another program has that name open.
+    if (!lockName(io, path)) return 0;
+    try {
+        if (create) {
+            // The gradebook itself is written at the first save; making it now
+            // proves that it can be.
+            auto probe = files.open(path, platform::OpenMode::Create);
+            const bool made = probe && probe->close();
+            if (made) files.remove(path);
+            if (!made || !NoteFile::createEmpty(files, notePath, book.cipher.isOn(), book.bookFile.permissions)) {
+                unlockUnless(io, path, book.bookFile.path);
+                io.prompter.message(kCantOpenFile);
+                return 0;
+            }
+        }
+        BookFile bound = book.bookFile;
+        bound.path = path;
+        bound.notePath = notePath;
+        bound.stamp = static_cast<std::int32_t>(io.clock.now());
+        bound.onDisk = files.identity(path);
+        bound.partlyRead = false;
+        book.bookFile = std::move(bound);
+    } catch (const std::bad_alloc&) {
+        unlockUnless(io, path, book.bookFile.path);
+        throw;
+    }
     return 1;
 }
 
@@ -105,7 +223,9 @@ int answerSaveFirst(BookIo& io, ClassBook& book, int answer)
 {
     if (answer < 0) return 0;
     if (answer == 1) {
-        writeGradebook(io, book);
+        // Not overwriting a file someone else changed keeps the class here:
+        // going on would throw it away.
+        if (writeGradebook(io, book) == 0) return 0;
         NoteFile(io, book).syncNoteFile();
     }
     return 1;
@@ -114,25 +234,57 @@ int answerSaveFirst(BookIo& io, ClassBook& book, int answer)
 int newGradebook(BookIo& io, ClassBook& book, std::string_view name, int columns)
 {
     if (columns < 1 || columns > kMaxColumns) return 0;
-    if (bindFileName(io, book, true, name) != 1) return 0;
+    const std::string oldPath = book.bookFile.path;
+    // A new class's files are made as any new file is.
+    const std::optional<unsigned> oldPermissions = book.bookFile.permissions;
+    book.bookFile.permissions.reset();
+    if (bindFileName(io, book, true, name) != 1) {
+        book.bookFile.permissions = oldPermissions;
+        return 0;
+    }
+    unlockUnless(io, oldPath, book.bookFile.path);
     book.makeNew(columns);
     return 1;
 }
 
 int loadGradebookByName(BookIo& io, ClassBook& book, std::string_view name)
 {
+    std::string oldPath;
     try {
+        oldPath = book.bookFile.path;
         // Everything the reader leaves alone (the protection of a converted
         // file, for one) carries over from the open book, as it would if the
         // file were read into it.
         ClassBook fresh = book;
         if (bindFileName(io, fresh, false, name) != 1) return 0;
+        // Until the load is complete the new name's lock is not the book's:
+        // a load that fails, however, lets it go.
+        struct PendingLock {
+            BookIo& io;
+            const std::string& path;
+            const std::string& kept;
+            bool loaded = false;
+            ~PendingLock()
+            {
+                try {
+                    if (!loaded) unlockUnless(io, path, kept);
+                } catch (const std::bad_alloc&) {
+                }
+            }
+        } pending{io, fresh.bookFile.path, oldPath};
+        removeLeftovers(io, fresh.bookFile.path);
         fresh.clearRoster();
         if (readGradebook(io, fresh) != 1) return -1;
         fresh.roster.deleteBlankRows();
+        pending.loaded = true;
         book = std::move(fresh);
     } catch (const std::bad_alloc&) {
         return -1;
+    }
+    try {
+        unlockUnless(io, oldPath, book.bookFile.path);
+    } catch (const std::bad_alloc&) {
+        // Held a little longer: released at the latest when the program ends.
     }
     NoteFile(io, book).syncNoteFile();
     return 1;
@@ -144,34 +296,59 @@ int saveGradebook(BookIo& io, ClassBook& book)
     const bool enciphered = book.cipher.isOn();
     io.prompter.status(enciphered ? "Encrypted and saving file..." : "Saving file...", StatusKind::Progress);
     const int written = writeGradebook(io, book);
+    if (written == 0) {
+        // The user would not overwrite the file: nothing is saved, nothing failed.
+        io.prompter.status("File NOT saved.", StatusKind::Notice);
+        return -1;
+    }
     NoteFile(io, book).syncNoteFile();
-    if (written == 1)
+    if (written == 1) {
         io.prompter.status(enciphered ? "File encrypted and saved." : "File saved.", StatusKind::Progress);
-    else
+        if (enciphered) protectBackups(io, book);
+    } else {
         io.prompter.status(kFileError, StatusKind::Alert);
+    }
     return written == 1 ? 1 : -1;
 }
 
 int saveGradebookAs(BookIo& io, ClassBook& book, std::string_view name)
 {
-    const std::string oldNotePath = book.bookFile.notePath;
+    const BookFile oldFile = book.bookFile;
     if (bindFileName(io, book, true, name) != 1) return 0;
-    if (!book.roster.created()) return 1;
-    io.prompter.status("Saving file...", StatusKind::Progress);
-    if (writeGradebook(io, book) != 1) {
-        io.prompter.status(kFileError, StatusKind::Alert);
-        return 0;
+    if (book.roster.created()) {
+        io.prompter.status("Saving file...", StatusKind::Progress);
+        // The notes first: whenever the program stops, the new gradebook is
+        // never there without them (at worst the notes are there without it).
+        if (!copyFile(io.files, oldFile.notePath, book.bookFile.notePath)) {
+            io.prompter.message("Unable to copy note file.");
+            io.prompter.status(kFileError, StatusKind::Alert);
+            if (io.files.exists(oldFile.notePath)) {
+                // Notes that could not be copied must not be left behind
+                // empty beside the class: the book keeps its old names.
+                io.files.remove(book.bookFile.notePath);
+                unlockUnless(io, book.bookFile.path, oldFile.path);
+                book.bookFile = oldFile;
+                return 0;
+            }
+            // No notes to copy: the class is written all the same.
+            writeGradebook(io, book);
+            unlockUnless(io, oldFile.path, book.bookFile.path);
+            return 0;
+        }
+        const bool written = writeGradebook(io, book) == 1;
+        unlockUnless(io, oldFile.path, book.bookFile.path);
+        if (!written) {
+            io.prompter.status(kFileError, StatusKind::Alert);
+            return 0;
+        }
+        // The gradebook was just written under the current protection; its
+        // notes must not stay behind in the clear (or enciphered after
+        // protection was turned off) until some later save.
+        NoteFile(io, book).syncNoteFile();
+        io.prompter.status("File Saved.", StatusKind::Progress);
+        return 1;
     }
-    if (!copyFile(io.files, oldNotePath, book.bookFile.notePath)) {
-        io.prompter.message("Unable to copy note file.");
-        io.prompter.status(kFileError, StatusKind::Alert);
-        return 0;
-    }
-    // The gradebook was just written under the current protection; its notes
-    // must not stay behind in the clear (or enciphered after protection was
-    // turned off) until some later save.
-    NoteFile(io, book).syncNoteFile();
-    io.prompter.status("File Saved.", StatusKind::Progress);
+    unlockUnless(io, oldFile.path, book.bookFile.path);
     return 1;
 }
 
@@ -181,13 +358,26 @@ int writeNames(BookIo& io, const ClassBook& book, std::string_view name)
     std::optional<NameParts> parts = checkedName(io, name);
     if (!parts) return 0;
     const std::string path = io.files.resolve(parts->joined());
+    // Over its own file the names would empty the open class's notes and leave
+    // it unmarked: its scores would survive only in the backup.
+    const std::string& own = book.bookFile.path;
+    if (!own.empty()) {
+        const platform::FileIdentity there = io.files.identity(path);
+        const platform::FileIdentity open = io.files.identity(own);
+        const bool same = io.files.target(path) == io.files.target(own) ||
+                          (there.exists && open.exists && there.device == open.device && there.inode == open.inode);
+        if (same) {
+            io.prompter.message("That is the open gradebook.", "Names NOT written.");
+            return 0;
+        }
+    }
     if (io.files.exists(path) && io.prompter.askYesNo("File exists! Overwrite?") != 1) return 0;
     if (writeNamesOnly(io, book, path) != 1) {
         io.prompter.status(kFileError, StatusKind::Alert);
         return 0;
     }
     // A names-only file is never enciphered, and neither are its notes.
-    if (!NoteFile::createEmpty(io.files, companionPath(path, ".tqn"), false))
+    if (!NoteFile::createEmpty(io.files, companionPath(path, ".tqn"), false, book.bookFile.permissions))
         io.prompter.message("Can't create note file. ");
     io.prompter.status("File Written.", StatusKind::Progress);
     return 1;
@@ -202,15 +392,23 @@ int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory)
         std::string base;
         if (!tmpDirectory.empty() && io.files.isDirectory(tmpDirectory))
             base = reserveRescueName(io.files, tmpDirectory);
+        // A shared directory: the rescue files are the user's alone. Beside
+        // the program they are as private as the gradebook they rescue.
+        const bool shared = !base.empty();
         if (base.empty()) base = reserveRescueName(io.files, "");
         // Refused (or no name to be had): the book is written under its own name.
         std::string oldNotePath = book.bookFile.notePath;
+        const std::optional<unsigned> oldPermissions = book.bookFile.permissions;
+        if (shared) book.bookFile.permissions = 0600;
+        const std::string oldPath = book.bookFile.path;
         bool rebound = !base.empty() && bindFileName(io, book, true, base + ".tql") == 1;
+        if (!rebound) book.bookFile.permissions = oldPermissions;
+        if (rebound) unlockUnless(io, oldPath, book.bookFile.path);
         saved = writeGradebook(io, book) == 1;
         // The rows keep their note numbers, so the rescue file keeps the notes
         // they point to; the original note file stays as it was.
         if (saved && rebound && !oldNotePath.empty() && io.files.exists(oldNotePath))
-            copyFile(io.files, oldNotePath, book.bookFile.notePath);
+            copyFile(io.files, oldNotePath, book.bookFile.notePath, book.bookFile.permissions);
     } catch (const std::bad_alloc&) {
     }
     io.prompter.message(saved ? "File Saved as SAVExxxx.TQL" : kFileError);

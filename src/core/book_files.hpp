@@ -31,8 +31,9 @@ int bindFileName(BookIo& io, ClassBook& book, bool create, std::string_view name
 // What "Save current file first?" leads to, given its answer (1 yes, 0 no,
 // -1 cancel); the caller asks it when book.changed is set, after storing the
 // grid. Yes writes the gradebook and brings the note file in line, without
-// status messages, whatever the outcome. 0 when the operation is to stop
-// (cancel), else 1.
+// status messages, whatever the outcome, except that the user would not
+// overwrite a file changed on disk. 0 when the operation is to stop (cancel,
+// or that NO), else 1.
 int answerSaveFirst(BookIo& io, ClassBook& book, int answer);
 
 // A new, empty gradebook under name with this many score columns. Refused by

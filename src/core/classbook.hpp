@@ -4,6 +4,7 @@
 // The program holds exactly one ClassBook and passes it by reference.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/cipher.hpp"
 #include "core/letter_grades.hpp"
 #include "core/roster_grid.hpp"
+#include "platform/files.hpp"
 
 namespace tql::core {
 
@@ -25,6 +27,16 @@ struct BookFile {
     // Creation stamp, seconds since 1970 GMT: set when a name is bound, replaced
     // by the value a loaded file carries, written back unchanged on every save.
     std::int32_t stamp = 0;
+    // The file on disk as it was loaded or last saved: a save over a file that
+    // is not that one any more asks first. Unknown (no check) until a name is
+    // bound, a file read or written.
+    std::optional<platform::FileIdentity> onDisk = std::nullopt;
+    // The load read only the first 2000 of the file's students: the first save
+    // over it asks first, since it drops the rest.
+    bool partlyRead = false;
+    // The permissions of files made anew for this gradebook (its notes, backups,
+    // Save As): those of the file it was loaded from; none for a new gradebook.
+    std::optional<unsigned> permissions = std::nullopt;
 };
 
 enum AveragingMethod : std::int16_t {

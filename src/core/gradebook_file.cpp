@@ -131,6 +131,12 @@ int columnsInUseWidth(const RosterGrid& roster)
 
 // ------------------------------------------------------------------ reading
 
+std::int16_t validMethod(long long method)
+{
+    return method >= WeightedAverage && method <= GradepointAverage ? static_cast<std::int16_t>(method)
+                                                                     : std::int16_t{TotalPoints};
+}
+
 // One line as read: the bytes before its line end; positions past the end read as NUL.
 struct Line {
     const std::uint8_t* data = nullptr;
@@ -147,8 +153,8 @@ struct Line {
 
 class Reader {
 public:
-    Reader(BookIo& io, ClassBook& book, RecordFile& file)
-        : io_(io), book_(book), file_(file), line_(kReadLine)
+    Reader(BookIo& io, ClassBook& book, RecordFile& file, ReadMode mode)
+        : io_(io), book_(book), file_(file), mode_(mode), line_(kReadLine)
     {
     }
 
@@ -172,6 +178,7 @@ private:
     BookIo& io_;
     ClassBook& book_;
     RecordFile& file_;
+    ReadMode mode_;
     std::vector<std::uint8_t> line_;
 };
 
@@ -237,7 +244,9 @@ int Reader::version300(const Line& first)
     }
     columns = std::min<long long>(columns, kMaxColumns);
     if (!book.setColumnCount(static_cast<int>(columns))) return -1;
-    book.settings.method = static_cast<std::int16_t>(method);
+    // A method no tql writes is unreadable: Total Points, which is also what
+    // the averaging would fall back on, so that shown and used agree.
+    book.settings.method = validMethod(method);
     book.settings.averageScale = scale;
     book.settings.defaultLayout = static_cast<std::int16_t>(layout);
     book.markChanged();
@@ -271,8 +280,14 @@ int Reader::version300(const Line& first)
 
     const std::size_t rowLength = record::rowLength(n);
     std::vector<std::uint8_t> buffer(rowLength + 8);
-    for (int i = 0; i < kMaxStudents; ++i) {
+    for (int i = 0;; ++i) {
         if (!read(buffer, rowLength + 6, line) || line.isEndMarker()) break;
+        if (i == kMaxStudents) {
+            // The rest is not read; the first save over the file would drop it.
+            book.bookFile.partlyRead = true;
+            io_.prompter.message("Only the first 2000 students", "were read.");
+            break;
+        }
         // The record over a blank row: what it does not reach stays blank.
         const std::size_t size = std::min(line.size, rowLength);
         book.cipher.decipher({buffer.data(), size});
@@ -292,9 +307,11 @@ int Reader::version300(const Line& first)
 int Reader::version200()
 {
     ClassBook& book = book_;
-    if (io_.prompter.askYesNo("Convert old file to v.4 format?") != 1) return -1;
-    if (copyWithExtension(io_, book.bookFile, ".tq2") != 1) return -1;
-    io_.prompter.message(format("Old file saved as %s.tq2", baseName(book.bookFile.path).c_str()));
+    if (mode_ == ReadMode::Open) {
+        if (io_.prompter.askYesNo("Convert old file to v.4 format?") != 1) return -1;
+        if (copyWithExtension(io_, book.bookFile, ".tq2") != 1) return -1;
+        io_.prompter.message(format("Old file saved as %s.tq2", baseName(book.bookFile.path).c_str()));
+    }
 
     constexpr int kOldColumns = 24;
     if (!book.setColumnCount(30)) return -1;
@@ -308,7 +325,7 @@ int Reader::version200()
         Scanner s(line.rest(0));
         long long method = 0;
         if (s.integer(method)) {
-            book.settings.method = static_cast<std::int16_t>(method);
+            book.settings.method = validMethod(method);
             s.real(book.settings.averageScale);
         }
     }
@@ -370,9 +387,12 @@ int Reader::version200()
 
 int Reader::finish()
 {
+    // What was read before a disk error is part of a class: saved, it would
+    // take the whole class's place.
+    if (file_.readError()) return -1;
     file_.close();
     // A backup that cannot be made is reported; the book is loaded all the same.
-    copyWithExtension(io_, book_.bookFile, ".bkh");
+    if (mode_ == ReadMode::Open) copyWithExtension(io_, book_.bookFile, ".bkh");
     book_.changed = 0;
     return 1;
 }
@@ -381,7 +401,36 @@ int Reader::finish()
 
 // ------------------------------------------------------------------ public
 
-int writeGradebook(BookIo& io, ClassBook& book)
+namespace {
+
+// Before a save over the book's own file: 1 to go on, 0 when the user would
+// rather not.
+int confirmOverwrite(BookIo& io, ClassBook& book)
+{
+    BookFile& file = book.bookFile;
+    if (file.onDisk) {
+        // Written by someone else since: saving would lose their work.
+        const platform::FileIdentity now = io.files.identity(file.path);
+        if (now.exists && now != *file.onDisk &&
+            io.prompter.askYesNoDefaultNo("File changed on disk since", "it was loaded. Overwrite?") != 1)
+            return 0;
+    }
+    if (file.partlyRead) {
+        if (io.prompter.askYesNoDefaultNo("The students after the first 2000", "will be lost. Overwrite?") != 1)
+            return 0;
+        file.partlyRead = false;
+    }
+    return 1;
+}
+
+// A save that did not complete, written in place: the whole copy it kept.
+void tellSafetyCopy(BookIo& io, const RecordFile& file)
+{
+    if (!file.safetyCopy().empty())
+        io.prompter.message("The old file is kept as", shortPath(file.safetyCopy(), 36));
+}
+
+int writeGradebookOnce(BookIo& io, ClassBook& book, bool& writeAgain)
 {
     RecordFile file(io.files, io.drives, io.prompter);
     try {
@@ -390,7 +439,8 @@ int writeGradebook(BookIo& io, ClassBook& book)
         const std::size_t written = record::rowLength(width);
         std::vector<std::uint8_t> row(book.roster.rowLength());
 
-        if (file.open(book.bookFile.path, RecordFile::Mode::Write) != 1) return -1;
+        if (file.open(book.bookFile.path, RecordFile::Mode::Write, {.newPermissions = book.bookFile.permissions}) != 1)
+            return -1;
         records.writeHead(headOf(book));
         for (std::size_t k = 0; k < book.columns().size() && k < static_cast<std::size_t>(kMaxColumns); ++k)
             if (!book.columns()[k].atDefaults()) records.writeScoreInfo(static_cast<int>(k), book.columns()[k]);
@@ -411,10 +461,14 @@ int writeGradebook(BookIo& io, ClassBook& book)
         if (file.failed()) {
             file.forceClose();
             io.prompter.message("Disk error: file NOT saved");
+            tellSafetyCopy(io, file);
             return -1;
         }
         if (file.close() != 1) {
+            writeAgain = file.rewriteRequested();
+            if (writeAgain) return -1;
             io.prompter.message("Disk error: file NOT saved");
+            tellSafetyCopy(io, file);
             return -1;
         }
         book.changed = 0;
@@ -422,17 +476,47 @@ int writeGradebook(BookIo& io, ClassBook& book)
     } catch (const std::bad_alloc&) {
         file.forceClose();
         io.prompter.message("Memory error: file NOT saved");
+        tellSafetyCopy(io, file);
         return -1;
     }
 }
 
-int readGradebook(BookIo& io, ClassBook& book)
+}  // namespace
+
+int writeGradebook(BookIo& io, ClassBook& book)
+{
+    try {
+        if (confirmOverwrite(io, book) != 1) return 0;
+    } catch (const std::bad_alloc&) {
+        io.prompter.message("Memory error: file NOT saved");
+        return -1;
+    }
+    for (;;) {
+        bool writeAgain = false;
+        const int written = writeGradebookOnce(io, book, writeAgain);
+        if (writeAgain) continue;
+        try {
+            if (written == 1) book.bookFile.onDisk = io.files.identity(book.bookFile.path);
+        } catch (const std::bad_alloc&) {
+            // Not known now: the old one would make the next save ask for nothing.
+            book.bookFile.onDisk.reset();
+        }
+        return written;
+    }
+}
+
+int readGradebook(BookIo& io, ClassBook& book, ReadMode mode)
 {
     RecordFile file(io.files, io.drives, io.prompter);
     try {
         io.prompter.status("Loading file...", StatusKind::Progress);
+        // Taken before the file is opened: a file replaced meanwhile then
+        // shows as changed at the next save, never the other way round.
+        book.bookFile.onDisk = io.files.identity(book.bookFile.path);
+        if (auto st = io.files.status(book.bookFile.path)) book.bookFile.permissions = st->permissions & 0777u;
+        book.bookFile.partlyRead = false;
         if (file.open(book.bookFile.path, RecordFile::Mode::Read) != 1) return 0;
-        Reader reader(io, book, file);
+        Reader reader(io, book, file, mode);
         if (reader.run() == 1) return 1;
     } catch (const std::bad_alloc&) {
     }
@@ -446,7 +530,7 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
     try {
         GradebookRecords records(file);
         StudentRecord names(0);
-        if (file.open(path, RecordFile::Mode::Write) != 1) {
+        if (file.open(path, RecordFile::Mode::Write, {.newPermissions = book.bookFile.permissions}) != 1) {
             io.prompter.message("Unable to create file.");
             return -1;
         }
@@ -470,7 +554,9 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
         file.flush();
         if (file.failed() || file.close() != 1) {
             file.forceClose();
+            if (file.rewriteRequested()) return writeNamesOnly(io, book, path);
             io.prompter.message("Disk error: file NOT written");
+            tellSafetyCopy(io, file);
             return -1;
         }
         return 1;
@@ -481,19 +567,27 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
     }
 }
 
-bool copyFile(platform::FileSystem& files, std::string_view from, std::string_view to)
+bool copyFile(platform::FileSystem& files, std::string_view from, std::string_view to,
+              std::optional<unsigned> permissions)
 {
-    auto source = files.open(from, platform::OpenMode::Read);
-    if (!source) return false;
-    auto copy = files.openReplacement(to);
-    if (!copy) return false;
-    // A block at a time: a copy needs no memory beyond the files' own buffers,
-    // which matters to the rescue save when memory has run out.
-    char block[16384];
+    // A file is its own copy; replacing it from itself could only lose it.
+    if (files.target(from) == files.target(to)) return files.exists(from);
     for (;;) {
-        long n = source->read(block, sizeof block);
-        if (n == 0) return copy->close();
-        if (n < 0 || !copy->write(block, static_cast<std::size_t>(n))) return false;
+        auto source = files.open(from, platform::OpenMode::Read);
+        if (!source) return false;
+        if (!permissions)
+            if (auto st = files.status(from)) permissions = st->permissions & 0777u;
+        auto copy = files.openReplacement(to, {.permissions = permissions});
+        if (!copy) return false;
+        // A block at a time: a copy needs no memory beyond the files' own buffers,
+        // which matters to the rescue save when memory has run out.
+        char block[16384];
+        long n;
+        while ((n = source->read(block, sizeof block)) > 0)
+            if (!copy->write(block, static_cast<std::size_t>(n))) break;
+        if (n == 0 && copy->close()) return true;
+        copy->discard();
+        if (!copy->rewriteRequested()) return false;
     }
 }
 

@@ -21,6 +21,7 @@
 // out-of-memory exit), which only returns, by throwing std::bad_alloc, when that
 // exit is already under way. These functions catch it and fail cleanly.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,15 +52,27 @@ inline constexpr int kOldGradebookVersion = 200;
 // returns 1. Column titles, dates and types of the columns written are left
 // right-aligned in their descriptors, as they are in the file. -1 on failure
 // ("Disk error: file NOT saved", "Memory error: file NOT saved"); the file on
-// disk is then as it was.
+// disk is then as it was, or, written in place, its whole copy is named
+// ("The old file is kept as"). First asks, NO chosen at first, when the file
+// on disk is not the one loaded or last saved ("File changed on disk since"
+// / "it was loaded. Overwrite?") and before the first save over a file whose
+// load read only 2000 of its students; 0 when the answer is not YES.
 int writeGradebook(BookIo& io, ClassBook& book);
+
+// Open: the load of a gradebook to work on. Inspect: reading it only (an
+// export): no conversion question and no .tq2 for a version 200 file (it is
+// read as it is), and no .bkh.
+enum class ReadMode { Open, Inspect };
 
 // Reads book.bookFile.path into book: 1 loaded (blank rows not yet deleted),
 // 0 the file could not be opened, -1 any other failure or refusal (the book is
-// then partly replaced). Asks for the password of a protected file and offers
-// to convert a version 200 file (kept as NAME.tq2 first); makes NAME.bkh after
-// every completed load.
-int readGradebook(BookIo& io, ClassBook& book);
+// then partly replaced), a disk error part-way included. Asks for the password
+// of a protected file and, when opening, offers to convert a version 200 file
+// (kept as NAME.tq2 first) and makes NAME.bkh after every completed load. Of a
+// file with more than 2000 students the first 2000 are read, and the user is
+// told so ("Only the first 2000 students" / "were read."). Notes in bookFile
+// the file's identity and permissions.
+int readGradebook(BookIo& io, ClassBook& book, ReadMode mode = ReadMode::Open);
 
 // The roster alone, for a new term: 72-byte records with no average, grade or
 // note, never enciphered; no score columns; settings with scale 100. The open
@@ -68,8 +81,10 @@ int readGradebook(BookIo& io, ClassBook& book);
 int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path);
 
 // Copies the file at from byte for byte to to; the file at to is replaced only
-// when the copy is complete. False when it could not be done; nothing is shown.
-bool copyFile(platform::FileSystem& files, std::string_view from, std::string_view to);
+// when the copy is complete. The copy has the permissions given, else those of
+// its source. False when it could not be done; nothing is shown.
+bool copyFile(platform::FileSystem& files, std::string_view from, std::string_view to,
+              std::optional<unsigned> permissions = std::nullopt);
 
 // copyFile from file.path to companionPath(file.path, extension); 1, or -1
 // with "File error: No backup!".

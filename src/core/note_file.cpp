@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/book_files.hpp"
 #include "core/classbook.hpp"
 #include "core/prompter.hpp"
 #include "core/text.hpp"
@@ -173,15 +174,41 @@ std::optional<int> firstByte(platform::FileSystem& files, std::string_view path)
 }
 
 // The bytes take the place of path only when all of them are on the disk.
-bool replaceRaw(platform::FileSystem& files, std::string_view path, std::string_view bytes)
+bool replaceRaw(platform::FileSystem& files, std::string_view path, std::string_view bytes,
+                const platform::ReplaceOptions& options = {})
 {
-    auto file = files.openReplacement(path);
-    if (!file) return false;
-    if (!file->write(bytes)) {
+    for (;;) {
+        auto file = files.openReplacement(path, options);
+        if (!file) return false;
+        if (file->write(bytes) && file->close()) return true;
         file->discard();
-        return false;
+        // A failed sync answered Retry: everything again, into a new file.
+        if (!file->rewriteRequested()) return false;
     }
-    return file->close();
+}
+
+// The file's texts deciphered as the marker says and enciphered when the
+// cipher is on, under the marker wanted; headers written again in full.
+std::string inLineWith(const NoteImage& image, const CipherState& cipher, char wanted)
+{
+    std::string out(1, wanted);
+    std::string scratch;
+    auto copyText = [&](std::string_view t) {
+        // Whole, however long: a text the editor could not have made is still
+        // someone's text.
+        scratch.assign(t);
+        if (image.enciphered()) decipherText(scratch, cipher);
+        if (wanted == note::kMarkerEnciphered) encipherText(scratch, cipher);
+        out += scratch;
+        out += note::kSeparator;
+    };
+    copyText(image.classNote);
+    for (const NoteEntry& e : image.notes) {
+        if (e.numbered) out += headerLine(e.number, e.label, true);
+        else out += e.lead;
+        copyText(e.text);
+    }
+    return out;
 }
 
 // The two-line messages of a rewrite that fails: the first line of the backup's
@@ -219,9 +246,23 @@ std::string emptyNoteFile(bool enciphered)
     return {enciphered ? note::kMarkerEnciphered : note::kMarkerPlain, note::kSeparator};
 }
 
-bool NoteFile::createEmpty(platform::FileSystem& files, std::string_view path, bool enciphered)
+bool NoteFile::createEmpty(platform::FileSystem& files, std::string_view path, bool enciphered,
+                           std::optional<unsigned> permissions)
 {
-    return replaceRaw(files, path, emptyNoteFile(enciphered));
+    return replaceRaw(files, path, emptyNoteFile(enciphered), {.newPermissions = permissions});
+}
+
+bool NoteFile::encipherCopy(platform::FileSystem& files, std::string_view path, const CipherState& cipher)
+{
+    try {
+        std::optional<std::string> raw = readRaw(files, path);
+        if (!raw) return false;
+        const std::string text = fromDisk(*raw);
+        if (!text.empty() && text[0] == note::kMarkerEnciphered) return true;
+        return replaceRaw(files, path, toDisk(inLineWith(parseNotes(text), cipher, note::kMarkerEnciphered)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 namespace {
@@ -233,7 +274,10 @@ template <class Transform>
 int rewriteNoteFile(BookIo& io, const std::string& notePath, const Failure& failure, Transform&& transform)
 {
     std::optional<std::string> raw = readRaw(io.files, notePath);
-    if (!raw || !replaceRaw(io.files, companionPath(notePath, ".bkn"), *raw)) {
+    // The backup is as private as the notes it copies.
+    std::optional<unsigned> permissions;
+    if (auto st = io.files.status(notePath)) permissions = st->permissions & 0777u;
+    if (!raw || !replaceRaw(io.files, companionPath(notePath, ".bkn"), *raw, {.permissions = permissions})) {
         io.prompter.message(kUnableToBackUp, failure.backupSecond);
         return -1;
     }
@@ -258,7 +302,7 @@ int NoteFile::syncNoteFile()
             // replaced: that would throw its notes away.
             if (io_.files.exists(path)) return -1;
             if (io_.prompter.askYesNo("Create new note file?") != 1) return 0;
-            if (!createEmpty(io_.files, path, book_.cipher.isOn())) {
+            if (!createEmpty(io_.files, path, book_.cipher.isOn(), book_.bookFile.permissions)) {
                 io_.prompter.message("Can't create file.");
                 return 0;
             }
@@ -279,24 +323,8 @@ int NoteFile::syncNoteFile()
 
         const Failure failure{"Note file NOT saved.", kUnableToBackUp, "Note file NOT saved."};
         const CipherState& cipher = book_.cipher;
-        return rewriteNoteFile(io_, path, failure, [&](NoteImage image) {
-            std::string out(1, wanted);
-            std::string scratch;
-            auto copyText = [&](std::string_view t) {
-                scratch.assign(t.substr(0, note::kRewriteBuffer));
-                if (image.enciphered()) decipherText(scratch, cipher);
-                if (cipher.isOn()) encipherText(scratch, cipher);
-                out += scratch;
-                out += note::kSeparator;
-            };
-            copyText(image.classNote);
-            for (const NoteEntry& e : image.notes) {
-                if (e.numbered) out += headerLine(e.number, e.label, true);
-                else out += e.lead;
-                copyText(e.text);
-            }
-            return out;
-        });
+        return rewriteNoteFile(io_, path, failure,
+                               [&](const NoteImage& image) { return inLineWith(image, cipher, wanted); });
     } catch (const std::bad_alloc&) {
         return -1;
     }
@@ -334,6 +362,14 @@ int NoteFile::loadNote(int number, std::size_t capacity, std::string& text)
 }
 
 int NoteFile::saveNote(int number, std::string_view label, std::string_view text, std::size_t capacity)
+{
+    if (writeNote(number, label, text, capacity) != 1) return -1;
+    // The student's note number reaches the gradebook file with the note.
+    saveGradebook(io_, book_);
+    return 1;
+}
+
+int NoteFile::writeNote(int number, std::string_view label, std::string_view text, std::size_t capacity)
 {
     if (number < 0) return -1;
     try {
@@ -388,9 +424,22 @@ int NoteFile::saveNote(int number, std::string_view label, std::string_view text
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    // The student's note number reaches the gradebook file with the note.
-    writeGradebook(io_, book_);
     return 1;
+}
+
+std::optional<std::vector<int>> NoteFile::noteNumbersInFile()
+{
+    try {
+        std::optional<std::string> raw = readRaw(io_.files, book_.bookFile.notePath);
+        if (!raw) return std::nullopt;
+        const std::string text = fromDisk(*raw);
+        std::vector<int> numbers;
+        for (const NoteEntry& e : parseNotes(text).notes)
+            if (e.numbered && e.number > 0) numbers.push_back(static_cast<int>(e.number));
+        return numbers;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 int NoteFile::deleteNote(int number)

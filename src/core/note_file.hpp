@@ -17,8 +17,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/gradebook_file.hpp"
 
@@ -30,11 +32,10 @@ namespace note {
 inline constexpr char kMarkerEnciphered = 0x1E;
 inline constexpr char kMarkerPlain = 0x1F;
 inline constexpr char kSeparator = 0x0F;
-// Text limits of a student note and of the class note.
+// Text limits of a student note and of the class note (what the editor takes;
+// a longer text from elsewhere is still copied whole when the file is rewritten).
 inline constexpr std::size_t kStudentLimit = 8172;
 inline constexpr std::size_t kClassLimit = 24576;
-// A text longer than this is cut when the file is brought in line with the cipher.
-inline constexpr std::size_t kRewriteBuffer = 24576;
 }  // namespace note
 
 // The seven-character label of a student's note: '<', five characters from the
@@ -66,21 +67,35 @@ public:
 
     // Replaces note number (0 = the class note) with text, keeping at most
     // capacity - 1 characters (up to a NUL), or appends it when the file has
-    // no such note. Then writes the gradebook (writeGradebook), so the caller
-    // stores the number in the student's row first; saving a note thus saves
-    // every other change too. 1 saved (even when the gradebook write failed:
-    // it said so itself), -1 not saved (and nothing written; also for a
-    // negative number).
+    // no such note. Then saves the gradebook as Save does (saveGradebook), so
+    // the caller stores the number in the student's row first; saving a note
+    // thus saves every other change too. 1 saved (even when the gradebook save
+    // failed: it said so itself and left `changed` set), -1 not saved (and
+    // nothing written; also for a negative number).
     int saveNote(int number, std::string_view label, std::string_view text, std::size_t capacity);
+
+    // saveNote's change to the note file alone, without the gradebook save
+    // (the rescue writes its gradebook itself). 1 written, -1 not.
+    int writeNote(int number, std::string_view label, std::string_view text, std::size_t capacity);
+
+    // The numbers (above 0) of the notes the file holds, in file order, also
+    // those no row points to any more; nullopt when the file cannot be read.
+    std::optional<std::vector<int>> noteNumbersInFile();
 
     // Gives the note the number 0, leaving its text in the file (every header
     // is written again without its trailing blank); the caller sets the
     // student's note number to 0. 1 done, -1 not done.
     int deleteNote(int number);
 
-    // Writes a fresh note file at path (replacing one that is there). False when
-    // it could not be made; nothing is shown.
-    static bool createEmpty(platform::FileSystem& files, std::string_view path, bool enciphered);
+    // Writes a fresh note file at path (replacing one that is there), with
+    // permissions when given. False when it could not be made; nothing is shown.
+    static bool createEmpty(platform::FileSystem& files, std::string_view path, bool enciphered,
+                            std::optional<unsigned> permissions = std::nullopt);
+
+    // The note file at path (a backup) enciphered under cipher when it holds
+    // plain texts, the same texts: true when it is enciphered now (or already
+    // was), false when it could not be rewritten. Nothing is shown.
+    static bool encipherCopy(platform::FileSystem& files, std::string_view path, const CipherState& cipher);
 
 private:
     BookIo& io_;

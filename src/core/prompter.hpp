@@ -25,6 +25,12 @@ public:
     virtual void message(std::string_view line1, std::string_view line2 = {}) = 0;
     // The YES/NO box: 1 yes, 0 no, -1 Esc.
     virtual int askYesNo(std::string_view line1, std::string_view line2 = {}) = 0;
+    // The same with NO chosen at first, for a question whose YES can lose
+    // something (Enter alone must not). By default the plain box.
+    virtual int askYesNoDefaultNo(std::string_view line1, std::string_view line2 = {})
+    {
+        return askYesNo(line1, line2);
+    }
     // The load-time password dialog: repeats until a typed password matches
     // stored (then cipher is on under it) or the user gives up (false).
     virtual bool askPassword(std::uint16_t stored, CipherState& cipher) = 0;

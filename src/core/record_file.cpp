@@ -27,7 +27,7 @@ void RecordFile::fail(std::string_view message)
     failed_ = true;
 }
 
-int RecordFile::open(std::string_view name, Mode mode)
+int RecordFile::open(std::string_view name, Mode mode, const platform::ReplaceOptions& options)
 {
     if (open_) {
         prompter_.message(kCantOpenFile);
@@ -45,7 +45,9 @@ int RecordFile::open(std::string_view name, Mode mode)
         }
     }
     if (mode == Mode::Read && !buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
-    file_ = mode == Mode::Write ? files_.openReplacement(name)
+    rewrite_ = false;
+    safetyCopy_.clear();
+    file_ = mode == Mode::Write ? files_.openReplacement(name, options)
                                 : files_.open(name, platform::OpenMode::Read);
     if (!file_) {
         prompter_.message(kCantOpenFile);
@@ -75,6 +77,13 @@ int RecordFile::writeRecord(std::span<const std::uint8_t> bytes, std::size_t lim
 int RecordFile::writeRecord(std::string_view text, std::size_t limit)
 {
     return writeRecord({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, limit);
+}
+
+int RecordFile::writeBytes(std::span<const std::uint8_t> bytes)
+{
+    if (failed_ || !open_ || mode_ != Mode::Write) return -1;
+    if (!file_->write(bytes.data(), bytes.size())) fail(kFileErrorOccured);
+    return failed_ ? -1 : 1;
 }
 
 int RecordFile::writeHeading(std::string_view text)
@@ -196,17 +205,26 @@ int RecordFile::close()
     } else {
         ok = file_->close() && ok;
     }
-    file_.reset();
-    if (!ok && !failed_) prompter_.message(kUnableToCloseFile);
+    letGo();
+    // Retry was chosen: the file is written again, no failure to report.
+    if (!ok && !failed_ && !rewrite_) prompter_.message(kUnableToCloseFile);
     failed_ = true;
     filled_ = position_ = 0;
     return ok ? 1 : -1;
 }
 
+void RecordFile::letGo()
+{
+    if (!file_) return;
+    rewrite_ = file_->rewriteRequested();
+    safetyCopy_ = file_->safetyCopy();
+    file_.reset();
+}
+
 int RecordFile::forceClose()
 {
     if (file_) file_->discard();
-    file_.reset();
+    letGo();
     open_ = false;
     failed_ = true;
     filled_ = position_ = 0;

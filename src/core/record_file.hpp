@@ -10,13 +10,15 @@
 //
 // A file opened for writing is a replacement (platform::FileSystem::openReplacement):
 // it takes the place of the old file only when close() succeeds; a close after
-// any failure, forceClose() and destruction leave the old file as it was.
+// any failure, forceClose() and destruction leave the old file as it was (or,
+// for a file written in place, its whole copy: safetyCopy()).
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/files.hpp"
@@ -43,7 +45,8 @@ public:
 
     // 1 open; 0 refused ("Can't open file"), or quietly when the floppy check
     // of an A: or B: name is cancelled. Throws std::bad_alloc for its buffer.
-    int open(std::string_view name, Mode mode);
+    // options: how a file opened for writing is made.
+    int open(std::string_view name, Mode mode, const platform::ReplaceOptions& options = {});
 
     // Writes the first limit bytes of bytes, stopping before a newline among
     // them, then CR LF. 1, or -1 when refused or failed.
@@ -51,6 +54,10 @@ public:
     int writeRecord(std::string_view text, std::size_t limit);
     // '#', the first 79 characters of text, CR LF.
     int writeHeading(std::string_view text);
+    // The bytes exactly as given, no line end added: a file that begins with
+    // part of another (students added to an existing gradebook go after its
+    // bytes up to their end marker). 1, or -1 when refused or failed.
+    int writeBytes(std::span<const std::uint8_t> bytes);
     // Hands everything written so far to the file system, so that a failure
     // shows before close(). 1, or -1 when refused or failed.
     int flush();
@@ -71,11 +78,20 @@ public:
     int forceClose();
     bool failed() const { return failed_; }
     bool isOpen() const { return open_; }
+    // After a failed close of a file being written: the user asked for it to be
+    // written again from the start (a failed sync, answered Retry).
+    bool rewriteRequested() const { return rewrite_; }
+    // After a close of a file written in place that did not complete: its
+    // whole copy. Empty otherwise.
+    const std::string& safetyCopy() const { return safetyCopy_; }
+    // A read failed (a disk error, not the end of the file) since open.
+    bool readError() const { return readError_; }
 
 private:
     void fail(std::string_view message);
     bool refill();
     void skipLine();
+    void letGo();
 
     platform::FileSystem& files_;
     const platform::Drives& drives_;
@@ -94,6 +110,8 @@ private:
     bool sourceDone_ = false;  // the file gave its last byte (or a Ctrl-Z came)
     bool readError_ = false;
     std::size_t lastLength_ = 0;
+    bool rewrite_ = false;
+    std::string safetyCopy_;
 };
 
 }  // namespace tql::core

@@ -170,4 +170,18 @@ int RosterGrid::lowestFreeNoteNumber() const
     return -1;
 }
 
+int RosterGrid::lowestFreeNoteNumber(std::span<const int> inFile) const
+{
+    if (!created_ || count_ == 0) return -1;
+    std::vector<bool> used(static_cast<std::size_t>(kMaxNoteNumber) + 1, false);
+    auto take = [&](int n) {
+        if (n >= 1 && n <= kMaxNoteNumber) used[static_cast<std::size_t>(n)] = true;
+    };
+    for (int i = 0; i < count_; ++i) take(noteNumberOf(row(i)));
+    for (int n : inFile) take(n);
+    for (int n = 1; n <= kMaxNoteNumber; ++n)
+        if (!used[static_cast<std::size_t>(n)]) return n;
+    return -1;
+}
+
 }  // namespace tql::core

@@ -66,6 +66,11 @@ public:
     int putNoteNumber(int i, int number);
     // The smallest number from 1 to count() that no row uses; -1 when the grid is empty.
     int lowestFreeNoteNumber() const;
+    // The smallest number that no row uses and that is not among inFile (the
+    // numbers the note file still carries, also of notes no row points to), up
+    // to the largest a row can hold (kMaxNoteNumber); -1 when the grid is
+    // empty or every number is taken.
+    int lowestFreeNoteNumber(std::span<const int> inFile) const;
 
 private:
     bool valid(int i) const { return created_ && i >= 0 && i < count_; }

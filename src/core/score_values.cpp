@@ -31,15 +31,18 @@ struct ExactPowers<double> {
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 };
 
+// The number at the start of text into value; where it ends, or npos when no
+// number starts the text.
 template <typename T>
-bool readDecimal(std::string_view text, T& value)
+std::size_t readDecimal(std::string_view text, T& value)
 {
+    constexpr std::size_t kNone = std::string_view::npos;
     const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end && isScanSpace(*p)) ++p;
+    const char* const last = p + text.size();
+    while (p < last && isScanSpace(*p)) ++p;
     const char* first = p;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
+    if (p < last && (*p == '+' || *p == '-')) {
         negative = *p == '-';
         ++p;
     }
@@ -57,42 +60,61 @@ bool readDecimal(std::string_view text, T& value)
             if (significant <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
         }
     };
-    for (; p < end && isDigit(*p); ++p) {
+    for (; p < last && isDigit(*p); ++p) {
         integerPartNonzero |= *p != '0';
         take(*p);
     }
-    if (p < end && *p == '.') {
-        for (++p; p < end && isDigit(*p); ++p) {
+    if (p < last && *p == '.') {
+        for (++p; p < last && isDigit(*p); ++p) {
             take(*p);
             ++fraction;
         }
     }
-    if (digits == 0) return false;
+    if (digits == 0) return kNone;
+    const auto end = static_cast<std::size_t>(p - text.data());  // where the number stops
     // Every cell takes this path: an integer exact in T divided by an exact
     // power of ten is one correctly rounded operation.
     if (significant <= ExactPowers<T>::kDigits && fraction <= ExactPowers<T>::kMaxPower) {
         T v = static_cast<T>(mantissa) / ExactPowers<T>::kPowers[fraction];
         value = negative ? -v : v;
-        return true;
+        return end;
     }
     // The extent is fixed above, so from_chars never sees "inf", "nan" or an exponent.
     T read{};
     auto [ptr, ec] = std::from_chars(first, p, read, std::chars_format::fixed);
     if (ec == std::errc::result_out_of_range) {
         // Without an exponent, only a long run of zeros after the point underflows.
-        if (integerPartNonzero) return false;
+        if (integerPartNonzero) return kNone;
         value = negative ? -T(0) : T(0);
-        return true;
+        return end;
     }
-    if (ec != std::errc{} || ptr != p) return false;
+    if (ec != std::errc{} || ptr != p) return kNone;
     value = read;
-    return true;
+    return end;
 }
 
 }  // namespace
 
-bool readNumber(std::string_view text, float& value) { return readDecimal(text, value); }
-bool readNumber(std::string_view text, double& value) { return readDecimal(text, value); }
+bool readNumber(std::string_view text, float& value) { return readDecimal(text, value) != std::string_view::npos; }
+bool readNumber(std::string_view text, double& value) { return readDecimal(text, value) != std::string_view::npos; }
+
+bool isEntryMark(char c) { return c == '*' || c == 'E' || c == 'H' || c == 'L' || c == 'X' || c == 'x'; }
+
+std::string checkNumericEntry(std::string_view text, bool& marked)
+{
+    std::string t = rightJustify(text, record::kScoreChars);
+    t.resize(record::kScoreChars);
+    marked = t[0] != ' ' && !isEntryMark(t[0]);
+    if (!marked && t[0] == ' ') {
+        // Only a number's own marks may follow it.
+        double ignored = 0;
+        const std::size_t end = readDecimal(std::string_view(t), ignored);
+        if (end != std::string_view::npos && end < t.size())
+            marked = end + 1 != t.size() || (t[end] != '*' && t[end] != 'H' && t[end] != 'L');
+    }
+    if (marked) t[0] = 'E';
+    return t;
+}
 
 ScoreCellKind classifyScoreCell(std::string_view cell, bool letterColumn, const LetterGradeTable& grades,
                                 float& score)

@@ -3,6 +3,7 @@
 // so that averaging, dropping, statistics and sorting agree on what a cell holds.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,19 @@ namespace tql::core {
 // Locale-independent and allocation-free; results are correctly rounded.
 bool readNumber(std::string_view text, float& value);
 bool readNumber(std::string_view text, double& value);
+
+// The marks a score entry may start with: starred, error, dropped high or low,
+// excluded.
+bool isEntryMark(char c);
+
+// A typed entry for a numeric score cell, checked the same wherever one is
+// typed (the grid, the score lists, the student data box): right-aligned in six
+// characters, it is kept when it starts with a blank or a mark. Otherwise, and
+// when a number at its start is followed by anything but one '*', 'H' or 'L'
+// ("8o", "1a", "18 R", which would be read as the number alone), its first
+// character becomes 'E' and marked is set: the entry is stored, and read as an
+// error. Marks in front of a number ("L85.25", "  L=85") are kept as they are.
+std::string checkNumericEntry(std::string_view text, bool& marked);
 
 // The readings of one score cell, in the order in which they are tested.
 enum class ScoreCellKind : std::uint8_t {

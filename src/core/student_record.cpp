@@ -114,7 +114,7 @@ std::string_view StudentRecord::score(int k) const
 
 bool setNoteNumberOf(std::span<std::uint8_t> row, int n)
 {
-    if (n < 0 || n > 9999) return false;
+    if (n < 0 || n > kMaxNoteNumber) return false;
     char text[8];
     std::snprintf(text, sizeof text, "%4.4d", n);
     setFieldText(row, record::kNoteNumber, text);

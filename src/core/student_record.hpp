@@ -55,6 +55,9 @@ inline constexpr std::uint8_t kLive = 'O';
 inline constexpr std::uint8_t kVacated = 'X';
 }  // namespace record
 
+// The largest note number a row holds ("%4.4d" in its field).
+inline constexpr int kMaxNoteNumber = 9999;
+
 // Field access over a row's bytes (rows are always complete: 72 + 7 x N bytes).
 std::string_view fieldText(std::span<const std::uint8_t> row, RecordField f);
 // Stores text in the field, cut to fit, NUL-padded to the field's end.

@@ -66,4 +66,11 @@ std::string format(const char* fmt, ...)
     return out;
 }
 
+std::string shortPath(std::string_view path, std::size_t width)
+{
+    if (path.size() <= width) return std::string(path);
+    if (width <= 3) return std::string(path.substr(path.size() - width));
+    return "..." + std::string(path.substr(path.size() - (width - 3)));
+}
+
 }  // namespace tql::core

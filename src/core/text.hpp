@@ -32,6 +32,10 @@ std::string dateText(const platform::LocalTime& t);
 // "%2d:%2.2da" for hours 0..11, "%2d:%2.2dp" for 12 and, with the hour less 12, 13..23.
 std::string timeText(const platform::LocalTime& t);
 
+// A path that fits width characters: whole, else "..." and its end (the file's
+// name is what tells most).
+std::string shortPath(std::string_view path, std::size_t width);
+
 // printf into a std::string.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -39,11 +39,15 @@ LocalTime civilFromSeconds(std::int64_t seconds)
 
 }  // namespace
 
+LocalTime Clock::localAt(std::int64_t seconds) const { return civilFromSeconds(seconds); }
+
 std::int64_t SystemClock::now() const { return static_cast<std::int64_t>(::time(nullptr)); }
 
-LocalTime SystemClock::local() const
+LocalTime SystemClock::local() const { return localAt(static_cast<std::int64_t>(::time(nullptr))); }
+
+LocalTime SystemClock::localAt(std::int64_t when) const
 {
-    time_t seconds = ::time(nullptr);
+    time_t seconds = static_cast<time_t>(when);
     struct tm tm {};
     if (!::localtime_r(&seconds, &tm)) return civilFromSeconds(seconds);
     return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,

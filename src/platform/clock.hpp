@@ -24,6 +24,9 @@ public:
     virtual std::int64_t now() const = 0;
     // Local calendar time of now().
     virtual LocalTime local() const = 0;
+    // Local calendar time of another moment (seconds since 1970); by default
+    // taken as GMT.
+    virtual LocalTime localAt(std::int64_t seconds) const;
     // Milliseconds from an arbitrary start, never going back; for waits and repeat timing.
     virtual std::int64_t monotonicMs() const = 0;
 };
@@ -33,6 +36,7 @@ class SystemClock final : public Clock {
 public:
     std::int64_t now() const override;
     LocalTime local() const override;
+    LocalTime localAt(std::int64_t seconds) const override;
     std::int64_t monotonicMs() const override;
 };
 

@@ -6,11 +6,15 @@ namespace tql::platform {
 
 class FaultyFile final : public RawFile {
 public:
-    FaultyFile(FaultyFileSystem& owner, bool readOnly) : owner_(owner), readOnly_(readOnly) {}
+    FaultyFile(FaultyFileSystem& owner, bool readOnly, bool writing, const std::string& path)
+        : owner_(owner), readOnly_(readOnly), writing_(writing), path_(path)
+    {
+    }
 
     int read(void* buffer, std::size_t size, std::size_t& done) override
     {
         done = 0;
+        if (int e = owner_.dead()) return e;
         if (int e = owner_.next(owner_.reads_)) return e;
         return real_->read(buffer, size, done);
     }
@@ -18,6 +22,7 @@ public:
     int write(const void* data, std::size_t size, std::size_t& done) override
     {
         done = 0;
+        if (int e = owner_.dead()) return e;
         if (int e = owner_.next(owner_.writes_)) return e;
         std::size_t allowed = size;
         if (owner_.spaceLimited_) {
@@ -36,22 +41,39 @@ public:
 
     int sync() override
     {
-        if (int e = owner_.next(owner_.syncs_)) return e;
+        if (int e = owner_.dead()) return e;
+        if (int e = owner_.next(owner_.syncs_)) {
+            // The write-back failed: the pages it was to write are gone.
+            std::unique_ptr<RawFile> emptied;
+            if (writing_ && owner_.real_.open(path_, RawOpenMode::Truncate, 0600, emptied) == 0) emptied->close();
+            return e;
+        }
         return real_->sync();
     }
 
     int chmod(unsigned permissions) override
     {
+        if (int e = owner_.dead()) return e;
+        if (owner_.readOnlySystem_) return EROFS;
         if (readOnly_) return EACCES;
         return real_->chmod(permissions);
+    }
+
+    int chown(unsigned owner, unsigned group) override
+    {
+        if (int e = owner_.dead()) return e;
+        if (owner_.readOnlySystem_) return EROFS;
+        if (int e = owner_.next(owner_.chowns_)) return e;
+        return real_->chown(owner, group);
     }
 
     int close() override
     {
         // The file is closed even when the close is made to fail, as a real one is.
-        int injected = owner_.next(owner_.closes_);
+        int died = owner_.dead();
+        int injected = died ? 0 : owner_.next(owner_.closes_);
         int e = real_->close();
-        return injected ? injected : e;
+        return died ? died : injected ? injected : e;
     }
 
 private:
@@ -59,6 +81,8 @@ private:
     FaultyFileSystem& owner_;
     std::unique_ptr<RawFile> real_;
     bool readOnly_;
+    bool writing_;
+    std::string path_;
 };
 
 namespace {
@@ -93,11 +117,15 @@ void FaultyFileSystem::makeDirectoryReadOnly(const std::string& directory)
     readOnlyDirectories_.emplace(normalDirectory(directory));
 }
 
+void FaultyFileSystem::stopAfter(long calls) { callsLeft_ = std::max(0L, calls); }
+
 void FaultyFileSystem::clearFaults()
 {
-    for (Counter* c : {&writes_, &reads_, &syncs_, &closes_, &renames_, &opens_})
+    for (Counter* c : {&writes_, &reads_, &syncs_, &closes_, &renames_, &opens_, &chowns_})
         arm(*c, Fault{0, 0, 0});
     spaceLimited_ = false;
+    readOnlySystem_ = false;
+    callsLeft_ = -1;
     readOnlyFiles_.clear();
     readOnlyDirectories_.clear();
 }
@@ -113,6 +141,18 @@ int FaultyFileSystem::next(Counter& counter)
     return f.error;
 }
 
+int FaultyFileSystem::dead()
+{
+    ++allCalls_;
+    if (callsLeft_ < 0) return 0;
+    if (callsLeft_ > 0) {
+        --callsLeft_;
+        return 0;
+    }
+    ++injected_;
+    return EIO;
+}
+
 bool FaultyFileSystem::inReadOnlyDirectory(const std::string& path) const
 {
     return readOnlyDirectories_.count(directoryOf(path)) != 0;
@@ -122,23 +162,39 @@ int FaultyFileSystem::open(const std::string& path, RawOpenMode mode, unsigned p
                            std::unique_ptr<RawFile>& file)
 {
     file.reset();
+    if (int e = dead()) return e;
     if (int e = next(opens_)) return e;
-    bool writing = mode != RawOpenMode::Read;
+    bool writing = !opensForReading(mode);
     bool readOnly = readOnlyFiles_.count(path) != 0;
+    if (writing && readOnlySystem_) return EROFS;
     if (writing && readOnly) return EACCES;
     if (writing && inReadOnlyDirectory(path) && real_.access(path, RawAccess::Exists) != 0)
         return EACCES;
     // Made before the file is opened, as the real layer does: running out of
     // memory must not leave a file just created behind.
-    auto made = std::make_unique<FaultyFile>(*this, readOnly);
+    auto made = std::make_unique<FaultyFile>(*this, readOnly, writing, path);
     if (int e = real_.open(path, mode, permissions, made->real_)) return e;
     file = std::move(made);
     return 0;
 }
 
+int FaultyFileSystem::stat(const std::string& path, RawStat& out)
+{
+    if (int e = dead()) return e;
+    return real_.stat(path, out);
+}
+
+int FaultyFileSystem::readLink(const std::string& path, std::string& target)
+{
+    if (int e = dead()) return e;
+    return real_.readLink(path, target);
+}
+
 int FaultyFileSystem::rename(const std::string& from, const std::string& to)
 {
+    if (int e = dead()) return e;
     if (int e = next(renames_)) return e;
+    if (readOnlySystem_) return EROFS;
     if (inReadOnlyDirectory(from) || inReadOnlyDirectory(to)) return EACCES;
     return real_.rename(from, to);
 }
@@ -146,17 +202,53 @@ int FaultyFileSystem::rename(const std::string& from, const std::string& to)
 int FaultyFileSystem::unlink(const std::string& path)
 {
     ++unlinkCalls_;
+    if (int e = dead()) return e;
+    if (readOnlySystem_) return EROFS;
     if (inReadOnlyDirectory(path)) return EACCES;
     return real_.unlink(path);
 }
 
+int FaultyFileSystem::listDirectory(const std::string& path, std::vector<DirEntry>& entries)
+{
+    if (int e = dead()) return e;
+    return real_.listDirectory(path, entries);
+}
+
+int FaultyFileSystem::currentDirectory(std::string& path)
+{
+    if (int e = dead()) return e;
+    return real_.currentDirectory(path);
+}
+
+int FaultyFileSystem::changeDirectory(const std::string& path)
+{
+    if (int e = dead()) return e;
+    return real_.changeDirectory(path);
+}
+
 int FaultyFileSystem::access(const std::string& path, RawAccess what)
 {
+    if (int e = dead()) return e;
     if (what == RawAccess::Write) {
+        if (readOnlySystem_) return EROFS;
         if (readOnlyFiles_.count(path)) return EACCES;
         if (readOnlyDirectories_.count(normalDirectory(path))) return EACCES;
     }
     return real_.access(path, what);
+}
+
+int FaultyFileSystem::syncDirectory(const std::string& path)
+{
+    if (int e = dead()) return e;
+    return real_.syncDirectory(path);
+}
+
+int FaultyFileSystem::makeDirectory(const std::string& path, unsigned permissions)
+{
+    if (int e = dead()) return e;
+    if (readOnlySystem_) return EROFS;
+    if (inReadOnlyDirectory(path)) return EACCES;
+    return real_.makeDirectory(path, permissions);
 }
 
 }  // namespace tql::platform

@@ -2,7 +2,12 @@
 // A RawFileSystem for tests that passes every call to another one and fails the
 // calls it is told to: a disk that fills up after so many bytes, a write, read,
 // sync, close or rename that reports EIO, a file or directory that may not be
-// written. Counters tell a test how often each call was made.
+// written, a file that may not be given to another user, a read-only file
+// system, a program that dies at a given call. Counters tell a test how often
+// each call was made.
+//
+// A sync made to fail loses what was written to the file, as a real disk's
+// failed write-back may: a second sync that then succeeds syncs an empty file.
 //
 //   PosixFileSystem posix;
 //   FaultyFileSystem faulty(posix);
@@ -41,6 +46,11 @@ public:
     void failRenames(Fault fault) { arm(renames_, fault); }
     // Opens of any kind (reads included).
     void failOpens(Fault fault) { arm(opens_, fault); }
+    // fchown: EPERM is what a user who is not root gets for another's file.
+    void failChowns(Fault fault) { arm(chowns_, fault); }
+    // The program dies after `calls` more calls of any kind: every later one
+    // fails with EIO, so nothing more reaches the disk (clearFaults revives it).
+    void stopAfter(long calls);
     // The disk takes `bytes` more bytes in all; the write that reaches the limit
     // is taken in part and every later one fails with `error`.
     void limitSpace(std::uint64_t bytes, int error = ENOSPC);
@@ -50,6 +60,8 @@ public:
     // No entry of the directory may be created, removed or renamed (EACCES);
     // its existing files may still be written. "" or "." is the current directory.
     void makeDirectoryReadOnly(const std::string& directory);
+    // Everything is mounted read-only: every change fails with EROFS.
+    void makeFileSystemReadOnly() { readOnlySystem_ = true; }
     // Back to a healthy disk; counters are kept.
     void clearFaults();
 
@@ -59,6 +71,9 @@ public:
     long closeCalls() const { return closes_.calls; }
     long renameCalls() const { return renames_.calls; }
     long openCalls() const { return opens_.calls; }
+    long chownCalls() const { return chowns_.calls; }
+    // Calls of every kind so far.
+    long allCalls() const { return allCalls_; }
     long unlinkCalls() const { return unlinkCalls_; }
     // Calls that this wrapper failed on purpose.
     long injectedFailures() const { return injected_; }
@@ -66,21 +81,16 @@ public:
 
     int open(const std::string& path, RawOpenMode mode, unsigned permissions,
              std::unique_ptr<RawFile>& file) override;
-    int stat(const std::string& path, RawStat& out) override { return real_.stat(path, out); }
-    int readLink(const std::string& path, std::string& target) override
-    {
-        return real_.readLink(path, target);
-    }
+    int stat(const std::string& path, RawStat& out) override;
+    int readLink(const std::string& path, std::string& target) override;
     int rename(const std::string& from, const std::string& to) override;
     int unlink(const std::string& path) override;
-    int listDirectory(const std::string& path, std::vector<DirEntry>& entries) override
-    {
-        return real_.listDirectory(path, entries);
-    }
-    int currentDirectory(std::string& path) override { return real_.currentDirectory(path); }
-    int changeDirectory(const std::string& path) override { return real_.changeDirectory(path); }
+    int listDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
+    int currentDirectory(std::string& path) override;
+    int changeDirectory(const std::string& path) override;
     int access(const std::string& path, RawAccess what) override;
-    int syncDirectory(const std::string& path) override { return real_.syncDirectory(path); }
+    int syncDirectory(const std::string& path) override;
+    int makeDirectory(const std::string& path, unsigned permissions) override;
 
 private:
     friend class FaultyFile;
@@ -97,10 +107,15 @@ private:
     }
     // Counts a call; the errno to fail it with, or 0.
     int next(Counter& counter);
+    // Counts a call of any kind; EIO once the program is dead, else 0.
+    int dead();
     bool inReadOnlyDirectory(const std::string& path) const;
 
     RawFileSystem& real_;
-    Counter writes_, reads_, syncs_, closes_, renames_, opens_;
+    Counter writes_, reads_, syncs_, closes_, renames_, opens_, chowns_;
+    long allCalls_ = 0;
+    long callsLeft_ = -1;  // before the program dies; -1: it does not
+    bool readOnlySystem_ = false;
     long unlinkCalls_ = 0;
     long injected_ = 0;
     bool spaceLimited_ = false;

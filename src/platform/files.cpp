@@ -4,16 +4,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/file_lock.hpp"
 #include "platform/raw_files.hpp"
 
 namespace tql::platform {
 
 bool isDiskError(int errnum)
 {
-    return errnum == EIO || errnum == ENOSPC || errnum == EDQUOT || errnum == EROFS;
+    return errnum == EIO || errnum == ENOSPC || errnum == EDQUOT;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
@@ -27,6 +29,15 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
         if (x != y) return false;
     }
     return true;
+}
+
+std::string defaultPrivateDirectory()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/tql";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/state/tql";
+    return {};
 }
 
 template <class Primitive>
@@ -44,6 +55,11 @@ int FileSystem::fail(int errnum)
 {
     lastError_ = errnum;
     return errnum;
+}
+
+bool FileSystem::retryAfterSync(int errnum)
+{
+    return isDiskError(errnum) && hook_ && hook_->diskError(errnum) == DiskErrorAnswer::Retry;
 }
 
 namespace {
@@ -107,12 +123,14 @@ struct File::State {
     bool atEnd = false;
     int error = 0;
 
-    bool replacement = false;
+    bool replacement = false;  // a new file renamed over the target at close
+    bool inPlace = false;      // the target itself, with a safety copy beside
+    bool rewrite = false;      // a sync failed and the user asked to write again
     std::string temporaryPath;
     std::string targetPath;
     std::string targetDirectory;  // kept ready: nothing may allocate after the rename
-    bool targetExists = false;
-    unsigned targetPermissions = 0;
+    std::string safetyCopy;
+    std::optional<unsigned> permissions;  // given to the file at close
 };
 
 File::File(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -123,7 +141,7 @@ File& File::operator=(File&& other) noexcept
 {
     if (this != &other) {
         if (isOpen()) {
-            if (state_->replacement)
+            if (state_->replacement || state_->inPlace)
                 discard();
             else
                 close();
@@ -136,7 +154,7 @@ File& File::operator=(File&& other) noexcept
 File::~File()
 {
     if (!isOpen()) return;
-    if (state_->replacement)
+    if (state_->replacement || state_->inPlace)
         discard();
     else
         close();
@@ -145,6 +163,10 @@ File::~File()
 bool File::isOpen() const { return state_ && state_->raw; }
 
 int File::error() const { return state_ ? state_->error : 0; }
+
+bool File::rewriteRequested() const { return state_ && state_->rewrite; }
+
+std::string File::safetyCopy() const { return state_ ? state_->safetyCopy : std::string(); }
 
 long File::read(void* buffer, std::size_t size)
 {
@@ -246,12 +268,18 @@ bool File::close()
     if (!isOpen()) return false;
     State& s = *state_;
     bool ok = flush();
-    if (ok && s.replacement) {
-        if (s.targetExists) {
-            if (int e = s.raw->chmod(s.targetPermissions)) s.error = s.fs->fail(e);
+    if (ok && (s.replacement || s.inPlace)) {
+        if (s.permissions) {
+            // In place the file may be another's: its permissions then stay.
+            if (int e = s.raw->chmod(*s.permissions); e && s.replacement) s.error = s.fs->fail(e);
         }
         if (!s.error) {
-            if (int e = s.fs->withRetry([&] { return s.raw->sync(); })) s.error = e;
+            // Asked once: what a failed sync was to write may be lost, and a
+            // second sync would report success all the same.
+            if (int e = s.raw->sync()) {
+                s.error = s.fs->fail(e);
+                s.rewrite = s.fs->retryAfterSync(e);
+            }
         }
         ok = s.error == 0;
     }
@@ -273,6 +301,11 @@ bool File::close()
         } else {
             raw.unlink(s.temporaryPath);
         }
+    } else if (s.inPlace && ok) {
+        // The file is whole again: its copy has done its work.
+        s.fs->raw().unlink(s.safetyCopy);
+        s.fs->forgetSafetyCopy(s.targetPath);
+        s.safetyCopy.clear();
     }
     s.buffer.clear();
     s.buffer.shrink_to_fit();
@@ -292,7 +325,12 @@ void File::discard()
 
 // ---------------------------------------------------------------- FileSystem
 
-FileSystem::FileSystem(RawFileSystem& raw, CriticalErrorHook* hook) : raw_(raw), hook_(hook) {}
+FileSystem::FileSystem(RawFileSystem& raw, CriticalErrorHook* hook)
+    : raw_(raw), hook_(hook), locks_(std::make_unique<FileLocks>(*this))
+{
+}
+
+FileSystem::~FileSystem() = default;
 
 std::string FileSystem::resolve(std::string_view typed)
 {
@@ -342,26 +380,34 @@ std::optional<File> FileSystem::open(std::string_view path, OpenMode mode)
     case OpenMode::Write: rawMode = RawOpenMode::Truncate; break;
     case OpenMode::Append: rawMode = RawOpenMode::Append; break;
     case OpenMode::Create: rawMode = RawOpenMode::CreateExclusive; break;
+    case OpenMode::ReadNoFollow: rawMode = RawOpenMode::ReadNoFollow; break;
     }
     std::unique_ptr<RawFile> rawFile;
     if (withRetry([&] { return raw_.open(name, rawMode, 0666, rawFile); })) return std::nullopt;
     auto state = std::make_unique<File::State>();
     state->fs = this;
     state->raw = std::move(rawFile);
-    state->reading = mode == OpenMode::Read;
+    state->reading = opensForReading(rawMode);
     state->buffer.resize(kBufferSize);
     return File(std::move(state));
 }
 
-std::optional<File> FileSystem::openReplacement(std::string_view path)
+std::optional<File> FileSystem::openReplacement(std::string_view path, const ReplaceOptions& options)
 {
     std::string target = resolve(path);
     if (target.empty()) {
         fail(ENOENT);
         return std::nullopt;
     }
-    if (int e = followLinks(raw_, target)) {
-        fail(e);
+    if (options.followLinks) {
+        if (int e = followLinks(raw_, target)) {
+            fail(e);
+            return std::nullopt;
+        }
+    } else if (std::string link; raw_.readLink(target, link) == 0) {
+        // A link made after this test is no danger: the rename at close
+        // replaces the link itself, never what it leads to.
+        fail(ELOOP);
         return std::nullopt;
     }
     // A missing target or a taken temporary name on the way is no failure of this call.
@@ -379,10 +425,14 @@ std::optional<File> FileSystem::openReplacement(std::string_view path)
             return std::nullopt;
         }
     }
+    const std::optional<unsigned> permissions =
+        options.permissions ? options.permissions : exists ? std::optional<unsigned>(st.permissions) : options.newPermissions;
+    // Renaming a new file over one of several names would part it from the others.
+    if (exists && st.links > 1) return openInPlace(std::move(target), st, permissions);
 
     // Until it is complete the new file may hold what the old one protects, so it
-    // is private; close() gives it the old file's permissions.
-    unsigned permissions = exists ? 0600u : 0666u;
+    // is private; close() gives it its permissions.
+    const unsigned creation = permissions ? 0600u : 0666u;
     std::string directory = directoryPart(target);
     std::string name = namePart(target).substr(0, 200);
     // Everything the open file needs is taken before the file is made, so that
@@ -395,13 +445,29 @@ std::optional<File> FileSystem::openReplacement(std::string_view path)
         temporary = join(directory, "." + name + "." + std::to_string(::getpid()) + "-" +
                                         std::to_string(++replacements_) + "~");
         e = withRetry([&] {
-            return raw_.open(temporary, RawOpenMode::CreateExclusive, permissions, rawFile);
+            return raw_.open(temporary, RawOpenMode::CreateExclusive, creation, rawFile);
         });
         if (e != EEXIST || attempt == 100) break;
+    }
+    // A directory that takes no new file, over a file we may write.
+    if (exists && (e == EACCES || e == EPERM)) {
+        lastError_ = earlierError;
+        return openInPlace(std::move(target), st, permissions);
     }
     if (e) {
         fail(e);
         return std::nullopt;
+    }
+    if (exists) {
+        // Whoever saves, the file stays its owner's and its group's. Only root
+        // may give a file to another user: anyone else writes it in place.
+        if (rawFile->chown(st.owner, st.group) != 0) {
+            rawFile->close();
+            rawFile.reset();
+            raw_.unlink(temporary);
+            lastError_ = earlierError;
+            return openInPlace(std::move(target), st, permissions);
+        }
     }
     lastError_ = earlierError;
     state->fs = this;
@@ -410,9 +476,122 @@ std::optional<File> FileSystem::openReplacement(std::string_view path)
     state->temporaryPath = std::move(temporary);
     state->targetDirectory = std::move(directory);
     state->targetPath = std::move(target);
-    state->targetExists = exists;
-    state->targetPermissions = exists ? st.permissions : 0;
+    state->permissions = permissions;
     return File(std::move(state));
+}
+
+std::optional<File> FileSystem::openInPlace(std::string target, const RawStat& st, std::optional<unsigned> permissions)
+{
+    auto state = std::make_unique<File::State>();
+    state->buffer.resize(kBufferSize);
+    std::string copy = safetyCopyOf(target, st);
+    if (copy.empty()) return std::nullopt;
+    std::unique_ptr<RawFile> rawFile;
+    if (withRetry([&] { return raw_.open(target, RawOpenMode::Truncate, 0666, rawFile); })) return std::nullopt;
+    state->fs = this;
+    state->raw = std::move(rawFile);
+    state->inPlace = true;
+    state->targetPath = std::move(target);
+    state->safetyCopy = std::move(copy);
+    // The file keeps its own permissions unless others are asked for.
+    if (permissions && *permissions != st.permissions) state->permissions = permissions;
+    return File(std::move(state));
+}
+
+std::string FileSystem::safetyCopyOf(const std::string& target, const RawStat& st)
+{
+    // A copy from an earlier attempt is of the file as it was before that
+    // attempt began to write it: the one to keep.
+    for (const auto& [written, copy] : safetyCopies_) {
+        RawStat there;
+        if (written == target && raw_.stat(copy, there) == 0) return copy;
+    }
+    forgetSafetyCopy(target);
+    std::string copy = copyInto(target, st, directoryPart(target), st.permissions);
+    if (copy.empty() && !privateDirectory_.empty() && makePrivateDirectory())
+        copy = copyInto(target, st, privateDirectory_, 0600);
+    if (!copy.empty()) safetyCopies_.emplace_back(target, copy);
+    return copy;
+}
+
+std::string FileSystem::copyInto(const std::string& target, const RawStat& st, const std::string& directory,
+                                 unsigned permissions)
+{
+    const std::string name = namePart(target).substr(0, 200) + ".copy";
+    std::unique_ptr<RawFile> out;
+    std::string copy;
+    int e = 0;
+    for (int n = 1; n <= 100; ++n) {
+        // An older copy may be the one whole copy of a save that failed: never replaced.
+        copy = join(directory, n == 1 ? name : name + std::to_string(n));
+        e = withRetry([&] { return raw_.open(copy, RawOpenMode::CreateExclusive, 0600, out); });
+        if (e != EEXIST) break;
+    }
+    if (e) {
+        fail(e);
+        return {};
+    }
+    auto give = [&](int error) {
+        out->close();
+        raw_.unlink(copy);
+        fail(error);
+        return std::string();
+    };
+    std::unique_ptr<RawFile> in;
+    if (int error = withRetry([&] { return raw_.open(target, RawOpenMode::Read, 0, in); })) return give(error);
+    std::vector<unsigned char> block(kBufferSize);
+    std::uint64_t copied = 0;
+    for (;;) {
+        std::size_t got = 0;
+        if (int error = withRetry([&] { return in->read(block.data(), block.size(), got); })) return give(error);
+        if (got == 0) break;
+        for (std::size_t sent = 0; sent < got;) {
+            std::size_t done = 0;
+            int error = withRetry([&] { return out->write(block.data() + sent, got - sent, done); });
+            if (!error && done == 0) error = EIO;
+            if (error) return give(error);
+            sent += done;
+        }
+        copied += got;
+    }
+    if (copied != st.size) return give(EIO);
+    // Owned by whoever saves; as readable as the file itself, and no more.
+    out->chmod(permissions & 0777u);
+    if (int error = out->sync()) return give(error);
+    if (int error = out->close()) {
+        raw_.unlink(copy);
+        fail(error);
+        return {};
+    }
+    raw_.syncDirectory(directory.empty() ? "." : directory);
+    return copy;
+}
+
+bool FileSystem::makePrivateDirectory()
+{
+    // Each missing component, the private directory's parents included.
+    std::string::size_type at = privateDirectory_.front() == '/' ? 1 : 0;
+    for (;;) {
+        std::string::size_type slash = privateDirectory_.find('/', at);
+        std::string part = privateDirectory_.substr(0, slash);
+        RawStat st;
+        if (!part.empty() && raw_.stat(part, st) != 0) {
+            int e = raw_.makeDirectory(part, 0700);
+            if (e && e != EEXIST) {
+                fail(e);
+                return false;
+            }
+        }
+        if (slash == std::string::npos) break;
+        at = slash + 1;
+    }
+    RawStat st;
+    return raw_.stat(privateDirectory_, st) == 0 && st.isDirectory;
+}
+
+void FileSystem::forgetSafetyCopy(const std::string& target)
+{
+    std::erase_if(safetyCopies_, [&](const auto& entry) { return entry.first == target; });
 }
 
 bool FileSystem::exists(std::string_view path)
@@ -420,6 +599,28 @@ bool FileSystem::exists(std::string_view path)
     std::string name = resolve(path);
     RawStat st;
     return withRetry([&] { return raw_.stat(name, st); }) == 0;
+}
+
+std::optional<RawStat> FileSystem::status(std::string_view path)
+{
+    std::string name = resolve(path);
+    RawStat st;
+    if (withRetry([&] { return raw_.stat(name, st); })) return std::nullopt;
+    return st;
+}
+
+FileIdentity FileSystem::identity(std::string_view path)
+{
+    std::optional<RawStat> st = status(path);
+    if (!st) return {};
+    return FileIdentity{true, st->device, st->inode, st->size, st->modifiedNs};
+}
+
+std::string FileSystem::target(std::string_view path)
+{
+    std::string name = resolve(path);
+    std::string followed = name;
+    return followLinks(raw_, followed) == 0 ? followed : name;
 }
 
 bool FileSystem::isDirectory(std::string_view path)

@@ -10,8 +10,16 @@
 //
 // The OS underneath is a RawFileSystem (see raw_files.hpp): the POSIX one for the
 // program, fakes and fault injectors for tests.
+//
+// Replacing a file keeps what others rely on: its owner, group and permissions
+// stay (the new file is given them before it takes the old one's place), a
+// symbolic link stays a link, and a file with several names keeps them all
+// (it is then written in place, after a complete copy of the old file was
+// made: see openReplacement). The lock files that keep two programs from
+// working on one file at once are in file_lock.hpp (locks()).
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +30,7 @@ namespace tql::platform {
 
 class RawFile;
 class RawFileSystem;
+class FileLocks;
 
 enum class DiskErrorAnswer { Retry, Fail };
 
@@ -33,10 +42,40 @@ public:
 };
 
 // True for the errno values that mean the disk itself failed or is full: EIO,
-// ENOSPC, EDQUOT and EROFS (a write-protected medium, which the user may be able
-// to put right). ENOENT, EACCES, EISDIR and the rest are ordinary failures that
-// the caller reports without asking the user.
+// ENOSPC and EDQUOT. ENOENT, EACCES, EPERM, EROFS (a file system mounted
+// read-only: retrying cannot help), EISDIR and the rest are ordinary failures
+// that the caller reports without asking the user.
 bool isDiskError(int errnum);
+
+// What stat tells of a file.
+struct RawStat {
+    bool isDirectory = false;
+    bool isRegular = false;
+    unsigned permissions = 0;  // the mode's 07777 bits
+    std::uint64_t size = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t links = 1;  // names the file has (hard links)
+    unsigned owner = 0;       // user and group ids
+    unsigned group = 0;
+    std::int64_t modifiedNs = 0;  // last modification, ns since 1970
+};
+
+// What tells one state of a file from another: the file replaced, or written
+// since, has another. A file that is not there has exists false and zeros.
+struct FileIdentity {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The user's private directory for the program's own files:
+// $XDG_STATE_HOME/tql, else $HOME/.local/state/tql; "" when neither is set (a
+// relative XDG_STATE_HOME counts as unset, as the XDG rules say).
+std::string defaultPrivateDirectory();
 
 // The same name as DOS would take it: ASCII letters compared without regard
 // to case, every other byte as it is.
@@ -47,6 +86,24 @@ enum class OpenMode {
     Write,   // created or emptied
     Append,  // created if missing, written at the end
     Create,  // a new file; fails with EEXIST when the name exists (in any case)
+    // An existing regular file under its own name, for a name in a directory
+    // others may write to: a symbolic link is refused (ELOOP), and so are a
+    // directory (EISDIR), a device or a FIFO (EINVAL).
+    ReadNoFollow,
+};
+
+// How openReplacement treats the name, and how the file it makes is set up.
+struct ReplaceOptions {
+    // A symbolic link is followed and the file it leads to replaced; without,
+    // a link at the name is refused (ELOOP), so that a link put in a shared
+    // directory cannot lead the write elsewhere.
+    bool followLinks = true;
+    // The permissions of the file when path does not exist yet; without them
+    // it gets those of any new file (0666 less the umask).
+    std::optional<unsigned> newPermissions = std::nullopt;
+    // The permissions the file gets whether it existed or not (a copy takes
+    // those of its source).
+    std::optional<unsigned> permissions = std::nullopt;
 };
 
 // A buffered open file. Move-only; destroying it closes it (a replacement that
@@ -69,13 +126,24 @@ public:
     bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
     bool flush();
     // Flushes and closes. A replacement is synced and renamed over its target
-    // (keeping the target's permissions); false when any of it failed, and then
-    // the target is as it was.
+    // (which keeps its owner, group and permissions); false when any of it
+    // failed, and then the target is as it was. A file written in place is
+    // synced, and its safety copy removed once it is.
     bool close();
-    // Closes without flushing; a replacement is removed.
+    // Closes without flushing; a replacement is removed. A file written in
+    // place keeps its safety copy, which is whole.
     void discard();
     // Close errors do not reach the critical-error hook: a close cannot be
-    // repeated, so there is nothing to retry.
+    // repeated, so there is nothing to retry. Neither does a second sync: after
+    // a failed sync the data may be gone while a second one reports success.
+    // So when a sync fails the hook is asked once; on Retry the file is thrown
+    // away (close() returns false) and rewriteRequested() tells the caller to
+    // write it again from the start, with a new openReplacement.
+    bool rewriteRequested() const;
+    // A file written in place: the complete copy of the old file made before
+    // it was opened. It stays when the write did not complete (then it is the
+    // one whole copy, to be named to the user); empty otherwise.
+    std::string safetyCopy() const;
 
     bool isOpen() const;
     // The errno of the first failure, 0 when none.
@@ -97,6 +165,9 @@ class FileSystem {
 public:
     // hook may be null (then every disk error fails at once) and set later.
     explicit FileSystem(RawFileSystem& raw, CriticalErrorHook* hook = nullptr);
+    ~FileSystem();
+    FileSystem(const FileSystem&) = delete;
+    FileSystem& operator=(const FileSystem&) = delete;
     void setCriticalErrorHook(CriticalErrorHook* hook) { hook_ = hook; }
 
     // Files are created with permissions 0666 less the umask.
@@ -105,17 +176,38 @@ public:
     // to a new file in the same directory, which close() syncs and renames over
     // path. Until then, and after any failure, path is untouched.
     //  - A symbolic link is followed: the file it leads to is replaced and the
-    //    link stays as it was.
+    //    link stays as it was (unless options.followLinks is false: see there).
     //  - Refused (nullopt) when path is a directory (EISDIR), a device or other
     //    non-regular file (EINVAL), an existing file we may not write (EACCES),
     //    or when the directory takes no new file (its errno, EACCES for one we
-    //    may not write): the file is never written in place.
+    //    may not write) and there is no file to write in place (below).
     //  - The new file is named ".NAME.<pid>-<n>~" beside the target, so that a
     //    leftover from a killed program matches no pattern the program lists.
-    std::optional<File> openReplacement(std::string_view path);
+    //    It is private (0600) until close() gives it its permissions.
+    //  - An existing target keeps its owner and group: the new file is given
+    //    them as soon as it is made (fchown), and its permissions before it is
+    //    renamed (fchmod).
+    // Written in place instead, after a complete copy of the old file has been
+    // made and synced, when a new file cannot take the target's place: the
+    // target has more than one name (hard links), the directory takes no new
+    // file but the file may be written, or the new file may not be given the
+    // target's owner or group (only root may give a file away). The copy is
+    // made beside the target when the directory allows ("NAME.copy", the first
+    // such name free), else in the private directory (setPrivateDirectory;
+    // made 0700, the copy 0600); one that is still there from an earlier
+    // attempt on the same target is used again. Refused when no copy can be
+    // made. A failure at any point leaves one whole copy: the old file, or the
+    // safety copy (File::safetyCopy).
+    std::optional<File> openReplacement(std::string_view path, const ReplaceOptions& options = {});
 
     bool exists(std::string_view path);
     bool isDirectory(std::string_view path);
+    // What stat tells of the file (links followed); nullopt when it cannot.
+    std::optional<RawStat> status(std::string_view path);
+    FileIdentity identity(std::string_view path);
+    // The file the name leads to: resolved, then symbolic links followed (the
+    // name itself when a link cannot be read).
+    std::string target(std::string_view path);
     // The file exists and may be written by us.
     bool isWritable(std::string_view path);
     bool remove(std::string_view path);
@@ -138,6 +230,15 @@ public:
 
     RawFileSystem& raw() { return raw_; }
 
+    // Where the safety copy of a file written in place goes when its own
+    // directory takes no new file ($XDG_STATE_HOME/tql for the program; made
+    // with its parents when first needed). Empty: nowhere else.
+    void setPrivateDirectory(std::string path) { privateDirectory_ = std::move(path); }
+    const std::string& privateDirectory() const { return privateDirectory_; }
+
+    // The lock files this program holds (file_lock.hpp).
+    FileLocks& locks() { return *locks_; }
+
 private:
     friend class File;
     // Runs primitive (which returns 0 or an errno) until it succeeds, fails with
@@ -145,11 +246,25 @@ private:
     template <class Primitive>
     int withRetry(Primitive&& primitive);
     int fail(int errnum);
+    // The hook's answer to a failed sync: true for Retry.
+    bool retryAfterSync(int errnum);
+    std::optional<File> openInPlace(std::string target, const RawStat& st,
+                                    std::optional<unsigned> permissions);
+    // The safety copy of target for writing it in place; "" when none can be made.
+    std::string safetyCopyOf(const std::string& target, const RawStat& st);
+    std::string copyInto(const std::string& target, const RawStat& st, const std::string& directory,
+                         unsigned permissions);
+    bool makePrivateDirectory();
+    void forgetSafetyCopy(const std::string& target);
 
     RawFileSystem& raw_;
     CriticalErrorHook* hook_;
     int lastError_ = 0;
     unsigned long replacements_ = 0;
+    std::string privateDirectory_;
+    // Targets written in place whose safety copy is still on disk: target, copy.
+    std::vector<std::pair<std::string, std::string>> safetyCopies_;
+    std::unique_ptr<FileLocks> locks_;
 };
 
 }  // namespace tql::platform

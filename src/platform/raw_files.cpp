@@ -70,6 +70,15 @@ public:
         return 0;
     }
 
+    int chown(unsigned owner, unsigned group) override
+    {
+        if (fd_ < 0) return EBADF;
+        while (::fchown(fd_, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
+            if (errno != EINTR) return errno;
+        }
+        return 0;
+    }
+
     int close() override
     {
         if (fd_ < 0) return EBADF;
@@ -91,6 +100,8 @@ int flagsFor(RawOpenMode mode)
     case RawOpenMode::Truncate: return O_WRONLY | O_CREAT | O_TRUNC;
     case RawOpenMode::Append: return O_WRONLY | O_CREAT | O_APPEND;
     case RawOpenMode::CreateExclusive: return O_WRONLY | O_CREAT | O_EXCL;
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    case RawOpenMode::ReadNoFollow: return O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
     }
     return O_RDONLY;
 }
@@ -119,6 +130,15 @@ int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned pe
             return EISDIR;
         }
     }
+    if (mode == RawOpenMode::ReadNoFollow) {
+        struct stat st {};
+        int e = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
+        if (e == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) e = errno;
+        if (e) {
+            ::close(fd);
+            return e;
+        }
+    }
     made->adopt(fd);
     file = std::move(made);
     return 0;
@@ -132,6 +152,12 @@ int PosixFileSystem::stat(const std::string& path, RawStat& out)
     out.isRegular = S_ISREG(st.st_mode);
     out.permissions = static_cast<unsigned>(st.st_mode) & 07777u;
     out.size = static_cast<std::uint64_t>(st.st_size);
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.inode = static_cast<std::uint64_t>(st.st_ino);
+    out.links = static_cast<std::uint64_t>(st.st_nlink);
+    out.owner = static_cast<unsigned>(st.st_uid);
+    out.group = static_cast<unsigned>(st.st_gid);
+    out.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     return 0;
 }
 
@@ -230,6 +256,11 @@ int PosixFileSystem::syncDirectory(const std::string& path)
     }
     ::close(fd);
     return result;
+}
+
+int PosixFileSystem::makeDirectory(const std::string& path, unsigned permissions)
+{
+    return ::mkdir(path.c_str(), static_cast<mode_t>(permissions)) == 0 ? 0 : errno;
 }
 
 }  // namespace tql::platform

@@ -20,16 +20,15 @@ enum class RawOpenMode {
     Truncate,         // O_WRONLY | O_CREAT | O_TRUNC
     Append,           // O_WRONLY | O_CREAT | O_APPEND
     CreateExclusive,  // O_WRONLY | O_CREAT | O_EXCL; EEXIST when the name is taken
+    // O_RDONLY | O_NOFOLLOW, and only a regular file: a symbolic link gives
+    // ELOOP, a directory EISDIR, a device or FIFO EINVAL (and is never waited on).
+    ReadNoFollow,
 };
+
+inline bool opensForReading(RawOpenMode mode) { return mode == RawOpenMode::Read || mode == RawOpenMode::ReadNoFollow; }
 
 enum class RawAccess { Exists, Read, Write };
 
-struct RawStat {
-    bool isDirectory = false;
-    bool isRegular = false;
-    unsigned permissions = 0;  // the mode's 07777 bits
-    std::uint64_t size = 0;
-};
 
 class RawFile {
 public:
@@ -42,6 +41,8 @@ public:
     virtual int write(const void* data, std::size_t size, std::size_t& done) = 0;
     virtual int sync() = 0;
     virtual int chmod(unsigned permissions) = 0;
+    // Gives the file to another user and group; EPERM when we may not.
+    virtual int chown(unsigned owner, unsigned group) = 0;
     // The file is closed afterwards whatever the result: a close cannot be repeated.
     virtual int close() = 0;
 };
@@ -67,6 +68,9 @@ public:
     virtual int access(const std::string& path, RawAccess what) = 0;
     // Makes the directory's entries (a rename into it) durable.
     virtual int syncDirectory(const std::string& path) = 0;
+    // A new directory with these permissions (the umask still applies); EEXIST
+    // when the name is taken.
+    virtual int makeDirectory(const std::string& path, unsigned permissions) = 0;
 };
 
 // The real calls. EINTR is retried here, so no caller sees it.
@@ -83,6 +87,7 @@ public:
     int changeDirectory(const std::string& path) override;
     int access(const std::string& path, RawAccess what) override;
     int syncDirectory(const std::string& path) override;
+    int makeDirectory(const std::string& path, unsigned permissions) override;
 };
 
 }  // namespace tql::platform

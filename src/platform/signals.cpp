@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace tql::platform {
 namespace {
@@ -23,6 +24,12 @@ static_assert(std::atomic<CrashRestoreFn>::is_always_lock_free);
 alignas(16) char alternateStack[64 * 1024];
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// A slot's path is written while the slot is free and only then marked used,
+// so the handler never sees half a name.
+char crashRemovalPaths[kCrashRemovals][kCrashRemovalPathMax];
+std::atomic<bool> crashRemovalUsed[kCrashRemovals];
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void onTermination(int signal)
 {
@@ -41,6 +48,8 @@ void onCrash(int signal)
     if (!crashing) {
         crashing = 1;
         if (CrashRestoreFn restore = crashRestore.load()) restore();
+        for (int slot = 0; slot < kCrashRemovals; ++slot)
+            if (crashRemovalUsed[slot].load()) ::unlink(crashRemovalPaths[slot]);
     }
     // Die of the same signal, as if no handler had been there: the signal stays
     // blocked until this handler returns, then the default action takes it.
@@ -110,5 +119,23 @@ void clearTerminationRequest()
 int terminationWakeFd() { return wakePipe[0]; }
 
 void setCrashRestore(CrashRestoreFn fn) { crashRestore.store(fn); }
+
+int addCrashRemoval(std::string_view path)
+{
+    if (path.empty() || path.size() >= static_cast<std::size_t>(kCrashRemovalPathMax)) return -1;
+    for (int slot = 0; slot < kCrashRemovals; ++slot) {
+        if (crashRemovalUsed[slot].load()) continue;
+        std::memcpy(crashRemovalPaths[slot], path.data(), path.size());
+        crashRemovalPaths[slot][path.size()] = '\0';
+        crashRemovalUsed[slot].store(true);
+        return slot;
+    }
+    return -1;
+}
+
+void dropCrashRemoval(int slot)
+{
+    if (slot >= 0 && slot < kCrashRemovals) crashRemovalUsed[slot].store(false);
+}
 
 }  // namespace tql::platform

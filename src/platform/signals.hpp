@@ -6,7 +6,10 @@
 //  - SIGINT, SIGQUIT, SIGTSTP from the keyboard: ignored (Ctrl-C and Ctrl-Break
 //    do nothing; raw mode normally keeps them from being raised at all).
 //  - crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT): the terminal is put
-//    back as it was, then the signal is raised again so the process dies as usual.
+//    back as it was and the registered files (lock files) are removed, then the
+//    signal is raised again so the process dies as usual.
+
+#include <string_view>
 
 namespace tql::platform {
 
@@ -27,5 +30,15 @@ int terminationWakeFd();
 // nullptr removes it.
 using CrashRestoreFn = void (*)();
 void setCrashRestore(CrashRestoreFn fn);
+
+// Files the crash handler removes: the lock files this process holds
+// (file_lock.hpp), which would otherwise keep others out until found stale.
+// At most kCrashRemovals of them, each an absolute name shorter than
+// kCrashRemovalPathMax bytes. The slot, or -1 when none is free or the name
+// does not fit (the file is then simply not removed on a crash).
+inline constexpr int kCrashRemovals = 8;
+inline constexpr int kCrashRemovalPathMax = 4096;
+int addCrashRemoval(std::string_view path);
+void dropCrashRemoval(int slot);
 
 }  // namespace tql::platform

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kTextWidth = 36;
 
-int runBox(Tui& tui, std::initializer_list<std::string_view> lines, bool yesNo)
+int runBox(Tui& tui, std::initializer_list<std::string_view> lines, bool yesNo, bool startOnNo = false)
 {
     const int rows = static_cast<int>(lines.size()) + 3;
     std::vector<BoxText> texts;
@@ -20,7 +20,7 @@ int runBox(Tui& tui, std::initializer_list<std::string_view> lines, bool yesNo)
     const int buttonRow = rows - 1;
     if (yesNo) {
         const BoxButton buttons[] = {{"yes_butt", buttonRow, 7, "   YES   ", 1}, {"no_butt", buttonRow, 25, "   NO   ", 0}};
-        const int result = buttonBox(tui, {6, 18, rows, 40}, texts, buttons);
+        const int result = buttonBox(tui, {6, 18, rows, 40}, texts, buttons, {}, startOnNo ? 1 : 0);
         return result == 1 ? 1 : result == 0 ? 0 : -1;
     }
     const BoxButton ok[] = {{"doit_butt", buttonRow, 15, "    OK    ", 1}};
@@ -31,11 +31,12 @@ int runBox(Tui& tui, std::initializer_list<std::string_view> lines, bool yesNo)
 }  // namespace
 
 int buttonBox(Tui& tui, Rect interior, std::span<const BoxText> texts, std::span<const BoxButton> buttons,
-              std::string_view title)
+              std::string_view title, std::size_t startButton)
 {
     Form form(tui, interior, KeyConvention::Plain, title);
     for (const BoxText& t : texts) form.label(t.row, t.column, t.text);
     for (const BoxButton& b : buttons) form.addButton(std::string(b.name), b.row, b.column, std::string(b.label), b.result);
+    if (startButton > 0 && startButton < buttons.size()) form.focus(buttons[startButton].name);
     return form.run();
 }
 
@@ -51,6 +52,11 @@ int yesNoBox(Tui& tui, std::string_view line) { return runBox(tui, {line}, true)
 int yesNoBox(Tui& tui, std::string_view line1, std::string_view line2)
 {
     return line2.empty() ? yesNoBox(tui, line1) : runBox(tui, {line1, line2}, true);
+}
+
+int yesNoBoxDefaultNo(Tui& tui, std::string_view line1, std::string_view line2)
+{
+    return line2.empty() ? runBox(tui, {line1}, true, true) : runBox(tui, {line1, line2}, true, true);
 }
 
 }  // namespace tql::tui

@@ -23,6 +23,8 @@ int messageBox(Tui& tui, std::string_view line1, std::string_view line2);
 // YES/NO boxes: 1 YES, 0 NO, -1 Esc.
 int yesNoBox(Tui& tui, std::string_view line);
 int yesNoBox(Tui& tui, std::string_view line1, std::string_view line2);
+// The same with the cursor on NO, for a question whose YES can lose work.
+int yesNoBoxDefaultNo(Tui& tui, std::string_view line1, std::string_view line2 = {});
 
 // A framed box with texts and buttons, all placed inside its interior.
 struct BoxText {
@@ -39,8 +41,9 @@ struct BoxButton {
 };
 
 // Runs the box with plain keys until a button is pressed: that button's result,
-// or kEscaped (form.hpp) after Esc. The first button has the cursor.
+// or kEscaped (form.hpp) after Esc. The button startButton (the first by
+// default) has the cursor.
 int buttonBox(Tui& tui, Rect interior, std::span<const BoxText> texts, std::span<const BoxButton> buttons,
-              std::string_view title = {});
+              std::string_view title = {}, std::size_t startButton = 0);
 
 }  // namespace tql::tui

@@ -75,9 +75,12 @@ std::string TextField::liveDisplay() const
 
 int TextField::lastPosition() const
 {
-    // The cursor may stand after the text, but never past the field's last position.
-    return std::min(static_cast<int>(text_.size()), capacity_ - 1);
+    // The cursor may stand after the text; in a full field that is its end,
+    // shown on the last position, where typing is refused.
+    return std::min(static_cast<int>(text_.size()), capacity_);
 }
+
+int TextField::shownPosition() const { return std::min(cursor_, capacity_ - 1); }
 
 void TextField::setCursor(int position)
 {
@@ -87,8 +90,9 @@ void TextField::setCursor(int position)
 
 void TextField::keepCursorShown()
 {
-    if (cursor_ < offset_) offset_ = cursor_;
-    if (cursor_ >= offset_ + width()) offset_ = cursor_ - width() + 1;
+    const int shown = shownPosition();
+    if (shown < offset_) offset_ = shown;
+    if (shown >= offset_ + width()) offset_ = shown - width() + 1;
     offset_ = std::max(offset_, 0);
 }
 
@@ -100,11 +104,12 @@ void TextField::entering(Form&)
 
 bool TextField::type(Form& form, std::uint8_t ch)
 {
-    if (ch < 32 || ch > 126) return false;
+    if (ch < 32 || ch == 127 || (ch > 127 && !takesAllCharacters)) return false;
     auto pos = static_cast<std::size_t>(cursor_);
     if (form.tui().insertMode() || pos >= text_.size()) {
         if (static_cast<int>(text_.size()) >= capacity_) {
-            if (text_.back() != ' ' || (pos >= text_.size())) {
+            // At the end of a full field, or with no trailing blank to give up.
+            if (pos >= text_.size() || text_.back() != ' ') {
                 form.tui().refuseTone();
                 return true;
             }
@@ -120,7 +125,7 @@ bool TextField::type(Form& form, std::uint8_t ch)
 
 bool TextField::handleKey(Form& form, Key& key)
 {
-    if (key.isPrintable()) return type(form, key.ch);
+    if (key.isPrintable() || (takesAllCharacters && key.isExtendedCharacter())) return type(form, key.ch);
     if (key.mods != kNoMod) return false;
     switch (key.code) {
     case KeyCode::Home: setCursor(0); return true;
@@ -180,7 +185,7 @@ void NumericField::entering(Form&) { cursor_ = static_cast<int>(text_.size()) - 
 bool NumericField::type(Form& form, std::uint8_t ch)
 {
     if (ch < 32 || ch > 126) return false;
-    if (text_.front() != ' ') {
+    if (text_.front() != ' ' || (accepts && !accepts(ch))) {
         form.tui().refuseTone();
         return true;
     }

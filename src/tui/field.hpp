@@ -64,6 +64,8 @@ public:
     // The cursor leaves (runs onLeave).
     virtual void leaving(Form& form);
     virtual bool isButton() const { return false; }
+    // Ctrl+C reaches the field as a key (elsewhere it does nothing).
+    virtual bool takesCtrlC() const { return false; }
 
     // Offers the key to the handlers attached (onKey; a sled offers it to the
     // current cell's first); true when one took it.
@@ -118,7 +120,9 @@ private:
 
 // Free text up to `capacity` characters shown in `width` columns (scrolling
 // sideways when the capacity is larger). Insert or overwrite by the keyboard's
-// Insert state; a full field refuses with the 1800 Hz tone. With `echo` set
+// Insert state; a full field refuses with the 1800 Hz tone an insertion, and
+// with the Insert state either way a character typed at its end (the cursor
+// after its last character, shown on it). With `echo` set
 // (hidden entry) every typed character shows as that character.
 class TextField : public Field {
 public:
@@ -128,7 +132,7 @@ public:
     void setValue(std::string_view text) override;
     std::string display(std::string_view value) const override;
     std::string liveDisplay() const override;
-    int cursorColumn() const override { return cursor_ - offset_; }
+    int cursorColumn() const override { return shownPosition() - offset_; }
     bool handleKey(Form& form, Key& key) override;
     bool type(Form& form, std::uint8_t ch) override;
     void entering(Form& form) override;
@@ -139,10 +143,16 @@ public:
     void setCursor(int position);
 
     char echo = 0;
+    // Takes the characters beyond ASCII (CP437 128..255) as well: names
+    // ("M\x81ller"), and file names, which the name check then refuses with
+    // its message rather than losing the character unseen.
+    bool takesAllCharacters = false;
 
 private:
     void keepCursorShown();
     int lastPosition() const;
+    // Where the cursor shows: the end of a full field shows on its last position.
+    int shownPosition() const;
 
     std::string text_;
     int capacity_;
@@ -153,7 +163,9 @@ private:
 // Calculator-style entry, right-aligned in its width: a character enters at the
 // right end while the first position is blank; Backspace and Del take off the
 // last character, Ctrl+Backspace and Ctrl+Del clear. With allowed values the
-// cursor may leave only when the text (blanks trimmed) is one of them.
+// cursor may leave only when the text (blanks trimmed) is one of them. With
+// `accepts` set only the characters it accepts are taken (an integer field's
+// digits); the others are refused with the tone.
 class NumericField : public Field {
 public:
     NumericField(std::string name, int row, int column, int width);
@@ -170,6 +182,7 @@ public:
     // True when no allowed values are set or the text is one of them.
     bool allowedNow() const;
     std::vector<std::string> allowedValues;
+    std::function<bool(std::uint8_t)> accepts;
 
 private:
     std::string text_;

@@ -19,6 +19,7 @@ bool isNameCharacter(unsigned char c)
 
 void takeBackslashAsSlash(TextField& field)
 {
+    field.takesAllCharacters = true;
     field.onKey = [](Form&, Field&, Key& key) {
         if (key.isChar() && key.ch == '\\') key.ch = '/';
         return false;

@@ -26,7 +26,8 @@ int isValidFileName(Tui& tui, std::string_view name);
 // "Invalid Filename", and the dialog starts again.
 int askFileName(Tui& tui, std::string_view title, std::string_view defaultExtension, std::string& name);
 
-// What every name field does: a typed '\' becomes '/'.
+// What every file-name field does: a typed '\' becomes '/', and a character
+// beyond ASCII is taken, for the name check to refuse with its message.
 void takeBackslashAsSlash(TextField& field);
 // The name as the file system takes it: every '\' as '/'.
 std::string withSlashes(std::string name);

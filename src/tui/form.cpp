@@ -244,7 +244,7 @@ int Form::run()
     if (current_) arrive(*current_);
     while (!ending_) {
         paint();
-        dispatch(tui_.readKey());
+        dispatch(tui_.readKey(current_ && current_->takesCtrlC()));
     }
     paint();
     return code_;

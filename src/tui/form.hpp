@@ -19,7 +19,8 @@
 //          field in that direction, Esc moves to `doit_butt` without pressing it,
 //          Ctrl+Enter moves to `doit_butt` and presses it.
 // Enter on the last field ends the form with kEnteredLast. Pasted keys are only
-// typed into the current field. A mouse press puts the cursor on a field and
+// typed into the current field. Ctrl+C reaches no form unless its current field
+// takes it (a text editor's Copy). A mouse press puts the cursor on a field and
 // presses a button.
 
 #include <functional>

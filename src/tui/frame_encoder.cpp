@@ -70,55 +70,80 @@ void appendNumber(std::string& out, int n)
     while (len > 0) out += digits[--len];
 }
 
+// The pairs that read worse on xterm's default palette (what terminals that
+// say they have 16 colours mostly show) than on the PC's, as the colour
+// schemes use them: yellow or white on light grey (#E5E5E5 there: 1.2:1 where
+// the PC gave 2.2:1) and on cyan. The light grey of the cursor bars stays, with
+// dark text; the cyan of fields and menu items becomes dark grey. No two
+// attributes of one scheme come to look alike (a cursor bar must differ from
+// the items it moves over). Pairs that read at 7:1 or better on xterm (white on
+// blue, the grid) keep their colours.
+struct Override {
+    std::uint8_t attr;
+    std::uint8_t fg, bg;  // ANSI colour numbers, 8 to 15 bright
+};
+constexpr Override kXtermOverrides[] = {
+    {0x3E, 11, 8},  // yellow on cyan: bright yellow on dark grey
+    {0x3F, 15, 8},  // white on cyan: bright white on dark grey
+    {0x7E, 0, 7},   // yellow on light grey: black on light grey
+    {0x7F, 4, 7},   // white on light grey: blue on light grey
+};
+
+int ansi16(int pc) { return kPcToAnsi[pc & 7] + (pc & 8); }
+
+int packed(Rgb c) { return (c.r << 16) | (c.g << 8) | c.b; }
+
+// The colours a PC attribute is shown with at a depth: ANSI numbers (16),
+// palette indices (256), packed RGB (true colour). Without colours a bright
+// foreground shows as bold (1) and a light background as reverse video (1).
+std::pair<int, int> coloursFor(std::uint8_t attr, ColourDepth depth)
+{
+    const int fg = attr & 0x0F, bg = attr >> 4;
+    switch (depth) {
+    case ColourDepth::Monochrome: return {(attr & 0x08) ? 1 : 0, (attr & 0x70) ? 1 : 0};
+    case ColourDepth::Colours16:
+        for (const Override& o : kXtermOverrides)
+            if (o.attr == attr) return {o.fg, o.bg};
+        return {ansi16(fg), ansi16(bg)};
+    case ColourDepth::Colours16Vga: return {ansi16(fg), ansi16(bg)};
+    case ColourDepth::Colours256: return {kVga256[fg], kVga256[bg]};
+    case ColourDepth::TrueColour: return {packed(kVga[fg]), packed(kVga[bg])};
+    }
+    return {0, 0};
+}
+
 void appendColour(std::string& out, int colour, bool background, ColourDepth depth)
 {
     switch (depth) {
-    case ColourDepth::Colours16: {
-        int base = colour < 8 ? (background ? 40 : 30) : (background ? 100 : 90);
-        appendNumber(out, base + kPcToAnsi[colour & 7]);
+    case ColourDepth::Colours16:
+    case ColourDepth::Colours16Vga:
+        appendNumber(out, (colour < 8 ? (background ? 40 : 30) : (background ? 100 - 8 : 90 - 8)) + colour);
         break;
-    }
     case ColourDepth::Colours256:
         out += background ? "48;5;" : "38;5;";
-        appendNumber(out, kVga256[colour]);
+        appendNumber(out, colour);
         break;
     case ColourDepth::TrueColour:
         out += background ? "48;2;" : "38;2;";
-        appendNumber(out, kVga[colour].r);
+        appendNumber(out, colour >> 16);
         out += ';';
-        appendNumber(out, kVga[colour].g);
+        appendNumber(out, (colour >> 8) & 0xFF);
         out += ';';
-        appendNumber(out, kVga[colour].b);
+        appendNumber(out, colour & 0xFF);
         break;
     case ColourDepth::Monochrome:
         break;
     }
 }
 
-// Without colours: a light background shows as reverse video, a bright
-// foreground as bold.
-constexpr int kMonoBold = 1;
-constexpr int kMonoReverse = 2;
-int monoStyle(std::uint8_t attr) { return ((attr & 0x70) ? kMonoReverse : 0) | ((attr & 0x08) ? kMonoBold : 0); }
-
-void appendMono(std::string& out, int style)
+void appendMono(std::string& out, std::pair<int, int> style)
 {
     out += '0';
-    if (style & kMonoBold) out += ";1";
-    if (style & kMonoReverse) out += ";7";
+    if (style.first) out += ";1";
+    if (style.second) out += ";7";
 }
 
 bool isBlank(std::uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
-
-const std::array<std::string, 256>& utf8Table()
-{
-    static const std::array<std::string, 256> table = [] {
-        std::array<std::string, 256> t;
-        for (int i = 0; i < 256; ++i) t[i] = cp437ToUtf8(std::string(1, static_cast<char>(i)));
-        return t;
-    }();
-    return table;
-}
 
 int digitCount(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
@@ -131,8 +156,13 @@ TerminalEnvironment TerminalEnvironment::fromProcess()
     TerminalEnvironment env;
     if (const char* t = std::getenv("TERM")) env.term = t;
     if (const char* c = std::getenv("COLORTERM")) env.colorTerm = c;
-    const char* nc = std::getenv("NO_COLOR");
-    env.noColor = nc != nullptr && nc[0] != '\0';
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v != nullptr && v[0] != '\0';
+    };
+    env.noColor = set("NO_COLOR");
+    env.shows256 = set("XTERM_VERSION") || set("VTE_VERSION") || set("MLTERM") || set("KONSOLE_VERSION");
+    env.charset = localeCharset();
     return env;
 }
 
@@ -145,24 +175,26 @@ ColourDepth colourDepthFor(const TerminalEnvironment& env)
     if (env.colorTerm == "truecolor" || env.colorTerm == "24bit" || t.find("-direct") != std::string::npos)
         return ColourDepth::TrueColour;
     if (t.find("256color") != std::string::npos) return ColourDepth::Colours256;
-    return ColourDepth::Colours16;
+    if (t == "linux") return ColourDepth::Colours16Vga;
+    return env.shows256 ? ColourDepth::Colours256 : ColourDepth::Colours16;
 }
 
 std::string sgrParameters(std::uint8_t attr, ColourDepth depth)
 {
     std::string out;
+    const auto [fg, bg] = coloursFor(attr, depth);
     if (depth == ColourDepth::Monochrome) {
-        appendMono(out, monoStyle(attr));
+        appendMono(out, {fg, bg});
         return out;
     }
-    appendColour(out, attr & 0x0F, false, depth);
+    appendColour(out, fg, false, depth);
     out += ';';
-    appendColour(out, attr >> 4, true, depth);
+    appendColour(out, bg, true, depth);
     return out;
 }
 
-FrameEncoder::FrameEncoder(ColourDepth depth, std::string programName)
-    : depth_(depth), programName_(std::move(programName))
+FrameEncoder::FrameEncoder(ColourDepth depth, std::string programName, TerminalCharset charset)
+    : depth_(depth), programName_(std::move(programName)), charset_(std::move(charset))
 {
 }
 
@@ -207,8 +239,11 @@ void FrameEncoder::repaint(const Screen& screen, std::string& out)
     // Clear in the terminal's own colours, so that what lies beyond our 80 x 25
     // in a larger terminal is blank.
     out += "\x1b[0m\x1b[2J";
-    pen_ = depth_ == ColourDepth::Monochrome ? monoStyle(0x07) : kUnknown;
-    penAttr_ = 0x07;
+    // After the reset only the plain style of no colours is known. The
+    // terminal's character set is known only while the program alone sets it.
+    if (charset_.usesLineDrawing()) g0_ = kUnknown;
+    pen_.reset();
+    if (depth_ == ColourDepth::Monochrome) pen_ = penOf(0x07);
     row_ = column_ = kUnknown;
     cursorVisible_ = cursorShape_ = kUnknown;
     for (int r = 0; r < kRows; ++r)
@@ -218,7 +253,9 @@ void FrameEncoder::repaint(const Screen& screen, std::string& out)
 void FrameEncoder::showNotice(std::string& out)
 {
     out += "\x1b[0m\x1b[?25l\x1b[2J";
-    pen_ = kUnknown;
+    if (g0_ != kAscii) out += "\x1b(B";
+    g0_ = kAscii;
+    pen_.reset();
     row_ = column_ = kUnknown;
     cursorVisible_ = 0;
     valid_ = false;
@@ -244,45 +281,54 @@ void FrameEncoder::showNotice(std::string& out)
     }
 }
 
-int FrameEncoder::penKey(std::uint8_t attr) const
+FrameEncoder::Pen FrameEncoder::penOf(std::uint8_t attr) const
 {
-    return depth_ == ColourDepth::Monochrome ? monoStyle(attr) : attr;
+    const auto [fg, bg] = coloursFor(attr, depth_);
+    return {fg, bg};
 }
 
 bool FrameEncoder::penFits(const Cell& cell) const
 {
-    if (pen_ == kUnknown) return false;
-    if (pen_ == penKey(cell.attr)) return true;
-    if (!isBlank(cell.ch)) return false;
-    if (depth_ == ColourDepth::Monochrome) return (pen_ & kMonoReverse) == (monoStyle(cell.attr) & kMonoReverse);
-    return (penAttr_ >> 4) == (cell.attr >> 4);
+    if (!pen_) return false;
+    const Pen wanted = penOf(cell.attr);
+    return wanted == *pen_ || (isBlank(cell.ch) && wanted.bg == pen_->bg);
 }
 
 void FrameEncoder::setPen(std::uint8_t attr, std::string& out)
 {
-    int key = penKey(attr);
+    const Pen wanted = penOf(attr);
     out += "\x1b[";
     if (depth_ == ColourDepth::Monochrome) {
-        appendMono(out, key);
+        appendMono(out, {wanted.fg, wanted.bg});
     } else {
-        bool fg = pen_ == kUnknown || (penAttr_ & 0x0F) != (attr & 0x0F);
-        bool bg = pen_ == kUnknown || (penAttr_ >> 4) != (attr >> 4);
-        if (fg) appendColour(out, attr & 0x0F, false, depth_);
+        bool fg = !pen_ || pen_->fg != wanted.fg;
+        bool bg = !pen_ || pen_->bg != wanted.bg;
+        if (fg) appendColour(out, wanted.fg, false, depth_);
         if (fg && bg) out += ';';
-        if (bg) appendColour(out, attr >> 4, true, depth_);
+        if (bg) appendColour(out, wanted.bg, true, depth_);
     }
     out += 'm';
-    pen_ = key;
-    penAttr_ = attr;
+    pen_ = wanted;
 }
 
 void FrameEncoder::putCell(int row, int column, const Cell& cell, std::string& out)
 {
     moveTo(row, column, out);
     if (!penFits(cell)) setPen(cell.attr, out);
-    out += utf8Table()[cell.ch];
+    appendGlyph(cell.ch, out);
     row_ = row;
     column_ = column + 1 >= kColumns ? kPastEdge : column + 1;
+}
+
+void FrameEncoder::appendGlyph(std::uint8_t ch, std::string& out)
+{
+    const TerminalCharset::Glyph& glyph = charset_.glyph(ch);
+    const int set = glyph.lineDrawing ? kLineDrawing : kAscii;
+    if (g0_ != set) {
+        out += glyph.lineDrawing ? "\x1b(0" : "\x1b(B";
+        g0_ = set;
+    }
+    out += glyph.bytes;
 }
 
 void FrameEncoder::moveTo(int row, int column, std::string& out)
@@ -301,11 +347,12 @@ void FrameEncoder::moveTo(int row, int column, std::string& out)
         bool rewrite = true;
         for (int c = column_; c < column && rewrite; ++c) {
             const Cell& cell = next_->at(row, c);
-            bytes += static_cast<int>(utf8Table()[cell.ch].size());
-            rewrite = penFits(cell) && bytes <= jumpCost;
+            const TerminalCharset::Glyph& glyph = charset_.glyph(cell.ch);
+            bytes += static_cast<int>(glyph.bytes.size());
+            rewrite = penFits(cell) && bytes <= jumpCost && g0_ == (glyph.lineDrawing ? kLineDrawing : kAscii);
         }
         if (rewrite) {
-            for (int c = column_; c < column; ++c) out += utf8Table()[next_->at(row, c).ch];
+            for (int c = column_; c < column; ++c) appendGlyph(next_->at(row, c).ch, out);
         } else if (jumpCost < cupCost) {
             out += "\x1b[";
             if (gap > 1) appendNumber(out, gap);

@@ -66,8 +66,12 @@ struct Key {
     bool isChar() const { return code == KeyCode::Char; }
     // A plain printable character (32..126), no Alt or Ctrl.
     bool isPrintable() const { return code == KeyCode::Char && (mods & (kAlt | kCtrl)) == 0 && ch >= 32 && ch <= 126; }
+    // A plain character beyond ASCII (128..255): a letter with an accent and the like.
+    bool isExtendedCharacter() const { return code == KeyCode::Char && (mods & (kAlt | kCtrl)) == 0 && ch >= 128; }
     // Alt with the letter c, and Shift or Ctrl held too (or the letter typed as a capital).
     bool isAltLetterShifted(char c) const;
+    // Ctrl+C, with or without Shift (the PC's Ctrl-C and Ctrl-Break).
+    bool isCtrlC() const { return code == KeyCode::Char && (mods & kCtrl) && !(mods & kAlt) && (ch == 'c' || ch == 'C'); }
 
     bool operator==(const Key& o) const
     {

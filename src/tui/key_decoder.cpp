@@ -208,6 +208,13 @@ void KeyDecoder::emitChar(char32_t u, std::uint8_t mods, bool pasted)
     emit(k);
 }
 
+void KeyDecoder::emitByte(unsigned char b, std::uint8_t mods, bool pasted)
+{
+    const char32_t u = (*options_.upperHalf)[b - 0x80];
+    if (u == 0) refuse();
+    else emitChar(u, mods, pasted);
+}
+
 KeyDecoder::Step KeyDecoder::decodeOne()
 {
     reportedNumLock_ = -1;
@@ -224,6 +231,11 @@ KeyDecoder::Step KeyDecoder::decodePlain(std::size_t at, std::uint8_t mods)
         k.mods |= mods;
         emit(k);
         pos_ = at + 1;
+        return Step::Done;
+    }
+    if (b >= 0x80 && options_.upperHalf) {
+        pos_ = at + 1;
+        emitByte(b, mods);
         return Step::Done;
     }
     Utf8 u = readUtf8(buf_, at);
@@ -572,6 +584,11 @@ KeyDecoder::Step KeyDecoder::decodePaste()
         }
         k.pasted = true;
         emit(k);
+        return Step::Done;
+    }
+    if (b >= 0x80 && options_.upperHalf) {
+        ++pos_;
+        emitByte(b, kNoMod, true);
         return Step::Done;
     }
     Utf8 u = readUtf8(buf_, pos_);

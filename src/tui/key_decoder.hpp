@@ -1,8 +1,10 @@
 #pragma once
 // Bytes from a terminal in, keys out. Knows the xterm, rxvt and Linux console
 // forms, xterm's modifyOtherKeys, the kitty keyboard protocol, SGR mouse reports
-// and bracketed paste. Needs no tty: feed it byte strings and take events.
+// and bracketed paste; characters in UTF-8 or a set of one byte per character.
+// Needs no tty: feed it byte strings and take events.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -35,6 +37,10 @@ struct KeyDecoderOptions {
     // The Linux console's application keypad sends ESC O Q/R/S for / * - (and
     // ESC O P for NumLock), where xterm sends F2..F4 and F1.
     bool linuxConsole = false;
+    // A terminal whose character set has one byte per character (ISO-8859-1 and
+    // the like): what its bytes 128 to 255 stand for, 0 for none. Without it
+    // characters come as UTF-8.
+    std::optional<std::array<char32_t, 128>> upperHalf;
 };
 
 class KeyDecoder {
@@ -87,6 +93,8 @@ private:
     }
     void refuse() { InputEvent e; e.type = InputEvent::Type::Refused; out_.push_back(e); }
     void emitChar(char32_t u, std::uint8_t mods, bool pasted = false);
+    // A byte above 127 of a set of one byte per character.
+    void emitByte(unsigned char b, std::uint8_t mods, bool pasted = false);
 
     KeyDecoderOptions options_;
     std::string buf_;

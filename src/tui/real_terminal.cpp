@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/signals.hpp"
+#include "tui/terminfo.hpp"
 
 namespace tql::tui {
 
@@ -110,6 +111,23 @@ TerminalEnvironment environmentOf(const RealTerminalOptions& options)
     return options.environment ? *options.environment : TerminalEnvironment::fromProcess();
 }
 
+// The locale's character set; beyond UTF-8 the lines are drawn with the DEC set
+// where the terminal's description does not say it has none.
+TerminalCharset charsetOf(const TerminalEnvironment& env)
+{
+    if (TerminalCharset::named(env.charset).isUtf8()) return TerminalCharset::utf8();
+    const auto described = describeTerminal(env.term, terminfoDirectories());
+    return TerminalCharset::named(env.charset, !described || described->lineDrawing);
+}
+
+KeyDecoderOptions decoderOptions(const TerminalEnvironment& env, const TerminalCharset& charset)
+{
+    KeyDecoderOptions o;
+    o.linuxConsole = env.term == "linux";
+    o.upperHalf = charset.upperHalf();
+    return o;
+}
+
 }  // namespace
 
 void FdSink::write(std::string_view bytes)
@@ -131,11 +149,15 @@ void FdSink::write(std::string_view bytes)
 
 RealTerminal::RealTerminal(RealTerminalOptions options)
     : options_(std::move(options)),
+      environment_(environmentOf(options_)),
+      charset_(charsetOf(environment_)),
       fdSink_(options_.outputFd),
       sink_(options_.sink ? options_.sink : &fdSink_),
-      decoder_(KeyDecoderOptions{environmentOf(options_).term == "linux"}),
-      encoder_(colourDepthFor(environmentOf(options_)), options_.programName)
+      decoder_(decoderOptions(environment_, charset_)),
+      encoder_(colourDepthFor(environment_), options_.programName, charset_)
 {
+    if (auto why = notFullScreen(environment_.term, terminfoDirectories()))
+        throw NotFullScreen(options_.programName + " needs a full-screen terminal; " + *why + ".");
     if (::tcgetattr(options_.inputFd, &saved_) != 0)
         throw std::system_error(errno, std::generic_category(), "the input is not a terminal");
 
@@ -177,6 +199,7 @@ RealTerminal::RealTerminal(RealTerminalOptions options)
     restoreSequence_ += kitty_ ? kKittyKeys.undo : kOtherKeys.undo;
     // The cursor as the user had it, the colours reset, and the user's screen back.
     restoreSequence_ += "\x1b[0 q\x1b[?25h\x1b[0m";
+    if (charset_.usesLineDrawing()) restoreSequence_ += "\x1b(B";
     restoreSequence_ += kAlternateScreen.undo;
     decoder_.setLocksReported(kitty_);
     armCrashRestore();

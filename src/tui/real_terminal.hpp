@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@
 
 #include "platform/keyboard.hpp"
 #include "platform/tone.hpp"
+#include "tui/charset.hpp"
 #include "tui/frame_encoder.hpp"
 #include "tui/key_decoder.hpp"
 #include "tui/terminal.hpp"
@@ -66,9 +68,16 @@ struct RealTerminalOptions {
     int escapeWaitMs = 35;
 };
 
+// The terminal cannot show a full screen (TERM=dumb, or a description without
+// cursor addressing); what() says so, for the user.
+struct NotFullScreen : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 class RealTerminal final : public Terminal {
 public:
-    // Throws std::system_error when inputFd is not a terminal.
+    // Throws NotFullScreen before anything is sent when the terminal cannot
+    // show the screen, std::system_error when inputFd is not a terminal.
     explicit RealTerminal(RealTerminalOptions options = {});
     ~RealTerminal() override;
     RealTerminal(const RealTerminal&) = delete;
@@ -108,6 +117,8 @@ private:
     void waitForInput(int timeoutMs);
 
     RealTerminalOptions options_;
+    TerminalEnvironment environment_;
+    TerminalCharset charset_;
     FdSink fdSink_;
     OutputSink* sink_;
     termios saved_{};

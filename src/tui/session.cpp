@@ -25,13 +25,20 @@ Tui::~Tui() { terminal_.setRefusalTone(nullptr); }
 
 void Tui::refresh()
 {
+    if (frameHook_) frameHook_();
     // A changed stack may compose to the same screen; the terminals themselves
     // send (or keep) only a frame that differs from the last.
     if (!stack_.changed() && presented_) return;
-    repaint();
+    present();
 }
 
 void Tui::repaint()
+{
+    if (frameHook_) frameHook_();
+    present();
+}
+
+void Tui::present()
 {
     stack_.compose(screen_);
     terminal_.present(screen_);
@@ -60,7 +67,15 @@ void Tui::checkTermination()
     if (onTermination_) onTermination_(signal);
 }
 
-Key Tui::readKey()
+Key Tui::readKey(bool ctrlCIsKey)
+{
+    for (;;) {
+        Key k = nextKey();
+        if (ctrlCIsKey || !k.isCtrlC()) return k;
+    }
+}
+
+Key Tui::nextKey()
 {
     if (!fed_.empty()) {
         Key k = fed_.front();
@@ -84,11 +99,14 @@ Key Tui::readKey()
     }
 }
 
-std::optional<Key> Tui::pollKey()
+std::optional<Key> Tui::pollKey(bool ctrlCIsKey)
 {
-    if (!fed_.empty() || !typedAhead_.empty()) return readKey();
-    if (!terminal_.keyWaiting()) return std::nullopt;
-    return fromTerminal(0);
+    for (;;) {
+        std::optional<Key> k;
+        if (!fed_.empty() || !typedAhead_.empty()) k = nextKey();
+        else if (terminal_.keyWaiting()) k = fromTerminal(0);
+        if (!k || ctrlCIsKey || !k->isCtrlC()) return k;
+    }
 }
 
 bool Tui::keyWaiting()

@@ -49,10 +49,12 @@ public:
     // The next key: fed keys first, then keys that arrived during a pause, then
     // the terminal. Presents the screen before waiting; calls the idle hook while
     // waiting. A plain Insert key from the terminal switches the Insert flag here,
-    // as the PC keyboard does; a fed Insert key does not.
-    Key readKey();
+    // as the PC keyboard does; a fed Insert key does not. Ctrl+C does nothing on
+    // any screen, as Ctrl-Break did: it is passed over, unless the reader takes
+    // it as a key of its own (a text editor's Copy).
+    Key readKey(bool ctrlCIsKey = false);
     // A key when one is already there, without waiting.
-    std::optional<Key> pollKey();
+    std::optional<Key> pollKey(bool ctrlCIsKey = false);
     bool keyWaiting();
     // The next readKey returns this key (several fed keys come in order).
     void feedKey(const Key& key) { fed_.push_back(key); }
@@ -61,6 +63,9 @@ public:
 
     // Called about every intervalMs while readKey waits (the status-line clock).
     void setIdleHook(std::function<void()> hook, int intervalMs = 250);
+    // Called before every frame is presented, so that what follows from a change
+    // (the status line's change mark) shows in the same frame as the change.
+    void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
     // check() returns the termination signal received, or 0; onSignal(signal) is
     // called once per signal while a key is awaited (the program saves the work
     // and ends; should it return, readKey goes on waiting for keys).
@@ -84,6 +89,8 @@ public:
 
 private:
     std::optional<Key> fromTerminal(int timeoutMs);
+    Key nextKey();
+    void present();
     void checkTermination();
 
     Terminal& terminal_;
@@ -98,6 +105,7 @@ private:
     std::deque<Key> fed_;
     std::deque<Key> typedAhead_;
     std::function<void()> idleHook_;
+    std::function<void()> frameHook_;
     int idleIntervalMs_ = 250;
     std::function<int()> terminationCheck_;
     std::function<void(int)> onTermination_;

@@ -57,6 +57,7 @@ public:
     int cursorColumn() const override;
     bool handleKey(Form& form, Key& key) override;
     bool type(Form& form, std::uint8_t ch) override;
+    bool takesCtrlC() const override { return true; }  // Copy
     void paint(Window& window, const Palette& palette, bool current) const override;
     bool click(Form& form, int row, int column, bool wasCurrent) override;
 

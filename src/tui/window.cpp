@@ -84,6 +84,12 @@ void Window::setShadow(bool on, std::uint8_t attr)
     touch();
 }
 
+void Window::setFrame(FrameStyle frame)
+{
+    frame_ = frame;
+    touch();
+}
+
 void Window::clear() { clear(attr_); }
 
 void Window::clear(std::uint8_t attr)

@@ -46,6 +46,8 @@ public:
     void setTitle(std::string_view title);
     void setBottomTitle(std::string_view title);
     void setShadow(bool on, std::uint8_t attr = 0x08);
+    // A form that fills the screen has no room for a frame.
+    void setFrame(FrameStyle frame);
     std::uint8_t attr() const { return attr_; }
     void setAttr(std::uint8_t attr) { attr_ = attr; }
 

@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/score_values.hpp"
 #include "ui/app.hpp"
 #include "ui/roster_sync.hpp"
 #include "ui/status_line.hpp"
 
 namespace tql::ui {
-
-namespace {
-
-// First characters a stored score may carry: a blank (a number), or the markers
-// the grading reads (starred, error, dropped high/low, excluded).
-bool validMarker(char c) { return c == '*' || c == 'E' || c == 'H' || c == 'L' || c == 'X' || c == 'x'; }
-
-}  // namespace
 
 CellKind scoreCellKind(const core::ClassBook& book, int column)
 {
@@ -44,14 +37,6 @@ int editBoxWidth(CellKind kind, int cellWidth)
     }
 }
 
-std::string numericRule(std::string_view text, bool& marked)
-{
-    std::string t = tui::rightJustified(text, kScoreCellWidth);
-    marked = t[0] != ' ' && !validMarker(t[0]);
-    if (marked) t[0] = 'E';
-    return t;
-}
-
 std::string letterRule(std::string_view text, bool& marked)
 {
     std::string t = tui::rightJustified(text, kScoreCellWidth);
@@ -67,7 +52,7 @@ std::string letterRule(std::string_view text, bool& marked)
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return t;
     }
-    if (validMarker(t[0])) return t;
+    if (core::isEntryMark(t[0])) return t;
     t[0] = 'E';
     marked = true;
     return t;
@@ -79,7 +64,7 @@ std::string applyCellRule(CellKind kind, std::string_view text, bool& marked)
 {
     marked = false;
     switch (kind) {
-    case CellKind::NumericScore: return numericRule(text, marked);
+    case CellKind::NumericScore: return core::checkNumericEntry(text, marked);
     case CellKind::LetterScore: return letterRule(text, marked);
     case CellKind::Name: return nameRule(text);
     default: return std::string(text);
@@ -99,10 +84,14 @@ std::optional<std::string> runEditBox(tui::Tui& tui, int row, int column, CellKi
     // A paste replaces what the cell held.
     if (typed) initial.clear();
     tui::Field* field = nullptr;
-    if (kind == CellKind::NumericScore)
+    if (kind == CellKind::NumericScore) {
         field = &box.addNumeric("FLD_edit", 0, 0, width, initial);
-    else
-        field = &box.addText("FLD_edit", 0, 0, width, width, initial);
+    } else {
+        tui::TextField& text = box.addText("FLD_edit", 0, 0, width, width, initial);
+        // Names are spelled as they are ("M\x81ller, Jos\x82"); scores keep to ASCII.
+        text.takesAllCharacters = kind == CellKind::Name;
+        field = &text;
+    }
     if (typed) {
         box.focus(*field);
         field->type(box, typed);
@@ -197,7 +186,7 @@ bool CellField::handleKey(tui::Form& form, tui::Key& key)
     if (passes && passes(key)) return false;
     // The session has switched the Insert state; the key does nothing more here.
     if (key.is(KeyCode::Ins)) return true;
-    if (key.isPrintable() && key.ch != ' ') {
+    if ((key.isPrintable() && key.ch != ' ') || key.isExtendedCharacter()) {
         statusMessage(app_.status, "Press SPACE to edit data.", core::StatusKind::Prompt);
         form.tui().refuseTone();
         return true;
@@ -209,7 +198,7 @@ bool CellField::handleKey(tui::Form& form, tui::Key& key)
 bool CellField::type(tui::Form& form, std::uint8_t ch)
 {
     // Pasted text goes into the edit box, never straight into the cell.
-    if (ch < 32 || ch > 126) return false;
+    if (ch < 32 || ch == 127 || (ch > 127 && kind() != CellKind::Name)) return false;
     edit(form, ch);
     return true;
 }

@@ -6,12 +6,16 @@
 #include "core/statistics.hpp"
 #include "ui/app.hpp"
 #include "tui/boxes.hpp"
+#include "ui/column_selection_dialog.hpp"
 #include "ui/file_commands.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/key_reference.hpp"
+#include "ui/grading_dialogs.hpp"
 #include "ui/menus.hpp"
+#include "ui/notes_editor.hpp"
 #include "ui/print_commands.hpp"
 #include "ui/roster_dialogs.hpp"
+#include "ui/score_column_dialogs.hpp"
 #include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
@@ -86,6 +90,15 @@ void installCommands(App& app)
     });
 
     installRosterDialogs(app);
+    // Score columns and grading settings: 201, 203, 211, 601 to 606.
+    installGradingDialogs(app);
+    installColumnSelection(app);
+    installScoreColumnCommands(app);
+
+    // Notes (Edit menu)
+    installNoteCommands(app);
+
+    // Print: 401 to 407.
     installPrintCommands(app);
 
     // The quick adder, the layouts and the column scrolling belong to the grid.

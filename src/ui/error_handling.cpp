@@ -11,10 +11,12 @@
 #include <string_view>
 
 #include "core/book_files.hpp"
+#include "core/note_file.hpp"
 #include "core/prompter.hpp"
 #include "platform/allocation.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/signals.hpp"
 #include "tui/form.hpp"
@@ -54,6 +56,10 @@ public:
     EmergencyPrompter(tui::Tui& tui, ErrorHandling& errors) : tui_(tui), errors_(errors) {}
     void message(std::string_view line1, std::string_view line2) override { messageBox(tui_, line1, line2); }
     int askYesNo(std::string_view line1, std::string_view line2) override { return yesNoBox(tui_, line1, line2); }
+    int askYesNoDefaultNo(std::string_view line1, std::string_view line2) override
+    {
+        return yesNoBoxDefaultNo(tui_, line1, line2);
+    }
     bool askPassword(std::uint16_t, core::CipherState&) override { return false; }
     void status(std::string_view, core::StatusKind) override {}
     void alertTone() override { tui_.alertTone(); }
@@ -91,7 +97,12 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     bool hasChanges() const { return app.book.changed && app.book.roster.created(); }
     // Stores the grid and writes the rescue file; each step tolerates failing.
     void rescue();
+    // The notes open editors handed over, into the note file the book is
+    // bound to now (the rescue's, after a rescue save).
+    void writeHandedOverNotes(core::BookIo& io);
     void closeDisplay();
+    // The lock files of the gradebooks open here: others may open them now.
+    void releaseLocks();
 
     App& app;
     tui::Tui& tui;
@@ -168,6 +179,26 @@ void ErrorHandling::Impl::rescue()
         core::rescueSave(io, app.book, tmp ? tmp : "");
     } catch (...) {
         // Its own message box could not be shown; the program ends all the same.
+    }
+    writeHandedOverNotes(io);
+}
+
+void ErrorHandling::Impl::writeHandedOverNotes(core::BookIo& io)
+{
+    if (!app.book.roster.created() || app.book.bookFile.notePath.empty()) return;
+    for (const RosterSync::HandedOverNote& n : app.sync.handedOverNotes()) {
+        try {
+            core::NoteFile(io, app.book).writeNote(n.number, n.label, n.text, n.capacity);
+        } catch (...) {
+        }
+    }
+}
+
+void ErrorHandling::Impl::releaseLocks()
+{
+    try {
+        if (app.os.files) app.os.files->locks().releaseAll();
+    } catch (...) {
     }
 }
 
@@ -279,6 +310,7 @@ int ErrorHandling::outOfMemoryExit()
         if (s.hooks.destroyMenuBar) s.hooks.destroyMenuBar();
     } catch (...) {
     }
+    s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);
     std::_Exit(kEmergencyStatus);
@@ -324,10 +356,12 @@ void ErrorHandling::fatalToolkitError(int a, int b, int c)
                 s.collectForRescue();
                 core::BookIo io{*app_.os.files, s.clock(), s.drives(), s.nobody};
                 core::saveGradebook(io, app_.book);
+                s.writeHandedOverNotes(io);
             }
         } catch (...) {
         }
     }
+    s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);
     std::_Exit(kEmergencyStatus);
@@ -351,6 +385,7 @@ void ErrorHandling::nonDiskCriticalError()
         s.collectForRescue();
         if (s.hasChanges()) s.rescue();
     }
+    s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);
     std::_Exit(kEmergencyStatus);
@@ -365,6 +400,7 @@ void ErrorHandling::terminationRescue(int)
     s.silent = true;
     s.collectForRescue();
     if (s.hasChanges()) s.rescue();
+    s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);
     std::_Exit(kEmergencyStatus);

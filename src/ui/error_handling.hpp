@@ -20,7 +20,8 @@
 // check reaches checkFloppyReady.
 //
 // The emergency exits (out of memory, a non-disk critical error, a fatal
-// toolkit error, SIGHUP/SIGTERM) end the process with status 5. One runs at a
+// toolkit error, SIGHUP/SIGTERM) end the process with status 5, after the
+// rescue and after letting go of the gradebooks' lock files. One runs at a
 // time: a second out-of-memory call while one of them runs returns 0 at once.
 //
 // Signals are noticed where the program waits for a key; one that arrives

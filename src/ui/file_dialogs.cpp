@@ -131,7 +131,6 @@ int changeScoresPerStudent(FileContext& ctx)
 
 namespace {
 
-constexpr std::size_t kMaxEntries = 100;
 constexpr int kEntryChars = 12;
 // Linux names can be longer than DOS's 8 + 3: the list widens for them, as far
 // as the screen allows.
@@ -164,7 +163,8 @@ bool isGradebookName(std::string_view name)
 }
 
 // Directories first ("..", then by name; "." and hidden ones left out), then
-// the gradebooks by name, then the drives; at most 100.
+// the gradebooks by name, then the drives. Every entry is listed (the list
+// scrolls): a gradebook left out could not be loaded from here at all.
 std::vector<ListEntry> buildList(platform::FileSystem& files, const platform::Drives& drives)
 {
     std::vector<ListEntry> directories, books;
@@ -191,7 +191,6 @@ std::vector<ListEntry> buildList(platform::FileSystem& files, const platform::Dr
     all.insert(all.end(), books.begin(), books.end());
     for (char letter : drives.list())
         all.push_back({ListEntry::Drive, std::string(1, letter), core::format("[%c:\\]", letter)});
-    if (all.size() > kMaxEntries) all.resize(kMaxEntries);
     return all;
 }
 

@@ -33,8 +33,8 @@ int columnCountOf(std::string_view toggleText);
 int changeScoresPerStudent(FileContext& ctx);
 
 // "[ Load File ]": the subdirectories ('/' after each), the gradebooks and the
-// drives of the current directory, at most 100 entries; a directory or a drive
-// is entered and the list built again. 1 with the full name of the chosen
+// drives of the current directory, all of them (the list scrolls); a directory
+// or a drive is entered and the list built again. 1 with the full name of the chosen
 // file; 0 when cancelled or a directory or drive could not be entered. The
 // current directory is the same afterwards as before.
 int chooseGradebookFile(FileContext& ctx, std::string& fullName);

@@ -8,6 +8,7 @@
 #include "core/note_file.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
+#include "platform/files.hpp"
 #include "tui/toolkit.hpp"
 #include "ui/app.hpp"
 #include "tui/boxes.hpp"
@@ -64,7 +65,7 @@ int addNewStudents(App& app)
     const int number = list.columnCount();
     list.addProtected("line_num", 0, 4);
     const int name = list.columnCount();
-    list.addText("FLD_name", 5, kScrollWidth, kTextChars);
+    list.addText("FLD_name", 5, kScrollWidth, kTextChars).takesAllCharacters = true;
     const int id = list.columnCount();
     list.addText("FLD_id", 25, kScrollWidth, kTextChars);
     const int section = list.columnCount();
@@ -100,6 +101,7 @@ int addOneStudent(App& app)
     form.label(2, 0, "   ID number:");
     form.label(3, 0, "     Section:");
     auto& name = form.addText("FLD_name", 1, 13, kTextChars, kTextChars);
+    name.takesAllCharacters = true;
     auto& id = form.addText("FLD_id", 2, 13, kTextChars, kTextChars);
     auto& section = form.addText("FLD_sec", 3, 13, kSectionChars, kSectionChars);
     form.addButton("doit_butt", 5, 6, "  Accept  ", kAccept);
@@ -134,16 +136,19 @@ int deleteStudent(App& app)
     const int result = form.run();
     app.tui.hide(form.window());
 
-    if (result == kAccept) {
-        // A student without a note has nothing in the note file to remove.
-        if (const int note = roster.getNoteNumber(student); note > 0) {
-            core::BookIo io = bookIo(app);
-            core::NoteFile(io, app.book).deleteNote(note);
-        }
-        roster.deleteRow(student);
-        app.book.markChanged();
+    if (result != kAccept) return 0;
+    // A student without a note has nothing in the note file to remove, and
+    // neither has one whose note file is gone.
+    const int note = roster.getNoteNumber(student);
+    if (note > 0 && app.os.files->exists(app.book.bookFile.notePath)) {
+        core::BookIo io = bookIo(app);
+        // The student and the note go together or not at all: the note file
+        // has said "Note NOT deleted", and the student stays.
+        if (core::NoteFile(io, app.book).deleteNote(note) != 1) return -1;
     }
-    return result == kAccept ? 1 : 0;
+    roster.deleteRow(student);
+    app.book.markChanged();
+    return 1;
 }
 
 void installRosterDialogs(App& app)

@@ -19,7 +19,8 @@ int addNewStudents(App& app);
 int addOneStudent(App& app);
 
 // Asks to delete the student under the grid cursor; "Do it" removes the
-// student's note from the note file, then the row.
+// student's note from the note file, then the row. A note file that is there
+// but cannot be rewritten keeps the student (-1, after the note file's message).
 int deleteStudent(App& app);
 
 // Points commands 307, 308 and 309 at the dialogs above.

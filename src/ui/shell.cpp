@@ -10,6 +10,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/memory.hpp"
@@ -23,6 +24,7 @@
 #include "tui/window.hpp"
 #include "ui/app.hpp"
 #include "ui/book_status.hpp"
+#include "ui/csv_export.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/error_handling.hpp"
 #include "ui/file_commands.hpp"
@@ -40,6 +42,8 @@ namespace {
 
 // Below this the emergency save could not be made.
 constexpr std::uint64_t kMinimumFreeKilobytes = 80;
+// The exit status when there is no terminal the screen can be shown on.
+constexpr int kNoTerminalStatus = 1;
 
 // '-' starts a switch; '/' does only alone or with one character ("/B"),
 // since on this system "/home/..." is a gradebook's path.
@@ -85,13 +89,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
 std::string usageText()
 {
     return "Usage: tql [/B | /L] [FILE.TQL]\n"
+           "       tql --export csv|canvas|moodle FILE.TQL [-o OUT.csv]\n"
            "A teacher's gradebook: one class per .tql file.\n"
            "\n"
            "  FILE.TQL   the gradebook to open (without it, the opening screen asks)\n"
            "  /B, -B     black and white\n"
            "  /L, -L     light grey on black, for LCD screens\n"
            "  --help     this text\n"
-           "  --version  the program's version\n"
+           "  --version  the program's version\n" +
+           exportUsage() +
            "\n"
            "In the program: F1 shows the keys, Esc or F10 opens the menu bar,\n"
            "Alt-S saves, Alt-Q saves and quits.\n";
@@ -148,6 +154,7 @@ int Shell::startUp()
             [this] {
                 if (grid_) grid_->destroyGrid();
                 tui_->setIdleHook(nullptr);
+                tui_->setFrameHook(nullptr);
                 app_->status = nullptr;
                 status_.reset();
                 app_->backdrop = nullptr;
@@ -180,6 +187,7 @@ int Shell::startUp()
     app.status = status_.get();
     status_->open();
     tui_->setIdleHook([line = status_.get()] { line->idle(); });
+    tui_->setFrameHook([line = status_.get()] { line->followSource(); });
 
     menuBar_->paint();
 
@@ -210,9 +218,12 @@ void Shell::shutDown()
         app.book.release();
         app.menuBar = nullptr;
         menuBar_.reset();
+        // The gradebook is closed: another session may open it now.
+        if (app.os.files) app.os.files->locks().releaseAll();
         // The password stays in memory no longer than the program needs it.
         app.book.cipher.turnOff();
         tui_->setIdleHook(nullptr);
+        tui_->setFrameHook(nullptr);
         app.status = nullptr;
         status_.reset();
         bookStatus_.reset();
@@ -255,6 +266,9 @@ int runShell(const CommandLine& line, Launch& launch)
 
 int runTql(int argc, char** argv)
 {
+    // An export reads the gradebook and writes its CSV; no screen is used.
+    if (argc >= 2 && std::string_view(argv[1]) == "--export")
+        return runExport(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.help) {
         std::fputs(usageText().c_str(), stdout);
@@ -267,6 +281,7 @@ int runTql(int argc, char** argv)
 
     platform::PosixFileSystem raw;
     platform::FileSystem files(raw);
+    files.setPrivateDirectory(platform::defaultPrivateDirectory());
     platform::SystemClock clock;
     platform::NoDrives drives;
     platform::SystemMemory memory;
@@ -291,13 +306,20 @@ int runTql(int argc, char** argv)
     if (testDefaults && *testDefaults) {
         launch.onContext = [dir = std::string(testDefaults)](App& app) { app.shell.printDefaultsDirectory = dir; };
     }
+    // Without a terminal to run in, the program ends with a status that says so.
+    bool noTerminal = false;
     launch.openTerminal = [&]() -> tui::Terminal* {
         tui::RealTerminalOptions options;
         options.keyboard = &keys;
         try {
             terminal = std::make_unique<tui::RealTerminal>(options);
+        } catch (const tui::NotFullScreen& e) {
+            std::cerr << e.what() << '\n';
+            noTerminal = true;
+            return nullptr;
         } catch (const std::system_error& e) {
             std::cerr << "tql: cannot use the terminal: " << e.what() << '\n';
+            noTerminal = true;
             return nullptr;
         }
         return terminal.get();
@@ -324,7 +346,7 @@ int runTql(int argc, char** argv)
         return 5;
     }
     shell.shutDown();
-    return 0;
+    return noTerminal ? kNoTerminalStatus : 0;
 }
 
 }  // namespace tql::ui

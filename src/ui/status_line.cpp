@@ -82,6 +82,7 @@ int StatusLine::message(std::string_view text, core::StatusKind kind)
 
     paintClock();
     paintArea(line, attr);
+    normalShown_.reset();
     tui_.refresh();
     if (kind == StatusKind::Alert || kind == StatusKind::Prompt) tui_.alertTone();
 
@@ -96,6 +97,18 @@ void StatusLine::refresh()
     if (!window_) return;
     paintArea(normalText(), tui_.colours()[tui::slot::Status]);
     paintClock();
+    normalShown_ = sourceNow();
+}
+
+StatusLine::Shown StatusLine::sourceNow() const
+{
+    if (!source_) return {};
+    return {source_->changed(), source_->encrypted(), source_->fileName()};
+}
+
+void StatusLine::followSource()
+{
+    if (window_ && normalShown_ && !(*normalShown_ == sourceNow())) refresh();
 }
 
 void StatusLine::idle()

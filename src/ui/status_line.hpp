@@ -9,6 +9,7 @@
 //   status.setSource(&facts);
 //   status.open();
 //   tui.setIdleHook([&] { status.idle(); });
+//   tui.setFrameHook([&] { status.followSource(); });
 //   status.message("File saved.", core::StatusKind::Progress);
 //
 // Kinds: Notice (normal colour, held a second), Progress (normal colour), Alert
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,6 +67,9 @@ public:
     void idle();
     // The variant used after commands: looks only at the hold time.
     void idleAfterCommand();
+    // While the normal status is shown, draws it again at once when the change
+    // mark, the protection or the file name changed (called before every frame).
+    void followSource();
 
     // The normal status text ("%3luk", change mark, file name, protection).
     std::string normalText() const;
@@ -85,6 +90,15 @@ private:
     std::int64_t holdUntilMs_ = 0;
     std::int64_t showUntilMs_ = 0;
     std::function<void(int)> wait_;
+    // What the normal status shows, while it is shown.
+    struct Shown {
+        bool changed = false;
+        bool encrypted = false;
+        std::string fileName;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown sourceNow() const;
+    std::optional<Shown> normalShown_;
 };
 
 // statusMessage for code that may run before the line exists: 0 when line is null or not open.

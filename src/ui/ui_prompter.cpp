@@ -11,6 +11,11 @@ void UiPrompter::message(std::string_view line1, std::string_view line2) { messa
 
 int UiPrompter::askYesNo(std::string_view line1, std::string_view line2) { return yesNoBox(app_.tui, line1, line2); }
 
+int UiPrompter::askYesNoDefaultNo(std::string_view line1, std::string_view line2)
+{
+    return yesNoBoxDefaultNo(app_.tui, line1, line2);
+}
+
 bool UiPrompter::askPassword(std::uint16_t stored, core::CipherState& cipher)
 {
     // Without the password dialog a protected file cannot be opened: the load

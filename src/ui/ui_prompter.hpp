@@ -17,6 +17,7 @@ public:
 
     void message(std::string_view line1, std::string_view line2 = {}) override;
     int askYesNo(std::string_view line1, std::string_view line2 = {}) override;
+    int askYesNoDefaultNo(std::string_view line1, std::string_view line2 = {}) override;
     bool askPassword(std::uint16_t stored, core::CipherState& cipher) override;
     void status(std::string_view text, core::StatusKind kind) override;
     void alertTone() override;

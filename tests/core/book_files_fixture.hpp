@@ -20,6 +20,7 @@
 #include "platform/faulty_files.hpp"
 #include "platform/files.hpp"
 #include "platform/raw_files.hpp"
+#include "disk_hook.hpp"
 #include "test_files.hpp"
 
 namespace tql::core::files_testing {

@@ -14,6 +14,7 @@
 #include "core/student_record.hpp"
 #include "core/text.hpp"
 #include "platform/allocation.hpp"
+#include "platform/file_lock.hpp"
 
 namespace tql::core {
 namespace {
@@ -87,6 +88,7 @@ protected:
     {
         b.bookFile.path = dir / name;
         b.bookFile.notePath = companionPath(b.bookFile.path, ".tqn");
+        b.bookFile.onDisk.reset();  // bound by hand: no file of its own yet
         ASSERT_EQ(writeGradebook(io, b), 1);
         dir.write(std::filesystem::path(b.bookFile.notePath).filename().string(), notes);
     }
@@ -167,7 +169,7 @@ TEST_F(BookFilesTest, BindingChecksTheName)
 TEST_F(BookFilesTest, CreatingProvesTheGradebookAndMakesTheEmptyNoteFile)
 {
     ASSERT_EQ(bindFileName(io, book, true, dir / "CLASS.TQL"), 1);
-    EXPECT_EQ(dir.listing(), "CLASS.TQN");
+    EXPECT_EQ(dir.listing(), ".~lock.CLASS.TQL# CLASS.TQN") << "the new name is ours";
     EXPECT_EQ(dir.read("CLASS.TQN"), kFreshNotes);
 
     book.cipher.turnOn("SECRET");
@@ -271,7 +273,7 @@ TEST_F(BookFilesTest, OldFileLoadedWithoutSaveStaysOnDisk)
     EXPECT_EQ(dir.read("old.tql"), old);
     EXPECT_EQ(dir.read("old.tq2"), old);
     EXPECT_EQ(dir.read("old.bkh"), old);
-    EXPECT_EQ(dir.listing(), "old.bkh old.tq2 old.tql old.tqn");
+    EXPECT_EQ(dir.listing(), ".~lock.old.tql# old.bkh old.tq2 old.tql old.tqn");
 }
 
 TEST_F(BookFilesTest, FailedLoadLeavesThePreviousGradebook)
@@ -298,12 +300,19 @@ TEST_F(BookFilesTest, FailedLoadLeavesThePreviousGradebook)
         {"file cut short after the right password", dir / "cut.tql", [this] { prompter.passwords = {"NEWPASS"}; }, -1},
         {"wrong version", dir / "wrong.tql", [] {}, -1},
         {"conversion declined", dir / "old200.tql", [this] { prompter.yesNo = {0}; }, -1},
+        // The first block reads, the next one fails: a class read in part.
+        {"a disk error part-way", dir / "big.tql", [this] { faulty.failReads({EIO, 1}); }, -1},
     };
+    ClassBook big;
+    fill(big, 60, 300);
+    writeBook(big, "big.tql");
+    ASSERT_GT(dir.read("big.tql").size(), 65536u);
     openPrevious();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.script();
         EXPECT_EQ(loadGradebookByName(io, book, c.name), c.result);
+        faulty.clearFaults();
         prompter.take();
         expectPreviousUntouched();
     }
@@ -351,7 +360,9 @@ TEST_F(BookFilesTest, EveryAllocationMayFailInALoad)
             expectPreviousUntouched();
         }
         completed = failed == 0;
-        EXPECT_EQ(dir.hiddenNames(), "") << "nothing half-written is left";
+        // The loaded file is open here; one that failed to load is not.
+        EXPECT_EQ(dir.hiddenNames(), result == 1 ? ".~lock.other.tql#" : "") << "nothing half-written is left";
+        files.locks().releaseAll();
         EXPECT_EQ(tql::testing::openDescriptors(), descriptors) << "no file is left open";
     }
     EXPECT_TRUE(completed);
@@ -374,6 +385,16 @@ TEST_F(BookFilesTest, AnswerToSaveFirst)
     EXPECT_EQ(dir.read("old.tqn"), kFreshNotes);
     EXPECT_EQ(book.changed, 0);
     EXPECT_TRUE(prompter.log.empty()) << "no status messages";
+
+    // Yes, then no to overwriting a file another session saved: the
+    // operation stops, and the class is still here to be saved elsewhere.
+    dir.write("old.tql", before);
+    book.markChanged();
+    prompter.yesNo = {0};
+    EXPECT_EQ(answerSaveFirst(io, book, 1), 0);
+    EXPECT_EQ(prompter.take(), std::vector<std::string>{"ask: File changed on disk since / it was loaded. Overwrite?"});
+    EXPECT_EQ(dir.read("old.tql"), before);
+    EXPECT_EQ(book.changed, 1);
 }
 
 TEST_F(BookFilesTest, SaveReportsOnTheStatusLine)
@@ -494,7 +515,8 @@ TEST_F(BookFilesTest, WriteNamesWritesTheRosterAlone)
     prompter.yesNo = {1};
     EXPECT_EQ(writeNames(io, book, dir / "TERM2.TQL"), 1);
     EXPECT_NE(dir.read("term2.tql"), before);
-    EXPECT_EQ(dir.listing(), "term1.tql term1.tqn term2.bkh term2.tql term2.tqn");
+    EXPECT_EQ(dir.listing(), ".~lock.term2.tql# term1.tql term1.tqn term2.bkh term2.tql term2.tqn")
+        << "term2 is open in `names`";
 
     EXPECT_EQ(writeNames(io, book, dir / "term3.txt"), 0);
     EXPECT_EQ(prompter.take().back(), "message: File extension must be .TQL!");
@@ -507,6 +529,270 @@ TEST_F(BookFilesTest, WriteNamesWritesTheRosterAlone)
                                                          "message: Disk error: file NOT written",
                                                          "status 2: FILE ERROR!"}));
     EXPECT_FALSE(dir.has("term4.tql"));
+}
+
+// ------------------------------------------------------------------ two sessions
+
+// A second program on the same machine: its own file system (and so its own
+// locks), prompter and open gradebook.
+struct OtherSession {
+    explicit OtherSession(platform::RawFileSystem& raw, const platform::FixedClock& clock, platform::Drives& drives)
+        : files(raw), io{files, clock, drives, prompter}
+    {
+        files.locks().setIdentity({200, "bob", "school.example.org", 0});
+    }
+    platform::FileSystem files;
+    files_testing::ScriptedPrompter prompter;
+    BookIo io;
+    ClassBook book;
+};
+
+class TwoSessionsTest : public BookFilesTest {
+protected:
+    void SetUp() override
+    {
+        files.locks().setIdentity({100, "ann", "school.example.org", 0});
+        for (platform::FileSystem* fs : {&files, &bob.files})
+            fs->locks().setProcessProbe([this](long pid, std::int64_t) { return pid == 200 || (pid == 100 && annRuns); });
+        ClassBook b;
+        fill(b, 4);
+        writeBook(b, "class.tql");
+        ClassBook other;
+        fill(other, 2);
+        writeBook(other, "other.tql");
+        prompter.take();
+    }
+    OtherSession bob{faulty, clock, drives};
+    bool annRuns = true;
+};
+
+TEST_F(TwoSessionsTest, ASecondSessionIsToldWhoHasTheFileAndKeepsWhatItHad)
+{
+    ASSERT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 1);
+    EXPECT_TRUE(dir.has(".~lock.class.tql#"));
+    ASSERT_EQ(loadGradebookByName(bob.io, bob.book, dir / "other.tql"), 1);
+    bob.prompter.take();
+
+    EXPECT_EQ(loadGradebookByName(bob.io, bob.book, dir / "CLASS"), 0);
+    EXPECT_EQ(bob.prompter.take(),
+              std::vector<std::string>{"message: File in use by ann@school / since 12/21/2026 10:30a"});
+    EXPECT_EQ(bob.book.bookFile.path, dir / "other.tql") << "the previous gradebook stays";
+    EXPECT_EQ(bob.book.roster.count(), 2);
+
+    // Neither can a new gradebook or Save As take a name the other has open,
+    // and its notes are not touched.
+    const std::string annNotes = dir.read("class.tqn");
+    std::filesystem::remove(dir.path() / "class.tql");  // New file made, not saved yet
+    EXPECT_EQ(newGradebook(bob.io, bob.book, dir / "class", 30), 0);
+    EXPECT_EQ(saveGradebookAs(bob.io, bob.book, dir / "class"), 0);
+    EXPECT_EQ(bob.prompter.take().size(), 2u);
+    EXPECT_EQ(dir.read("class.tqn"), annNotes);
+    EXPECT_EQ(bob.book.bookFile.path, dir / "other.tql");
+    ASSERT_EQ(writeGradebook(io, book), 1);
+
+    // Ann moves on to a new gradebook: her old one is free.
+    ASSERT_EQ(newGradebook(io, book, dir / "fresh", 30), 1);
+    ASSERT_EQ(loadGradebookByName(bob.io, bob.book, dir / "class.tql"), 1);
+    EXPECT_FALSE(bob.files.locks().holds(dir / "other.tql")) << "bob's previous gradebook is let go";
+    EXPECT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 0);
+    EXPECT_EQ(prompter.take().back(), "message: File in use by bob@school / since 12/21/2026 10:30a");
+}
+
+TEST_F(TwoSessionsTest, ALockWhoseSessionDiedIsTakenOver)
+{
+    ASSERT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 1);
+    annRuns = false;  // killed: the lock file stays behind
+    EXPECT_EQ(loadGradebookByName(bob.io, bob.book, dir / "class.tql"), 1);
+    EXPECT_TRUE(bob.files.locks().holds(dir / "class.tql"));
+    EXPECT_EQ(dir.read(".~lock.class.tql#").substr(0, 8), "200\nbob\n");
+}
+
+TEST_F(TwoSessionsTest, AFailedLoadLetsItsLockGo)
+{
+    dir.write("bad.tql", crlf("400 0 0 0\n"));
+    EXPECT_EQ(loadGradebookByName(io, book, dir / "bad.tql"), -1);
+    EXPECT_EQ(loadGradebookByName(bob.io, bob.book, dir / "bad.tql"), -1);
+    EXPECT_EQ(bob.prompter.take(), (std::vector<std::string>{"status 1: Loading file...",
+                                                             "message: File Error: Wrong Version!"}));
+    EXPECT_FALSE(dir.has(".~lock.bad.tql#"));
+}
+
+TEST_F(TwoSessionsTest, WhereNoLockCanBeMadeTheGradebookOpensWithout)
+{
+    faulty.makeDirectoryReadOnly(dir.path().string());
+    EXPECT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 1);
+    EXPECT_EQ(loadGradebookByName(bob.io, bob.book, dir / "class.tql"), 1);
+    faulty.clearFaults();
+    EXPECT_FALSE(dir.has(".~lock.class.tql#"));
+}
+
+TEST_F(TwoSessionsTest, ASaveThatDiedLeavesNothingForTheNextLoad)
+{
+    ASSERT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 1);
+    const std::string before = dir.read("class.tql");
+    // The program dies in the middle of its save: the new file is half-written
+    // and nobody removes it.
+    book.markChanged();
+    faulty.stopAfter(12);
+    saveGradebook(io, book);
+    faulty.clearFaults();
+    ASSERT_NE(dir.hiddenNames().find(".class.tql."), std::string::npos) << dir.hiddenNames();
+    EXPECT_EQ(dir.read("class.tql"), before);
+    dir.write(".class.tqn.77-2~", "notes half-written");
+    dir.write(".other.tql.77-1~", "someone else's");
+    dir.write(".class.tql.x-1~", "not ours");
+
+    // While ann's lock stands, bob removes nothing: she may be saving.
+    EXPECT_EQ(loadGradebookByName(bob.io, bob.book, dir / "class.tql"), 0);
+    EXPECT_TRUE(dir.has(".class.tqn.77-2~"));
+
+    annRuns = false;
+    ASSERT_EQ(loadGradebookByName(bob.io, bob.book, dir / "class.tql"), 1);
+    EXPECT_EQ(dir.hiddenNames(), ".class.tql.x-1~ .other.tql.77-1~ .~lock.class.tql#");
+}
+
+TEST_F(BookFilesTest, AReadOnlyFileSystemIsNoDiskError)
+{
+    testing::ScriptedDiskHook hook;
+    files.setCriticalErrorHook(&hook);
+    dir.write("class.tql", "x");
+    faulty.makeFileSystemReadOnly();
+    EXPECT_EQ(bindFileName(io, book, false, dir / "class.tql"), 0);
+    faulty.clearFaults();
+    files.setCriticalErrorHook(nullptr);
+    EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: Can't access file. "});
+    EXPECT_TRUE(hook.seen.empty()) << "no disk-error box before it";
+}
+
+TEST_F(BookFilesTest, WriteNamesRefusesTheOpenGradebooksOwnFile)
+{
+    openPrevious();
+    const std::string gradebook = dir.read("old.tql");
+    const std::string notes = dir.read("old.tqn");
+    std::filesystem::create_symlink(dir / "old.tql", dir / "alias.tql");
+    for (const std::string& name : {dir / "OLD", dir / "old.tql", dir / "alias"}) {
+        SCOPED_TRACE(name);
+        prompter.yesNo = {1};
+        EXPECT_EQ(writeNames(io, book, name), 0);
+        EXPECT_EQ(prompter.take(), (std::vector<std::string>{"status 1: Writing file...",
+                                                             "message: That is the open gradebook. / Names NOT written."}));
+        prompter.yesNo.clear();
+    }
+    EXPECT_EQ(dir.read("old.tql"), gradebook);
+    EXPECT_EQ(dir.read("old.tqn"), notes);
+}
+
+TEST_F(BookFilesTest, SaveAsStoppedAnywhereNeverLeavesTheNewGradebookWithoutItsNotes)
+{
+    const std::string notes = crlf("\x1E" + enciphered("C") + "\x0F" "\n1 <Stude> \n" + enciphered("abc") + "\x0F");
+    bool completed = false;
+    for (long k = 0; !completed && k < 400; ++k) {
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        files.locks().releaseAll();
+        book = ClassBook{};
+        openPrevious();
+        dir.write("old.tqn", notes);
+        const std::string oldBook = dir.read("old.tql");
+        const long injected = faulty.injectedFailures();
+        faulty.stopAfter(k);  // the program is killed at the k-th file call
+        const int result = saveGradebookAs(io, book, dir / "new");
+        faulty.clearFaults();
+        completed = result == 1 && faulty.injectedFailures() == injected;
+        SCOPED_TRACE("stopped after " + std::to_string(k) + " calls");
+        // (An empty new.tql is the probe that proves the name can be made.)
+        if (!dir.read("new.tql").empty()) {
+            EXPECT_EQ(dir.read("new.tqn"), notes) << "the new gradebook is never without its notes";
+        }
+        EXPECT_EQ(dir.read("old.tql"), oldBook);
+        EXPECT_EQ(dir.read("old.tqn"), notes);
+    }
+    EXPECT_TRUE(completed);
+    files.locks().releaseAll();
+}
+
+TEST_F(BookFilesTest, SaveAsThatCannotCopyTheNotesKeepsTheOldNames)
+{
+    openPrevious();
+    faulty.failReads({EIO, 0, 1});  // the first read is the old notes' copy
+    EXPECT_EQ(saveGradebookAs(io, book, dir / "new"), 0);
+    faulty.clearFaults();
+    EXPECT_EQ(prompter.take(), (std::vector<std::string>{"status 1: Saving file...", "message: Unable to copy note file.",
+                                                         "status 2: FILE ERROR!"}));
+    EXPECT_EQ(book.bookFile.path, dir / "old.tql");
+    EXPECT_FALSE(dir.has("new.tql"));
+    EXPECT_FALSE(dir.has("new.tqn"));
+    EXPECT_FALSE(dir.has(".~lock.new.tql#"));
+}
+
+TEST_F(BookFilesTest, AProtectedSaveEnciphersTheBackupsOrRemovesThem)
+{
+    ClassBook plain;
+    fill(plain, 5);
+    writeBook(plain, "class.tql", crlf("\x1F" "class text" "\x0F" "\n1 <Stude> \nfirst note\x0F"));
+    ASSERT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 1);
+    ASSERT_NE(dir.read("class.bkh").find("Student 03"), std::string::npos) << "a plain backup to begin with";
+    book.cipher.turnOn("SECRET");
+    book.markChanged();
+    prompter.take();
+    ASSERT_EQ(saveGradebook(io, book), 1);
+    EXPECT_EQ(prompter.take(), (std::vector<std::string>{"status 1: Encrypted and saving file...",
+                                                         "status 1: File encrypted and saved."}));
+    for (const char* backup : {"class.bkh", "class.bkn", "class.tql", "class.tqn"}) {
+        SCOPED_TRACE(backup);
+        const std::string bytes = dir.read(backup);
+        EXPECT_EQ(bytes.find("Student 03"), std::string::npos);
+        EXPECT_EQ(bytes.find("class text"), std::string::npos);
+        EXPECT_EQ(bytes.find("first note"), std::string::npos);
+    }
+    // The same content, under the password.
+    ClassBook fromBackup;
+    fromBackup.bookFile.path = dir / "class.bkh";
+    prompter.passwords = {"SECRET"};
+    ASSERT_EQ(readGradebook(io, fromBackup), 1);
+    EXPECT_EQ(fromBackup.roster.count(), 5);
+    EXPECT_EQ(fromBackup.roster.getName(3), "Student 03");
+    EXPECT_EQ(dir.read("class.bkn")[0], '\x1E');
+
+    // A backup that cannot be read as a gradebook is removed instead.
+    dir.write("class.bkh", "not a gradebook");
+    dir.write("class.bkn", crlf("\x1F" "plain" "\x0F"));
+    book.markChanged();
+    prompter.take();
+    ASSERT_EQ(saveGradebook(io, book), 1);
+    EXPECT_EQ(prompter.take().back(), "status 0: Backups in the clear removed.");
+    EXPECT_FALSE(dir.has("class.bkh"));
+    EXPECT_EQ(dir.read("class.bkn")[0], '\x1E');
+    files.locks().releaseAll();
+}
+
+TEST_F(BookFilesTest, CopiesAreAsPrivateAsTheirSource)
+{
+    ClassBook plain;
+    fill(plain, 3);
+    writeBook(plain, "class.tql", crlf("\x1F" "class text" "\x0F"));
+    std::filesystem::permissions(dir.path() / "class.tql", std::filesystem::perms(0600));
+    std::filesystem::permissions(dir.path() / "class.tqn", std::filesystem::perms(0640));
+    ASSERT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 1);
+    auto mode = [&](const char* name) {
+        return static_cast<unsigned>(std::filesystem::status(dir.path() / name).permissions()) & 0777u;
+    };
+    EXPECT_EQ(mode("class.bkh"), 0600u);
+    book.cipher.turnOn("SECRET");
+    ASSERT_EQ(saveGradebook(io, book), 1);  // the notes are rewritten: class.bkn made
+    EXPECT_EQ(mode("class.bkn"), 0640u);
+    ASSERT_EQ(saveGradebookAs(io, book, dir / "copy"), 1);
+    EXPECT_EQ(mode("copy.tql"), 0600u) << "Save As keeps the class as private as it was";
+
+    // Rescue files in a shared directory are the user's alone.
+    const std::string tmp = dir / "tmp";
+    std::filesystem::create_directory(tmp);
+    std::filesystem::permissions(dir.path() / "copy.tqn", std::filesystem::perms(0644));
+    book.markChanged();
+    ASSERT_EQ(rescueSave(io, book, tmp), 1);
+    EXPECT_EQ(mode("tmp/save0.tql"), 0600u);
+    EXPECT_EQ(mode("tmp/save0.tqn"), 0600u);
+    files.locks().releaseAll();
 }
 
 TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
@@ -532,7 +818,7 @@ TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
     EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: File Saved as SAVExxxx.TQL"});
     EXPECT_EQ(book.bookFile.path, tmp + "/save2.tql");
     EXPECT_EQ(files_testing::TestDirectory::listingOf(tmp),
-              "save0.tql save1.$$$ save1.tql save1.tqn save2.$$$ save2.tql save2.tqn");
+              ".~lock.save2.tql# save0.tql save1.$$$ save1.tql save1.tqn save2.$$$ save2.tql save2.tqn");
     EXPECT_EQ(dir.read("tmp/save0.tql"), "someone else's");
 
     ClassBook rescued;

@@ -12,6 +12,17 @@ void ScriptedPrompter::message(std::string_view line1, std::string_view line2)
 int ScriptedPrompter::askYesNo(std::string_view line1, std::string_view)
 {
     shown.push_back("? " + std::string(line1));
+    return answer();
+}
+
+int ScriptedPrompter::askYesNoDefaultNo(std::string_view line1, std::string_view)
+{
+    shown.push_back("?NO " + std::string(line1));
+    return answer();
+}
+
+int ScriptedPrompter::answer()
+{
     if (answers.empty()) return 0;
     int answer = answers.front();
     answers.pop_front();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "disk_hook.hpp"
 #include "test_files.hpp"
 #include "core/classbook.hpp"
 #include "core/gradebook_file.hpp"
@@ -24,7 +25,8 @@ namespace tql::core::testing {
 class ScriptedPrompter final : public Prompter {
 public:
     // Everything shown, in order: message boxes as "line1" or "line1 / line2",
-    // yes/no questions as "? line1", password dialogs as "password".
+    // yes/no questions as "? line1" ("?NO line1" when NO is chosen at first),
+    // password dialogs as "password".
     std::vector<std::string> shown;
     std::vector<std::string> statuses;
     std::vector<char> floppiesAsked;
@@ -35,6 +37,7 @@ public:
 
     void message(std::string_view line1, std::string_view line2) override;
     int askYesNo(std::string_view line1, std::string_view line2) override;
+    int askYesNoDefaultNo(std::string_view line1, std::string_view line2) override;
     bool askPassword(std::uint16_t stored, CipherState& cipher) override;
     void status(std::string_view text, StatusKind kind) override;
     void alertTone() override {}
@@ -42,7 +45,12 @@ public:
 
     // The message boxes and questions, the password dialogs left out.
     std::vector<std::string> boxes() const;
+
+private:
+    int answer();
 };
+
+using tql::testing::ScriptedDiskHook;
 
 class BookTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "book_fixture.hpp"
+#include "core/student_record.hpp"
 #include "core/text.hpp"
 #include "platform/allocation.hpp"
 
@@ -322,11 +323,19 @@ const LoadCase kLoadCases[] = {
          EXPECT_FALSE(b.cipher.isOn());
          EXPECT_EQ(b.changed, 0);
      }},
-    {"ColumnBeyondTheCountIsSkipped", v300(kSettings, {scoreInfo(45, "Far"), scoreInfo(2, "Near")}, kStudents), 1, {},
+    {"ColumnBeyondTheCountIsSkipped",
+     v300(kSettings, {scoreInfo(45, "Far"), scoreInfo(30, "Next"), scoreInfo(2, "Near"), scoreInfo(29, "Last")}, kStudents),
+     1, {},
      [](const ClassBook& b) {
          expectColumns(30, NormalizedTotalPoints)(b);
          EXPECT_EQ(b.columns()[2].title, "        Near");
+         EXPECT_EQ(b.columns()[29].title, "        Last");
      }},
+    // Outside 0..3 a method is unreadable: Total Points.
+    {"MethodFour", v300("4  80.000 0 0 30", {}, kStudents), 1, {}, expectColumns(30, TotalPoints)},
+    {"MethodNegative", v300("-1  80.000 0 0 30", {}, kStudents), 1, {}, expectColumns(30, TotalPoints)},
+    {"MethodOf16Bits", v300("65535  80.000 0 0 30", {}, kStudents), 1, {}, expectColumns(30, TotalPoints)},
+    {"MethodThree", v300("3  80.000 0 0 30", {}, kStudents), 1, {}, expectColumns(30, GradepointAverage)},
     {"NumbersThatAreNotFiniteAreNotRead",
      v300(kSettings, {scoreInfo(1, "Odd", " 0 nan inf "), scoreInfo(2, "Big", " 0 2.000000 1e999 ")}, kStudents), 1, {},
      [](const ClassBook& b) {
@@ -395,10 +404,16 @@ const LoadCase kLoadCases[] = {
          EXPECT_EQ(b.roster.getScore(0, 0), "");
          EXPECT_EQ(b.roster.row(0).size(), 72u + 7 * 30);
      }},
-    {"TwoThousandAndOneStudents", manyStudents(2001), 1, {},
+    {"TwoThousandAndOneStudents", manyStudents(2001), 1, {"Only the first 2000 students / were read."},
      [](const ClassBook& b) {
          EXPECT_EQ(b.roster.count(), 2000);
          EXPECT_EQ(b.roster.getName(1999), "S1999");
+         EXPECT_TRUE(b.bookFile.partlyRead);
+     }},
+    {"TwoThousandStudents", manyStudents(2000), 1, {},
+     [](const ClassBook& b) {
+         EXPECT_EQ(b.roster.count(), 2000);
+         EXPECT_FALSE(b.bookFile.partlyRead);
      }},
     {"ControlCharactersAndNulsInRecords",
      v300(kSettings, {}, {spare(record("A\tB\0junk"s, "\x7F", "", {"1\0" "2"s}), '\x1F'), record("Bo", "", "")}), 1, {},
@@ -624,6 +639,143 @@ const SaveFault kSaveFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, FailingSave, ::testing::ValuesIn(kSaveFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(BookTest, SavingOverAFileChangedOnDiskAsksFirst)
+{
+    ClassBook book = filledBook();
+    ASSERT_EQ(writeGradebook(io, book), 1);
+    ASSERT_EQ(writeGradebook(io, book), 1) << "its own last save is no change";
+    EXPECT_TRUE(prompter.shown.empty());
+
+    // Another program saved meanwhile: the same size, another file.
+    const std::string theirs = bytesOf();
+    dir.write("class.tql.new", theirs);
+    std::filesystem::rename(dir / "class.tql.new", path());
+    book.markChanged();
+    prompter.answers = {0};
+    EXPECT_EQ(writeGradebook(io, book), 0);
+    EXPECT_EQ(prompter.shown, Boxes{"?NO File changed on disk since"});
+    EXPECT_EQ(book.changed, 1);
+    prompter.answers = {1};
+    EXPECT_EQ(writeGradebook(io, book), 1);
+    EXPECT_EQ(book.changed, 0);
+    prompter.shown.clear();
+    ASSERT_EQ(writeGradebook(io, book), 1);
+    EXPECT_TRUE(prompter.shown.empty()) << "asked once; the file is ours again";
+
+    // A file that went away takes the save without a question.
+    std::filesystem::remove(path());
+    EXPECT_EQ(writeGradebook(io, book), 1);
+    EXPECT_TRUE(prompter.shown.empty());
+
+    // A file loaded, then written by someone else.
+    ClassBook loaded;
+    ASSERT_EQ(load(loaded), 1);
+    dir.write("class.tql", theirs + "#");
+    prompter.answers = {0};
+    EXPECT_EQ(writeGradebook(io, loaded), 0);
+    EXPECT_EQ(bytesOf(), theirs + "#");
+}
+
+TEST_F(BookTest, TheFirstSaveOverAFileReadInPartAsksFirst)
+{
+    std::vector<std::string> students;
+    for (int i = 0; i < 2003; ++i) students.push_back(record("S" + std::to_string(i), "", ""));
+    const std::string file = v300(kSettings, {}, students);
+    dir.write("class.tql", file);
+    ClassBook book;
+    ASSERT_EQ(load(book), 1);
+    prompter.shown.clear();
+    prompter.answers = {0};
+    EXPECT_EQ(writeGradebook(io, book), 0);
+    EXPECT_EQ(prompter.shown, Boxes{"?NO The students after the first 2000"});
+    EXPECT_EQ(bytesOf(), file);
+    prompter.answers = {1};
+    EXPECT_EQ(writeGradebook(io, book), 1);
+    prompter.shown.clear();
+    EXPECT_EQ(writeGradebook(io, book), 1);
+    EXPECT_TRUE(prompter.shown.empty()) << "only the first save asks";
+}
+
+TEST_F(BookTest, AReadErrorPartWayFailsTheLoad)
+{
+    // 60 students of 300 columns: well past the first 64 KiB block.
+    ClassBook big = newBook(300);
+    for (int i = 0; i < 60; ++i) {
+        StudentRecord r(300);
+        r.setName(format("Student %02d", i));
+        for (int k = 0; k < 300; k += 7) r.setScore(k, "    77");
+        big.roster.appendRow(r.bytes());
+    }
+    ASSERT_EQ(writeGradebook(io, big), 1);
+    ASSERT_GT(bytesOf().size(), 65536u);
+    faulty.failReads({EIO, 1});
+    ClassBook book;
+    EXPECT_EQ(load(book), -1);
+    faulty.clearFaults();
+    EXPECT_EQ(prompter.shown, Boxes{"A file error has occured"});
+    EXPECT_FALSE(dir.has("class.bkh")) << "a load that failed makes no backup";
+}
+
+TEST_F(BookTest, AFailedSyncAnsweredRetryWritesTheWholeFileAgain)
+{
+    testing::ScriptedDiskHook hook;
+    files.setCriticalErrorHook(&hook);
+    ClassBook book = filledBook(300);
+    ASSERT_EQ(writeGradebook(io, book), 1);
+    const std::string clean = bytesOf();
+    book.markChanged();
+    faulty.failSyncs({EIO, 0, 1});  // and what it was to write is lost
+    hook.answers = {platform::DiskErrorAnswer::Retry};
+    const long writesBefore = faulty.writeCalls();
+    EXPECT_EQ(writeGradebook(io, book), 1);
+    files.setCriticalErrorHook(nullptr);
+    EXPECT_EQ(hook.seen, std::vector<int>{EIO});
+    EXPECT_TRUE(prompter.shown.empty()) << "no failure to report";
+    EXPECT_EQ(bytesOf(), clean);
+    EXPECT_GE(faulty.writeCalls() - writesBefore, 2) << "written twice from the start";
+    EXPECT_EQ(dir.listing(), "class.tql");
+}
+
+TEST_F(BookTest, AGradebookThatCannotKeepItsOwnerIsWrittenInPlaceAndItsCopyNamedOnFailure)
+{
+    ClassBook book = filledBook(300);
+    ASSERT_EQ(writeGradebook(io, book), 1);
+    const std::string old = bytesOf();
+    struct stat before {};
+    ASSERT_EQ(::stat(path().c_str(), &before), 0);
+    book.roster.putScore(0, 5, "    12");
+    faulty.failChowns({EPERM});  // a colleague's file: we may not give it back
+    ASSERT_EQ(writeGradebook(io, book), 1);
+    struct stat after {};
+    ASSERT_EQ(::stat(path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+    EXPECT_NE(bytesOf(), old);
+    EXPECT_EQ(dir.listing(), "class.tql");
+
+    const std::string saved = bytesOf();
+    faulty.failWrites({EIO, 1});  // the copy is made, then the file fails
+    book.markChanged();
+    EXPECT_EQ(writeGradebook(io, book), -1);
+    faulty.clearFaults();
+    EXPECT_EQ(prompter.shown, (Boxes{"A file error has occured", "Disk error: file NOT saved",
+                                     "The old file is kept as / " + shortPath(path() + ".copy", 36)}));
+    EXPECT_EQ(dir.read("class.tql.copy"), saved);
+    EXPECT_EQ(book.changed, 1);
+}
+
+TEST_F(BookTest, TheBackupTakesTheModeOfTheGradebook)
+{
+    ClassBook book = filledBook();
+    ASSERT_EQ(writeGradebook(io, book), 1);
+    ASSERT_EQ(::chmod(path().c_str(), 0600), 0);
+    ClassBook loaded;
+    ASSERT_EQ(load(loaded), 1);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "class.bkh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(loaded.bookFile.permissions, 0600u);
+}
+
 TEST_F(BookTest, SaveKeepsTheFilesPermissions)
 {
     ClassBook book = filledBook();
@@ -687,7 +839,10 @@ TEST_F(BookTest, EveryAllocationMayFailInLoadAndSave)
             result = writeGradebook(quiet, book);
             failed = failure.failed();
         }
-        EXPECT_EQ(result, failed ? -1 : 1) << k;
+        // An allocation that fails once the file is in place (noting its
+        // identity) does not undo the save.
+        if (failed == 0) EXPECT_EQ(result, 1) << k;
+        else EXPECT_TRUE(result == -1 || result == 1) << k;
         ASSERT_EQ(bytesOf(), good) << "a save that failed at allocation " << k << " changed the file";
         EXPECT_EQ(dir.hiddenNames(), "") << "allocation " << k << ": nothing half-written is left";
         EXPECT_EQ(tql::testing::openDescriptors(), descriptors) << "allocation " << k << ": no file is left open";

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -63,10 +64,11 @@ protected:
         EXPECT_EQ(noteFile().loadNote(number, capacity, text), 1) << "note " << number;
         return text;
     }
+    // The note file's part of saving a note (saveNote also saves the gradebook).
     int save(int number, const std::string& text, const std::string& label = "<Al_Sm>")
     {
-        return noteFile().saveNote(number, number == 0 ? " " : label, text,
-                                   number == 0 ? note::kClassLimit : note::kStudentLimit);
+        return noteFile().writeNote(number, number == 0 ? " " : label, text,
+                                    number == 0 ? note::kClassLimit : note::kStudentLimit);
     }
     void addStudent(const char* name, int noteNumber)
     {
@@ -97,19 +99,55 @@ TEST_F(NoteFileTest, SavedNotesKeepTheLayoutAndLoadBack)
     EXPECT_TRUE(prompter.log.empty());
 }
 
-TEST_F(NoteFileTest, SavingANoteWritesTheGradebookWithTheNoteNumber)
+TEST_F(NoteFileTest, SavingANoteSavesTheGradebookWithTheNoteNumber)
 {
     writeNotes(emptyNoteFile(false));
     addStudent("Al Smith", 0);
     book.roster.putNoteNumber(0, 1);
     book.markChanged();
-    ASSERT_EQ(save(1, "text"), 1);
+    ASSERT_EQ(noteFile().saveNote(1, "<Al_Sm>", "text", note::kStudentLimit), 1);
     EXPECT_EQ(book.changed, 0);
+    // A save like Save, which says so.
+    EXPECT_EQ(prompter.take(), (std::vector<std::string>{"status 1: Saving file...", "status 1: File saved."}));
 
     ClassBook loaded;
     loaded.bookFile = book.bookFile;
     ASSERT_EQ(readGradebook(io, loaded), 1);
     EXPECT_EQ(loaded.roster.getNoteNumber(0), 1);
+    EXPECT_EQ(load(1), "text");
+}
+
+TEST_F(NoteFileTest, GradebookThatCannotBeSavedAfterTheNoteIsReportedAndStaysChanged)
+{
+    writeNotes(emptyNoteFile(false));
+    addStudent("Al Smith", 1);
+    book.markChanged();
+    // No gradebook file can take the place of a directory.
+    std::filesystem::create_directory(dir.path() / "class.tql");
+    EXPECT_EQ(noteFile().saveNote(1, "<Al_Sm>", "text", note::kStudentLimit), 1);
+    EXPECT_EQ(load(1), "text");
+    EXPECT_EQ(book.changed, 1);
+    const std::vector<std::string> shown = prompter.take();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "status 2: FILE ERROR!");
+}
+
+TEST_F(NoteFileTest, NumbersInTheFileIncludeOrphanedNotes)
+{
+    // Note 2 is in the file, but no row points to it any more (its student
+    // went while the file could not be rewritten); note 0 is a deleted one's.
+    addStudent("Al", 1);
+    addStudent("Bo", 0);
+    writeNotes(kPlain + "C" + kSep + "\n1 <Al###> \nA" + kSep + "\n2 <Gone#> \nnot Bo's" + kSep +
+               "\n0 <Old##>\nx" + kSep);
+    const std::optional<std::vector<int>> inFile = noteFile().noteNumbersInFile();
+    ASSERT_TRUE(inFile);
+    EXPECT_EQ(*inFile, (std::vector<int>{1, 2}));
+    EXPECT_EQ(book.roster.lowestFreeNoteNumber(), 2) << "the rows alone";
+    EXPECT_EQ(book.roster.lowestFreeNoteNumber(*inFile), 3);
+
+    std::filesystem::remove(dir.path() / "class.tqn");
+    EXPECT_FALSE(noteFile().noteNumbersInFile());
 }
 
 TEST_F(NoteFileTest, NumbersAreMatchedWhole)
@@ -315,6 +353,23 @@ TEST_F(NoteFileTest, UnreadableHeadersAndMissingSeparatorsLoseNoText)
     EXPECT_EQ(load(5), "five");
 }
 
+TEST_F(NoteFileTest, AnEmptyEntryInTheMiddleLosesNoNoteAfterIt)
+{
+    // Two separators in a row, then an entry of line ends alone.
+    const std::string middle = kSep + "\n\n" + kSep;
+    writeNotes(kPlain + "C" + kSep + "\n1 <Al_Sm> \none" + kSep + middle + "\n3 <Cy___> \nthree" + kSep);
+    EXPECT_EQ(load(3), "three");
+    ASSERT_EQ(save(1, "uno"), 1);
+    ASSERT_EQ(save(4, "four"), 1);
+    EXPECT_EQ(load(3), "three");
+    EXPECT_EQ(load(1), "uno");
+    EXPECT_EQ(load(4), "four");
+    EXPECT_EQ(notes(), crlf(kPlain + "C" + kSep + "\n1 <Al_Sm> \nuno" + kSep + middle + "\n3 <Cy___> \nthree" + kSep +
+                            "\n4 <Al_Sm> \nfour" + kSep));
+    ASSERT_EQ(noteFile().deleteNote(3), 1);
+    EXPECT_EQ(load(4), "four");
+}
+
 TEST_F(NoteFileTest, TextLimits)
 {
     const std::string huge(30000, 'h');
@@ -322,12 +377,15 @@ TEST_F(NoteFileTest, TextLimits)
     EXPECT_EQ(load(1, 5), "sssss");
     EXPECT_EQ(load(1).size(), note::kStudentLimit);
 
-    // The rewrite for the cipher holds 24576 bytes of a text; the notes after
-    // a longer one stay as they were.
+    // The rewrite for the cipher copies every text whole, however long (a
+    // hand-edited or foreign file), and the notes after it stay as they were.
     book.cipher.turnOn("SECRET");
     ASSERT_EQ(noteFile().syncNoteFile(), 1);
-    EXPECT_EQ(load(0, 100000), std::string(note::kRewriteBuffer, 'h'));
+    EXPECT_EQ(load(0, 100000), huge);
     EXPECT_EQ(load(1, 100000), std::string(9000, 's'));
+    book.cipher.turnOff();
+    ASSERT_EQ(noteFile().syncNoteFile(), 1);
+    EXPECT_EQ(load(0, 100000), huge);
 
     // A saved text keeps room for its terminator, ends at a NUL, and cannot
     // hold a separator or a Ctrl-Z.

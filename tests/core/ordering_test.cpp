@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/ordering.hpp"
+#include "core/text.hpp"
 #include "grading_fixture.hpp"
 
 namespace tql::core {
@@ -134,6 +135,43 @@ TEST(RosterOrdering, GroupBySectionThenName)
     EXPECT_EQ(book.roster.getSection(0), "1");
     EXPECT_EQ(book.roster.getSection(2), "2");
     EXPECT_EQ(book.changed, 1);
+}
+
+TEST(RosterOrdering, RowsThatCompareEqualKeepTheirOrder)
+{
+    // Rank by average after Alphabetize: the students of one average stay in
+    // alphabetical order. Enough rows that an unstable sort would mix them.
+    ClassBook book = makeBook(30);
+    const char* averages[] = {"    80", "    90", "    70", "   err", "    90"};
+    for (int i = 0; i < 200; ++i) {
+        StudentRecord r(30);
+        r.setName(format("S%03d", (i * 37) % 200));
+        r.setAverage(averages[i % 5]);
+        r.setScore(2, i % 3 ? "    50" : "    60");
+        book.roster.appendRow(r.bytes());
+    }
+    alphabetizeCommand(book, true);
+    rankByAverageCommand(book);
+    for (int i = 1; i < book.roster.count(); ++i) {
+        if (book.roster.getAverage(i) == book.roster.getAverage(i - 1)) {
+            EXPECT_LT(book.roster.getName(i - 1), book.roster.getName(i)) << "row " << i;
+        }
+    }
+    EXPECT_EQ(book.roster.getAverage(0), "   err");
+    EXPECT_EQ(book.roster.getAverage(199), "    70");
+
+    // And a sort by score keeps the order of the last sort among equal scores.
+    RecordingPrompter p;
+    sortByScoreCommand(book, 2, p);
+    for (int i = 1; i < book.roster.count(); ++i) {
+        if (book.roster.getScore(i, 2) != book.roster.getScore(i - 1, 2)) continue;
+        const std::string a = book.roster.getAverage(i - 1), b = book.roster.getAverage(i);
+        if (a == b) {
+            EXPECT_LT(book.roster.getName(i - 1), book.roster.getName(i)) << "row " << i;
+        } else {
+            EXPECT_LE(compareByAverage(book.roster.row(i - 1), book.roster.row(i)), 0) << "row " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -36,15 +36,19 @@ protected:
 TEST_F(RecordFileTest, WritesCrLfAndCutsAtTheLimitOrANewline)
 {
     ASSERT_EQ(file.open(path("out.txt"), Mode::Write), 1);
+    // Raw bytes go as they are: nothing added, no line end cut off.
+    const std::string raw = "kept\r\nbytes\n\0"s;
+    EXPECT_EQ(file.writeBytes({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()}), 1);
     EXPECT_EQ(file.writeRecord("abc\n junk after the newline"sv, 100), 1);
     EXPECT_EQ(file.writeRecord("a\0b\0"sv, 4), 1);  // NULs are bytes like any other
     EXPECT_EQ(file.writeRecord("123456789"sv, 4), 1);
     EXPECT_EQ(file.writeRecord("12\n45"sv, 4), 1);
     EXPECT_EQ(file.writeHeading(std::string(100, 'h')), 1);
     EXPECT_EQ(file.close(), 1);
-    EXPECT_EQ(bytesOf("out.txt"), "abc\r\na\0b\0\r\n1234\r\n12\r\n#"s + std::string(79, 'h') + "\r\n");
+    EXPECT_EQ(bytesOf("out.txt"), raw + "abc\r\na\0b\0\r\n1234\r\n12\r\n#"s + std::string(79, 'h') + "\r\n");
     EXPECT_TRUE(file.failed()) << "a closed file counts as failed";
     EXPECT_EQ(file.writeRecord("late"sv, 4), -1);
+    EXPECT_EQ(file.writeBytes({}), -1);
     EXPECT_TRUE(prompter.shown.empty());
 }
 

@@ -122,6 +122,34 @@ TEST(ScoreCellKind, TestsInOrder)
     }
 }
 
+TEST(NumericEntry, MarksWhatWouldNotBeReadAsTyped)
+{
+    struct Case { const char* typed; const char* stored; bool marked; };
+    const Case cases[] = {
+        {"85", "    85", false},     {"95.5", "  95.5", false},   {"-5", "    -5", false},
+        {"", "      ", false},       {"x", "     x", false},      {"*", "     *", false},
+        {"85*", "   85*", false},    {"92L", "   92L", false},    {"92H", "   92H", false},
+        {"85 ", "    85", false},    // trailing blanks are no part of the entry
+        {"L85.25", "L85.25", false}, {"  L=85", "  L=85", false}, {"*85", "   *85", false},
+        {"abc", "   abc", false},    // no number to lose: read as an error anyway
+        {"123456", "E23456", true},  {"abcdef", "Ebcdef", true},
+        // A number with something after it that would be dropped without a word.
+        {"8o", "E   8o", true},      {"1a", "E   1a", true},      {"18 R", "E 18 R", true},
+        {"92l", "E  92l", true},     {"85**", "E 85**", true},    {"85 *", "E 85 *", true},
+        {"1e2", "E  1e2", true},     {"1.2.3", "E1.2.3", true},   {"8 5", "E  8 5", true},
+    };
+    for (const Case& c : cases) {
+        bool marked = !c.marked;
+        EXPECT_EQ(checkNumericEntry(c.typed, marked), c.stored) << '"' << c.typed << '"';
+        EXPECT_EQ(marked, c.marked) << '"' << c.typed << '"';
+        // A marked entry is never read as a score.
+        float score = 0;
+        if (c.marked) {
+            EXPECT_NE(classifyScoreCell(c.stored, false, LetterGradeTable{}, score), ScoreCellKind::ScoreValue);
+        }
+    }
+}
+
 TEST(ColumnsInUse, SelectsColumnsWithAnyNonBlankCell)
 {
     ClassBook book = makeBook(6);
@@ -129,6 +157,31 @@ TEST(ColumnsInUse, SelectsColumnsWithAnyNonBlankCell)
     addStudent(book, {"", "    85", "", "      "});
     addStudent(book, {"", "", "", "", "     x"});
     EXPECT_EQ(ColumnsInUse(book), (ColumnSelection{0, 1, 0, 0, 1, 0}));
+
+    // Rows of cells, one per student; the columns in use.
+    struct Case {
+        const char* what;
+        int columns;
+        std::vector<std::vector<const char*>> rows;
+        ColumnSelection inUse;
+    };
+    const Case cases[] = {
+        {"a column's first score three rows down, after others are found", 3,
+         {{"90", "80"}, {"", "70"}, {"60"}, {"", "", "A"}}, {1, 1, 1}},
+        {"one column, its score in a later row", 1, {{""}, {" "}, {"77"}}, {1}},
+        {"one column, no score", 1, {{""}, {"   "}}, {0}},
+        {"one column, a score at once", 1, {{"1"}, {""}}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClassBook b = makeBook(c.columns);
+        for (const auto& cells : c.rows) {
+            StudentRecord r(c.columns);
+            for (std::size_t k = 0; k < cells.size(); ++k) r.setScore(static_cast<int>(k), cells[k]);
+            b.roster.appendRow(r.bytes());
+        }
+        EXPECT_EQ(ColumnsInUse(b), c.inUse);
+    }
 }
 
 }  // namespace

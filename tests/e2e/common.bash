@@ -71,6 +71,19 @@ await() {
   fail "${2:-never showed: $1}"
 }
 
+# Ends the tmux server and waits until it is gone, so that the next new_pane
+# starts a server of its own instead of reaching the one still shutting down.
+stop_server() {
+  local pid _
+  pid=$(t display-message -p '#{pid}' 2>/dev/null) || pid=
+  t kill-server >/dev/null 2>&1 || true
+  [ -n "$pid" ] || return 0
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
+
 # A new session with one 80 x 25 pane running the shell command $1.
 new_pane() { t -f "$conf" new-session -d -x 80 -y 25 "$1"; }
 

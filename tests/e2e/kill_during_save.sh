@@ -35,7 +35,7 @@ start_run
 await "File saved\.|[0-9]k  full\.tql"
 t send-keys M-q
 for _ in $(seq 100); do [ "$(t display -p '#{pane_dead}')" = 1 ] && break; sleep 0.1; done
-t kill-server
+stop_server
 new=$(md5sum <"$work/run/full.tql")
 [ "$new" != "$old" ] || fail "the sorted class saved the same bytes as the old one"
 

@@ -64,7 +64,7 @@ t send-keys M-s
 await "File encrypted and saved\.|CLASS1\.tql <encrypted>"
 t send-keys M-q
 await "tql-exit=0"
-t kill-server
+stop_server
 
 file=$work/CLASS1.tql
 [ -f "$file" ] || fail "no CLASS1.tql written"

@@ -52,7 +52,8 @@ trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 got=$("$root/usr/bin/tql" --version)
 [ "$got" = "tql (TALLYQUILL) version $version" ] || fail "tql --version says '$got', the package is $version"
-"$root/usr/bin/tqlimport" </dev/null >/dev/null || fail "tqlimport from the package did not end with 0"
+got=$("$root/usr/bin/tqlimport" --version)
+[ "$got" = "tqlimport (TALLYQUILL) version $version" ] || fail "tqlimport --version says '$got', the package is $version"
 if file "$root/usr/bin/tql" | grep -q 'not stripped'; then fail "tql is not stripped"; fi
 for page in tql tqlimport; do
   warnings=$(man --warnings -E UTF-8 -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)

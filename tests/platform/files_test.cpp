@@ -190,8 +190,9 @@ TEST_F(FilesTest, OrdinaryFailuresNeverReachTheHook)
 
 TEST(DiskErrors, OnlyTheDiskFailingOrFullCounts)
 {
-    for (int e : {EIO, ENOSPC, EDQUOT, EROFS}) EXPECT_TRUE(isDiskError(e)) << e;
-    for (int e : {0, ENOENT, EACCES, EISDIR, EEXIST, ENOTDIR, EPERM}) EXPECT_FALSE(isDiskError(e)) << e;
+    for (int e : {EIO, ENOSPC, EDQUOT}) EXPECT_TRUE(isDiskError(e)) << e;
+    // A file system mounted read-only stays so however often the user retries.
+    for (int e : {0, ENOENT, EACCES, EISDIR, EEXIST, ENOTDIR, EPERM, EROFS}) EXPECT_FALSE(isDiskError(e)) << e;
 }
 
 // ---------------------------------------------------------------- replacement
@@ -317,6 +318,54 @@ TEST_F(ReplacementTest, ASymbolicLinkIsFollowedAndStays)
     EXPECT_EQ(dir.listing("store"), "real.tql");
 }
 
+// A name in a directory others write to: a link put there leads nowhere.
+TEST_F(ReplacementTest, WithoutFollowingLinksALinkIsRefusedAndWhatItLeadsToKept)
+{
+    dir.write("store/real.tql", old);
+    fs::create_symlink("store/real.tql", dir.path() / "link.tql");
+    fs::create_symlink("store/missing.tql", dir.path() / "dangling.tql");
+    for (const char* name : {"link.tql", "DANGLING.TQL"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(files.openReplacement(at(name), {.followLinks = false}));
+        EXPECT_EQ(files.lastError(), ELOOP);
+    }
+    EXPECT_EQ(dir.read("store/real.tql"), old);
+    EXPECT_EQ(dir.listing("store"), "real.tql");
+
+    // An ordinary name is replaced as always, a new one made.
+    for (const char* name : {"class.tql", "new.tql"}) {
+        auto file = files.openReplacement(at(name), {.followLinks = false});
+        ASSERT_TRUE(file) << name;
+        ASSERT_TRUE(file->write("new"));
+        ASSERT_TRUE(file->close());
+        EXPECT_EQ(dir.read(name), "new");
+    }
+    EXPECT_EQ(dir.listing(), "class.tql dangling.tql link.tql new.tql store");
+}
+
+TEST_F(FilesTest, ReadingWithoutFollowingLinksTakesOnlyARegularFile)
+{
+    dir.write("real.txt", "31 ");
+    fs::create_symlink("real.txt", dir.path() / "link.txt");
+    fs::create_directory(dir.path() / "folder");
+    ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+    auto file = files.open(at("REAL.TXT"), OpenMode::ReadNoFollow);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(readAll(*file), "31 ");
+    struct Case {
+        const char* name;
+        int error;
+    };
+    // A FIFO without a writer would block an ordinary open for ever.
+    for (const Case c : {Case{"link.txt", ELOOP}, Case{"folder", EISDIR}, Case{"fifo", EINVAL},
+                         Case{"missing", ENOENT}}) {
+        EXPECT_FALSE(files.open(at(c.name), OpenMode::ReadNoFollow)) << c.name;
+        EXPECT_EQ(files.lastError(), c.error) << c.name;
+    }
+    EXPECT_FALSE(files.open("/dev/null", OpenMode::ReadNoFollow));
+    EXPECT_EQ(files.lastError(), EINVAL);
+}
+
 TEST_F(ReplacementTest, TargetsThatCannotBeReplacedSafelyAreRefused)
 {
     fs::create_directory(dir.path() / "folder");
@@ -338,6 +387,164 @@ TEST_F(ReplacementTest, TargetsThatCannotBeReplacedSafelyAreRefused)
     EXPECT_EQ(dir.read("class.tql"), old);
     EXPECT_EQ(dir.listing(), "class.tql folder");
     EXPECT_TRUE(hook.seen.empty());
+}
+
+struct stat statOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// Writes data as a replacement of path and closes it; the file's answer.
+bool replaceWith(FileSystem& fs, const std::string& path, const std::string& data, const ReplaceOptions& options = {})
+{
+    auto file = fs.openReplacement(path, options);
+    return file && file->write(data) && file->close();
+}
+
+TEST_F(ReplacementTest, OwnerGroupAndPermissionsStayWhoeverSaves)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const unsigned nobody = 65534;
+    ASSERT_EQ(::chown(at("class.tql").c_str(), nobody, nobody), 0);
+    ::chmod(at("class.tql").c_str(), 0660);
+    const ino_t before = statOf(at("class.tql")).st_ino;
+    ASSERT_TRUE(replaceWith(files, at("class.tql"), "new"));
+    struct stat st = statOf(at("class.tql"));
+    EXPECT_EQ(st.st_uid, nobody);
+    EXPECT_EQ(st.st_gid, nobody);
+    EXPECT_EQ(st.st_mode & 07777u, 0660u);
+    EXPECT_NE(st.st_ino, before) << "a new file took the old one's place";
+    EXPECT_EQ(dir.read("class.tql"), "new");
+    EXPECT_EQ(dir.listing(), "class.tql");
+}
+
+TEST_F(ReplacementTest, WhereANewFileCannotTakeThePlaceTheFileIsWrittenInPlaceAfterACopy)
+{
+    const std::string data = sampleBytes(150'000);
+    TempDir home;
+    files.setPrivateDirectory(home / "state/tql");
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        std::string copy;  // where the safety copy goes
+    };
+    const Case cases[] = {
+        {"the owner may not be kept", [&] { faulty.failChowns({EPERM}); }, at("class.tql.copy")},
+        {"the file has a second name", [&] { fs::create_hard_link(at("class.tql"), at("other.name")); },
+         at("class.tql.copy")},
+        {"the directory takes no new file", [&] { faulty.makeDirectoryReadOnly(dir.path().string()); },
+         home / "state/tql/class.tql.copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path());
+        fs::create_directory(dir.path());
+        dir.write("class.tql", old);
+        ::chmod(at("class.tql").c_str(), 0640);
+        faulty.clearFaults();
+        c.setup();
+        const ino_t inode = statOf(at("class.tql")).st_ino;
+        auto file = files.openReplacement(at("class.tql"));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->safetyCopy(), c.copy);
+        EXPECT_EQ(TempDir::contentOf(c.copy), old) << "the copy is whole before the file is touched";
+        ASSERT_TRUE(file->write(data));
+        EXPECT_TRUE(file->close());
+        EXPECT_EQ(dir.read("class.tql"), data);
+        EXPECT_EQ(statOf(at("class.tql")).st_ino, inode) << "the same file, written in place";
+        EXPECT_EQ(statOf(at("class.tql")).st_mode & 07777u, 0640u);
+        EXPECT_FALSE(fs::exists(c.copy)) << "the copy goes once the file is whole";
+        EXPECT_EQ(dir.hiddenNames(), "");
+        if (dir.has("other.name")) {
+            EXPECT_EQ(dir.read("other.name"), data) << "both names see the new file";
+        }
+    }
+    faulty.clearFaults();
+    EXPECT_EQ(statOf(home / "state").st_mode & 07777u, 0700u);
+    EXPECT_EQ(statOf(home / "state/tql").st_mode & 07777u, 0700u);
+}
+
+TEST_F(ReplacementTest, AnInPlaceWriteThatFailsKeepsItsCopyAndUsesItAgain)
+{
+    TempDir home;
+    files.setPrivateDirectory(home / "private");
+    faulty.makeDirectoryReadOnly(dir.path().string());
+    faulty.failWrites({EIO, 1, 1});  // the copy is one write; the file's first fails
+    auto file = files.openReplacement(at("class.tql"));
+    ASSERT_TRUE(file);
+    const std::string copy = file->safetyCopy();
+    EXPECT_EQ(copy, home / "private/class.tql.copy");
+    EXPECT_EQ(statOf(copy).st_mode & 07777u, 0600u);
+    EXPECT_FALSE(file->write(sampleBytes(100'000)) && file->close());
+    file->discard();
+    EXPECT_EQ(file->safetyCopy(), copy);
+    EXPECT_EQ(home.read("private/class.tql.copy"), old) << "the one whole copy";
+
+    // The next attempt copies nothing from the damaged file.
+    ASSERT_TRUE(replaceWith(files, at("class.tql"), "new"));
+    EXPECT_EQ(dir.read("class.tql"), "new");
+    EXPECT_EQ(home.listing("private"), "");
+
+    // Nowhere to put a copy: the file is not touched.
+    FileSystem nowhere(faulty);
+    faulty.failChowns({EPERM});
+    EXPECT_FALSE(nowhere.openReplacement(at("class.tql")));
+    EXPECT_EQ(dir.read("class.tql"), "new");
+    faulty.clearFaults();
+}
+
+TEST_F(ReplacementTest, PermissionsCanBeGivenForANewFileOrForAnyFile)
+{
+    ::chmod(at("class.tql").c_str(), 0644);
+    ASSERT_TRUE(replaceWith(files, at("class.tql"), "a", {.newPermissions = 0600}));
+    EXPECT_EQ(permissionsOf(at("class.tql")), 0644u) << "an existing file keeps its own";
+    ASSERT_TRUE(replaceWith(files, at("class.tql"), "b", {.permissions = 0600}));
+    EXPECT_EQ(permissionsOf(at("class.tql")), 0600u);
+    ASSERT_TRUE(replaceWith(files, at("fresh.tql"), "c", {.newPermissions = 0640}));
+    EXPECT_EQ(permissionsOf(at("fresh.tql")), 0640u);
+}
+
+TEST_F(ReplacementTest, AFailedSyncIsNotRetriedOnTheSameFileButWrittenAgain)
+{
+    // After a failed write-back the data may be gone (the injector empties the
+    // file): syncing the same file again would put an empty gradebook in place.
+    faulty.failSyncs({EIO, 0, 1});
+    hook.answers = {DiskErrorAnswer::Retry};
+    const std::string data = sampleBytes(100'000);
+    auto file = files.openReplacement(at("class.tql"));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->write(data));
+    EXPECT_FALSE(file->close());
+    EXPECT_TRUE(file->rewriteRequested());
+    EXPECT_EQ(hook.seen, std::vector<int>{EIO});
+    EXPECT_EQ(dir.read("class.tql"), old);
+    EXPECT_EQ(dir.listing(), "class.tql");
+
+    ASSERT_TRUE(replaceWith(files, at("class.tql"), data));
+    EXPECT_EQ(dir.read("class.tql"), data);
+
+    // Cancel: the save fails, and nothing is to be written again.
+    faulty.failSyncs({EIO, 0, 1});
+    auto cancelled = files.openReplacement(at("class.tql"));
+    ASSERT_TRUE(cancelled);
+    ASSERT_TRUE(cancelled->write("x"));
+    EXPECT_FALSE(cancelled->close());
+    EXPECT_FALSE(cancelled->rewriteRequested());
+    EXPECT_EQ(dir.read("class.tql"), data);
+}
+
+TEST_F(FilesTest, TheIdentityOfAFileChangesWithEveryWrite)
+{
+    EXPECT_FALSE(files.identity(at("class.tql")).exists);
+    dir.write("class.tql", "one");
+    const FileIdentity first = files.identity(at("CLASS.TQL"));
+    EXPECT_TRUE(first.exists);
+    EXPECT_EQ(first.size, 3u);
+    EXPECT_EQ(files.identity(at("class.tql")), first);
+    ASSERT_TRUE(replaceWith(files, at("class.tql"), "two"));
+    EXPECT_NE(files.identity(at("class.tql")), first) << "another file of the same size";
 }
 
 // ---------------------------------------------------------------- the hook

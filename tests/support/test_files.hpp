@@ -38,9 +38,10 @@ public:
         std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
-    std::string read(const std::string& name) const
+    std::string read(const std::string& name) const { return contentOf(path_ / name); }
+    static std::string contentOf(const std::filesystem::path& file)
     {
-        std::ifstream in(path_ / name, std::ios::binary);
+        std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     bool has(const std::string& name) const { return std::filesystem::exists(path_ / name); }

@@ -39,7 +39,14 @@ TEST(TextField, EditingRules)
         {"abc", 10, 10, false, "<Home>X<Enter>", "Xbc", 0},
         {"abc", 3, 3, true, "<Home>X<Enter>", "abc", 1},  // full, and its last character is no blank
         {"ab ", 3, 3, true, "<Home>X<Enter>", "Xab", 0},  // a trailing blank makes room
-        {"abc", 3, 3, false, "<End>X<Enter>", "abX", 0},  // the cursor stops on the last position
+        // A full field refuses at its end, with Insert off as with it on; the last
+        // character is overwritten only with the cursor on it.
+        {"", 5, 5, false, "abcdefg<Enter>", "abcde", 2},
+        {"abc", 3, 3, false, "<End>X<Enter>", "abc", 1},
+        {"abc", 3, 3, false, "<End><Left>X<Enter>", "abX", 0},
+        {"abc", 3, 3, false, "<Home><Right><Right>XY<Enter>", "abX", 1},
+        {"", 3, 3, true, "ab YZ<Enter>", "ab ", 2},  // at the end even a trailing blank stays
+        {"", 4, 8, false, "abcdefghij<Enter>", "abcdefgh", 2},
         {"abcd", 10, 10, true, "<Home><Right><BS><Del><Enter>", "cd", 0},
         {"ab", 10, 10, true, "<Home><Right><Right><Right>X<Enter>", "abX", 0},  // Right stops after the text
         {"", 5, 5, true, "abcdefg<Enter>", "abcde", 2},
@@ -125,6 +132,17 @@ TEST(NumericField, AllowedValuesKeepTheCursorUntilMet)
     EXPECT_EQ(form.value("FLD_n"), "  2");
     EXPECT_EQ(form.value("FLD_next"), "y");
     EXPECT_EQ(s.tone.count(1800), 1);
+}
+
+TEST(NumericField, AcceptsOnlyWhatItIsToldTo)
+{
+    Session s("1a2 .<Enter>");
+    Form form(s.tui, kBox);
+    auto& n = form.addNumeric("FLD_n", 1, 2, 4);
+    n.accepts = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+    form.run();
+    EXPECT_EQ(form.value("FLD_n"), "  12");
+    EXPECT_EQ(s.tone.count(1800), 3);
 }
 
 TEST(ToggleField, SpaceStepsAndASkippedFieldIsPassedOver)

@@ -154,6 +154,17 @@ TEST(KeyDecoder, LegacyMouseReportIsReadWhole)
     EXPECT_EQ(keys[0].mouse.row, 0);
     EXPECT_EQ(keys[0].mouse.column, 0);
     EXPECT_EQ(keys[1], Key::character('x'));
+
+    // Split before its last byte: nothing until the row comes, then the click.
+    KeyDecoder d;
+    EXPECT_TRUE(decodeAll(d, "\x1b[M \"").empty());
+    EXPECT_TRUE(d.waiting());
+    std::vector<InputEvent> rest = decodeAll(d, "#y");
+    ASSERT_EQ(rest.size(), 2u) << describe(rest);
+    EXPECT_EQ(rest[0].key.code, KeyCode::Mouse);
+    EXPECT_EQ(rest[0].key.mouse.column, 1);
+    EXPECT_EQ(rest[0].key.mouse.row, 2);
+    EXPECT_EQ(rest[1].key, Key::character('y'));
 }
 
 TEST(KeyDecoder, PasteTypesAndNeverRunsHotKeys)
@@ -251,6 +262,21 @@ TEST(KeyDecoder, RepliesToTheKittyQueryAndNumLockBit)
     d.setLocksReported(true);
     decodeAll(d, "\x1b[57413u");
     EXPECT_EQ(d.numLock(), false);
+}
+
+TEST(KeyDecoder, ASetOfOneBytePerCharacter)
+{
+    KeyDecoderOptions latin1;
+    latin1.upperHalf.emplace();
+    for (int b = 0xA0; b < 0x100; ++b) (*latin1.upperHalf)[static_cast<std::size_t>(b - 0x80)] = static_cast<char32_t>(b);
+    KeyDecoder d(latin1);
+    // é and ü as their CP437 bytes, Alt+é, a pasted ü; the C1 byte 0x85 and the
+    // currency sign (no CP437 form) are refused.
+    EXPECT_EQ(describe(decodeAll(d, "\xe9\xfc\x1b\xe9\x85\xa4\x1b[200~\xfc\x1b[201~k")),
+              "'\x82' '\x81' Alt+'\x82' <refused> <refused> '\x81' 'k'");
+    // Without the table the same bytes are not UTF-8.
+    KeyDecoder utf8;
+    EXPECT_EQ(describe(decodeAll(utf8, "\xe9k")), "<refused> 'k'");
 }
 
 TEST(KeyDecoder, LinuxConsoleKeypad)

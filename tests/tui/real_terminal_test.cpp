@@ -163,6 +163,45 @@ TEST_F(RealTerminalTest, RawModeAndEveryModeUndoneByRestore)
     EXPECT_EQ(output(10), "");
 }
 
+TEST_F(RealTerminalTest, ALocaleOfOneBytePerCharacter)
+{
+    RealTerminalOptions o = options();
+    o.environment->charset = "ISO-8859-1";
+    RealTerminal term(o);
+    output();
+    // Keys come in the locale's bytes: é is one byte.
+    type("\xe9");
+    EXPECT_EQ(term.readKey(1000), Key::character(0x82));
+    // Frames in them, the lines in the terminal's line-drawing set.
+    Screen s;
+    s.put(0, 0, "\xda\xc4\xbf\x82", 0x07);
+    term.present(s);
+    const std::string frame = output();
+    EXPECT_NE(frame.find("\x1b(0lqk\x1b(B\xe9"), std::string::npos) << ::testing::PrintToString(frame);
+    // Leaving puts the terminal's own character set back.
+    EXPECT_NE(term.restoreSequence().find("\x1b(B"), std::string::npos);
+}
+
+TEST_F(RealTerminalTest, ATerminalWithoutCursorAddressingIsRefusedUntouched)
+{
+    RealTerminalOptions o = options();
+    o.environment->term = "dumb";
+    EXPECT_THROW(
+        {
+            try {
+                RealTerminal term(o);
+            } catch (const NotFullScreen& e) {
+                EXPECT_STREQ(e.what(), "tql needs a full-screen terminal; TERM=dumb cannot place the cursor.");
+                throw;
+            }
+        },
+        NotFullScreen);
+    EXPECT_EQ(output(10), "");
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+    EXPECT_TRUE(sameModes(after, original_));
+}
+
 TEST_F(RealTerminalTest, KittyProtocolWhenTheTerminalAnswersItsQuery)
 {
     std::string probe;

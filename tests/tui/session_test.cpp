@@ -34,6 +34,17 @@ TEST(Tui, InsertKeyFromTheTerminalSwitchesTheFlagAFedOneDoesNot)
     EXPECT_TRUE(s.keys.insert);
 }
 
+TEST(Tui, CtrlCIsPassedOverUnlessTheReaderTakesIt)
+{
+    Session s("<Ctrl-c>a<Ctrl-Shift-c><Ctrl-Alt-c>b<Ctrl-c><Ctrl-c>");
+    EXPECT_EQ(s.tui.readKey().ch, 'a');
+    EXPECT_EQ(s.tui.readKey(), Key::character('c', kCtrl | kAlt));
+    EXPECT_EQ(s.tui.readKey().ch, 'b');
+    EXPECT_EQ(s.tui.readKey(true), Key::ctrl('c'));
+    EXPECT_EQ(s.tui.pollKey(), std::nullopt);
+    EXPECT_EQ(s.term.keysLeft(), 0u);
+}
+
 TEST(Tui, IdleHookRunsWhileWaiting)
 {
     Session s("<wait><wait>k");

@@ -27,6 +27,34 @@ std::string VtModel::rowText(int row) const
     return s;
 }
 
+// The DEC line-drawing set as xterm shows it.
+char32_t decGlyph(char c)
+{
+    switch (c) {
+    case '`': return U'\u25C6';
+    case 'a': return U'\u2592';
+    case 'f': return U'\u00B0';
+    case 'g': return U'\u00B1';
+    case 'j': return U'\u2518';
+    case 'k': return U'\u2510';
+    case 'l': return U'\u250C';
+    case 'm': return U'\u2514';
+    case 'n': return U'\u253C';
+    case 'q': return U'\u2500';
+    case 't': return U'\u251C';
+    case 'u': return U'\u2524';
+    case 'v': return U'\u2534';
+    case 'w': return U'\u252C';
+    case 'x': return U'\u2502';
+    case 'y': return U'\u2264';
+    case 'z': return U'\u2265';
+    case '{': return U'\u03C0';
+    case '}': return U'\u00A3';
+    case '~': return U'\u00B7';
+    default: return static_cast<unsigned char>(c);
+    }
+}
+
 void VtModel::put(char32_t ch)
 {
     // Auto-wrap is off: at the last column the cursor stays and overwrites.
@@ -56,6 +84,11 @@ void VtModel::feed(std::string_view b)
                 ASSERT_LT(j, b.size()) << "unfinished sequence";
                 csi(b.substr(start, j - start - (space ? 1 : 0)), b[j], priv, space);
                 i = j + 1;
+            } else if (kind == '(') {
+                ASSERT_LT(i + 2, b.size());
+                ASSERT_TRUE(b[i + 2] == '0' || b[i + 2] == 'B') << "character set " << b[i + 2];
+                lineDrawing = b[i + 2] == '0';
+                i += 3;
             } else if (kind == '=' || kind == '>') {
                 modes.push_back(std::string("ESC") + kind);
                 i += 2;
@@ -74,6 +107,9 @@ void VtModel::feed(std::string_view b)
         } else if (c < 0x20 || c == 0x7F) {
             ADD_FAILURE() << "control byte " << int(c) << " sent";
             return;
+        } else if (latin1 || c < 0x80) {
+            put(lineDrawing ? decGlyph(static_cast<char>(c)) : c);
+            ++i;
         } else {
             char32_t u = c;
             int len = 1;

@@ -22,6 +22,9 @@ struct VtCell {
     Pen pen;
 };
 
+// What a character of the DEC line-drawing set shows.
+char32_t decGlyph(char c);
+
 class VtModel {
 public:
     VtModel(int rows = 25, int columns = 80);
@@ -34,6 +37,10 @@ public:
     int cursorColumn = 0;
     bool cursorVisible = true;
     int cursorStyle = 0;  // DECSCUSR value
+    // Bytes above 127 are characters of ISO-8859-1 rather than UTF-8.
+    bool latin1 = false;
+    // ESC ( 0 selected the DEC line-drawing set.
+    bool lineDrawing = false;
     std::vector<std::string> modes;  // private modes set or reset, in order ("?1049h")
 
 private:

@@ -80,9 +80,11 @@ TEST(CellEntry, ScoreCellsThroughTheEditBox)
         {"Num", " 123456<Enter>", "E23456", 1, 0, true},
         {"Num", " 95.5<Enter>", "  95.5", 0, 0, true},
         {"Num", " x<Enter>", "     x", 0, 0, true},
+        {"Num", " 8o<Enter>", "E   8o", 1, 0, true},  // a typo for 80 is no 8
         {"Num", " 1234567<Enter>", "E23456", 1, 1, true},  // the seventh digit is refused
         {"Num", " 85<Esc>", "", 0, 0, false},
         {"Num", "<F5>7<Enter>", "     7", 0, 0, true},  // any key nobody takes opens the box
+        {"Num", "<Ctrl-c>", "", 0, 0, false},           // but Ctrl+C does nothing
         {"Let", " a<Enter>", "    A ", 0, 0, true},
         {"Let", " b+<Enter>", "    B+", 0, 0, true},
         {"Let", " q<Enter>", "    q ", 0, 0, true},
@@ -175,6 +177,18 @@ TEST(CellEntry, PastedTextGoesIntoTheBoxNeverToHotKeys)
     EXPECT_EQ(g.turn("<BS><BS><BS>85<Enter><Alt-s>"), cmd::Save);
     EXPECT_EQ(g.roster().getScore(0, 0), "    85");
     EXPECT_EQ(g.view.firstColumn(), 0);
+}
+
+// A name keeps its letters beyond ASCII (CP437 0x81, 0x82); a score does not take them.
+TEST(CellEntry, NamesTakeEveryCp437LetterScoresDoNot)
+{
+    GridFixture g(1);
+    g.view.sled()->setCursor(0, kNameCell);
+    EXPECT_EQ(g.turn("<Space><Ctrl-BS>M\x81ller, Jos\x82<Enter><Alt-s>"), cmd::Save);
+    EXPECT_EQ(g.roster().getName(0), "M\x81ller, Jos\x82" + std::string(13, ' '));
+    g.view.sled()->setCursor(0, scoreCell(0));
+    EXPECT_EQ(g.turn("<Space>8\x81" "5<Enter><Alt-s>"), cmd::Save);
+    EXPECT_EQ(g.roster().getScore(0, 0), "    85");
 }
 
 TEST(CellEntry, InsertKeyOnlySwitchesTheState)

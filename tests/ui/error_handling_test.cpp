@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,11 +25,14 @@
 #include "platform/allocation.hpp"
 #include "platform/drives.hpp"
 #include "platform/faulty_files.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/raw_files.hpp"
 #include "platform/signals.hpp"
+#include "tui/choice_field.hpp"
 #include "tui/form.hpp"
 #include "ui/app.hpp"
+#include "ui/key_reference.hpp"
 #include "tui/boxes.hpp"
 #include "ui/ui_prompter.hpp"
 #include "frames.hpp"
@@ -110,6 +114,7 @@ protected:
             book.roster.appendRow(r.bytes());
         }
         book.bookFile.path = dir / "class.tql";
+        book.bookFile.onDisk.reset();  // bound by hand
         ASSERT_EQ(core::writeGradebook(io, book), 1);
         savedFile = dir.read("class.tql");
         book.roster.putScore(0, 1, "    77");
@@ -210,6 +215,7 @@ TEST_F(ErrorHandlingTest, DiskErrorDuringARead)
         core::ClassBook loaded;
         EXPECT_EQ(core::loadGradebookByName(io, loaded, dir / "class.tql"), c.result);
         faulty.clearFaults();
+        files.locks().releaseAll();  // each case a session of its own
         EXPECT_EQ(session.term.keysLeft(), 0u);
         EXPECT_EQ(faulty.injectedFailures() - failuresBefore, c.failedReads);
         if (c.result == 1) {
@@ -275,13 +281,25 @@ TEST_F(ErrorHandlingTest, CtrlCAndCtrlBreakDoNothing)
     for (int signal : {SIGINT, SIGQUIT, SIGTSTP}) std::raise(signal);
     EXPECT_EQ(platform::terminationRequested(), 0);
 
-    // As keys: neither typed into a field nor taken as an answer.
+    // As keys: neither typed into a field nor taken as an answer, nor as the
+    // "any key" a choice field opens its list with or a screen waits for.
     session.term.type("ab<Ctrl-c>c<Enter><Ctrl-c><Right><Enter>");
     tui::Form form(session.tui, {8, 20, 3, 30}, tui::KeyConvention::Form, "[ Test ]");
     tui::TextField& text = form.addText("FLD_name", 1, 2, 10);
     EXPECT_EQ(form.run(), tui::kEnteredLast);
     EXPECT_EQ(text.value(), "abc");
     EXPECT_EQ(yesNoBox(session.tui, "Save file first?"), 0);
+    EXPECT_EQ(session.term.keysLeft(), 0u);
+
+    session.term.type("<Ctrl-c><Ctrl-Shift-c><Enter>");
+    tui::Form choices(session.tui, {8, 20, 3, 30}, tui::KeyConvention::Plain);
+    tui::ChoiceField& type = choices.addChoice("FLD_type", 1, 2, 3, "Num,Let", "Num");
+    EXPECT_EQ(choices.run(), tui::kEnteredLast);
+    EXPECT_EQ(type.value(), "Num");
+    EXPECT_FALSE(session.term.everShowed("Let"));
+
+    session.term.type("<Ctrl-c>x");
+    showKeyReference(app);
     EXPECT_EQ(session.term.keysLeft(), 0u);
 }
 
@@ -378,7 +396,7 @@ TEST_F(ErrorHandlingTest, FatalErrorScreenTakesOnlyYOrN)
         const char* echoed;
     };
     const Case cases[] = {
-        {"x<Up><Ctrl-c>5Y", true, 4, "x5Y"},
+        {"x<Up><Ctrl-c>5Y", true, 3, "x5Y"},  // Ctrl+C does nothing, not even a tone
         {"n", false, 0, "n"},
         {"<Enter>y", true, 1, "y"},
     };
@@ -463,6 +481,22 @@ TEST_F(ErrorHandlingTest, TerminationSavesTheChangesWithoutAsking)
     EXPECT_EQ(rescued.roster.getScore(3, 7), "    88");
     EXPECT_EQ(rosterText(rescued), typed);
     EXPECT_EQ(dir.read("class.tql"), savedFile);
+}
+
+TEST_F(ErrorHandlingTest, EveryEmergencyExitLetsGoOfTheGradebooksLock)
+{
+    const std::function<void()> exits[] = {
+        [&] { errors.terminationRescue(SIGTERM); },
+        [&] { errors.nonDiskCriticalError(); },
+    };
+    for (const auto& exit : exits) {
+        openClass(3);
+        ASSERT_EQ(files.locks().acquire(dir / "class.tql", session.clock.now()), platform::LockResult::Taken);
+        session.term.type("x<Enter>");
+        EXPECT_EQ(statusOf(exit), 5);
+        EXPECT_FALSE(dir.has(".~lock.class.tql#"));
+        EXPECT_FALSE(files.locks().holds(dir / "class.tql"));
+    }
 }
 
 TEST_F(ErrorHandlingTest, TerminationWithNothingToSave)

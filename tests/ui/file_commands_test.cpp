@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cipher.hpp"
+#include "platform/file_lock.hpp"
 #include "file_ui_fixture.hpp"
 #include "tui/sled.hpp"
 #include "tui/text_util.hpp"
@@ -154,6 +155,49 @@ TEST_F(FileCommandsTest, LoadRefusals)
     keys("<Down><Down><Enter><Enter>");  // "..", "named", "ro"
     EXPECT_EQ(loadGradebookCommand(ctx, false), 0);
     EXPECT_TRUE(session.term.shows("Can't access file. "));
+}
+
+TEST_F(FileCommandsTest, AGradebookOpenInAnotherSessionIsNotOpenedHere)
+{
+    writeBook("shared.tql", 5);
+    openBook("open.tql", 2);
+    platform::FileSystem elsewhere(faulty);
+    elsewhere.locks().setIdentity({4242, "bob", "staffroom.school.org", 0});
+    files.locks().setProcessProbe([](long pid, std::int64_t) { return pid == 4242; });
+    ASSERT_EQ(elsewhere.locks().acquire(dir / "shared.tql", session.clock.now() - 3600),
+              platform::LockResult::Taken);
+    keys("<Enter>");
+    EXPECT_EQ(loadGradebookByNameCommand(ctx, dir / "shared.tql"), 0);
+    EXPECT_EQ(session.term.keysLeft(), 0u);
+    EXPECT_TRUE(everShowed("File in use by bob@staffroom"));
+    EXPECT_TRUE(everShowed("since 12/21/2026  9:30a"));
+    EXPECT_EQ(app.book.bookFile.path, dir / "open.tql");
+    EXPECT_EQ(app.book.roster.count(), 2);
+
+    elsewhere.locks().releaseAll();
+    EXPECT_EQ(loadGradebookByNameCommand(ctx, dir / "shared.tql"), 1);
+    EXPECT_EQ(app.book.roster.count(), 5);
+}
+
+TEST_F(FileCommandsTest, ASaveOverAFileChangedOnDiskAsksWithNoChosenAtFirst)
+{
+    openBook("class.tql", 3);
+    ASSERT_EQ(saveCommand(ctx), 1);
+    const std::string theirs = writeBook("class.tql", 4);  // another session saved
+    app.book.markChanged();
+    prompter.statuses.clear();
+    keys("<Enter>");
+    EXPECT_EQ(saveCommand(ctx), -1);
+    EXPECT_TRUE(everShowed("File changed on disk since"));
+    EXPECT_TRUE(everShowed("it was loaded. Overwrite?"));
+    EXPECT_EQ(dir.read("class.tql"), theirs);
+    EXPECT_EQ(app.book.changed, 1);
+    EXPECT_EQ(prompter.statuses.back(), "status 0: File NOT saved.");
+
+    keys("<Left><Enter>");  // YES
+    EXPECT_EQ(saveCommand(ctx), 1);
+    EXPECT_NE(dir.read("class.tql"), theirs);
+    EXPECT_EQ(session.term.keysLeft(), 0u);
 }
 
 TEST_F(FileCommandsTest, NewFileWithAnExistingNameKeepsTheOpenGradebook)

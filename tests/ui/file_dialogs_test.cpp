@@ -51,6 +51,17 @@ TEST_F(FileDialogsTest, NameDialogTypesBeforeTheExtensionInInsertMode)
     EXPECT_EQ(first.cursor.shape, tui::CursorShape::Block);
 }
 
+// A letter beyond ASCII reaches the name check, which refuses it with its
+// message, instead of being dropped ("Mller.tql" made unseen).
+TEST_F(FileDialogsTest, ALetterBeyondAsciiIsRefusedByTheNameCheck)
+{
+    keys("M\x81ller<Enter><Enter><Enter><Esc>");
+    std::string name;
+    EXPECT_EQ(askFileName(session.tui, "[ New File Name ]", ".tql", name), 0);
+    EXPECT_TRUE(session.term.everShowed("Invalid characters in filename"));
+    EXPECT_TRUE(session.term.everShowed("M\x81ller.tql"));
+}
+
 TEST_F(FileDialogsTest, RefusedNameShowsBothMessagesAndTheDialogAgain)
 {
     keys("my class<Enter><Enter><Enter>ok<Enter>");
@@ -258,15 +269,20 @@ TEST_F(GradebookListTest, ChoosingInAnotherDirectoryGivesTheFullName)
     EXPECT_EQ(name, (dir.path() / "here.tql").string());
 }
 
-TEST_F(GradebookListTest, AtMostAHundredEntries)
+TEST_F(GradebookListTest, EveryEntryIsListedAndTheListScrolls)
 {
-    for (int i = 0; i < 119; ++i) touch(dir.path() / core::format("f%03d.tql", i));
-    keys("<PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><Enter>");
+    for (int i = 0; i < 250; ++i) touch(dir.path() / core::format("f%03d.tql", i));
+    // "..", then f000 to f249: PgDn past the end of the list stops on its last entry.
+    std::string pages;
+    for (int i = 0; i < 20; ++i) pages += "<PgDn>";
+    keys(pages + "<Enter>");
     std::string name;
     EXPECT_EQ(chooseGradebookFile(ctx, name), 1);
-    // "..", then f000 to f098: the hundredth entry is the last.
-    EXPECT_EQ(name, (dir.path() / "f098.tql").string());
-    EXPECT_FALSE(everShowed("f099"));
+    EXPECT_EQ(name, (dir.path() / "f249.tql").string());
+    const std::vector<std::string> rows = listRows();
+    ASSERT_EQ(rows.size(), 15u);
+    EXPECT_EQ(rows.front(), "f235    .tql");
+    EXPECT_EQ(rows.back(), "f249    .tql");
 }
 
 TEST_F(GradebookListTest, DrivesComeLastAndFloppiesAreChecked)

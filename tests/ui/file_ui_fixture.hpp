@@ -48,6 +48,10 @@ public:
 
     void message(std::string_view line1, std::string_view line2) override { messageBox(tui_, line1, line2); }
     int askYesNo(std::string_view line1, std::string_view line2) override { return yesNoBox(tui_, line1, line2); }
+    int askYesNoDefaultNo(std::string_view line1, std::string_view line2) override
+    {
+        return yesNoBoxDefaultNo(tui_, line1, line2);
+    }
     bool askPassword(std::uint16_t stored, core::CipherState& cipher) override
     {
         return ui::askPassword(tui_, stored, cipher);

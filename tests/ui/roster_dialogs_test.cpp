@@ -1,5 +1,6 @@
 #include "ui/roster_dialogs.hpp"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/note_file.hpp"
 #include "grid_fixture.hpp"
 #include "platform/drives.hpp"
+#include "platform/faulty_files.hpp"
 #include "platform/files.hpp"
 #include "platform/raw_files.hpp"
 #include "ui/dispatch.hpp"
@@ -56,7 +58,8 @@ struct RosterFixture : GridFixture {
 
     tql::testing::TempDir dir;
     platform::PosixFileSystem posix;
-    platform::FileSystem files{posix};
+    platform::FaultyFileSystem faulty{posix};
+    platform::FileSystem files{faulty};
     platform::NoDrives drives;
     UiPrompter prompter{app};
 };
@@ -231,6 +234,29 @@ TEST(DeleteStudent, ConfirmedRemovesRowAndNote)
     EXPECT_EQ(f.dir.read("class.tqn"),
               "\x1F" "class\x0F" "\r\n0 <Stude>\r\nabout two\x0F" "\r\n5 <Other>\r\nabout five\x0F");
     EXPECT_EQ(f.view.sled()->rowCount(), 2);
+}
+
+TEST(DeleteStudent, NoteFileThatCannotBeRewrittenKeepsTheStudent)
+{
+    RosterFixture f(3);
+    f.roster().putNoteNumber(1, 2);
+    f.view.loadGrid();
+    f.dir.write("class.tqn", kNotes);
+    f.view.sled()->setCursor(1);
+    f.faulty.limitSpace(0);
+    EXPECT_EQ(f.run(cmd::DeleteStudent, "<Enter><Enter>"), -1);  // Do it; OK on the message
+    f.faulty.clearFaults();
+    EXPECT_TRUE(f.s.term.everShowed("Note NOT deleted"));
+    EXPECT_EQ(f.rows(), Rows({"Student 1/ID1/", "Student 2/ID2/", "Student 3/ID3/"}));
+    EXPECT_EQ(f.roster().getNoteNumber(1), 2);
+    EXPECT_EQ(f.app.book.changed, 0);
+    EXPECT_EQ(f.dir.read("class.tqn"), kNotes);
+
+    // Without a note file there is no note to keep: the student goes.
+    std::filesystem::remove(f.dir / "class.tqn");
+    EXPECT_EQ(f.run(cmd::DeleteStudent, "<Enter>"), 1);
+    EXPECT_EQ(f.rows(), Rows({"Student 1/ID1/", "Student 3/ID3/"}));
+    EXPECT_FALSE(f.dir.has("class.tqn"));
 }
 
 TEST(DeleteStudent, WithoutNoteOrCancelled)

@@ -115,6 +115,24 @@ TEST(StartUp, ScreenAfterStartUp)
     EXPECT_TRUE(rig.term.everShowed("512k *class.tql <encrypted>"));
 }
 
+TEST(StartUp, TheChangeMarkShowsWithTheEdit)
+{
+    ShellRig rig;
+    const std::string book = rig.makeBook("class.tql", {{"Adams, Ann", "101", "1", {"90"}}});
+    ASSERT_EQ(rig.startUp({book}), 1);
+    // A grade typed into the cell under the cursor, then Exit without saving.
+    rig.term.type(" A<Enter><Alt-f>x<Right><Enter>");
+    const std::size_t before = rig.term.frames().size();
+    rig.shell->run();
+    const auto& frames = rig.term.frames();
+    std::size_t edited = before;
+    while (edited < frames.size() && frames[edited].rowText(2).find(" A ") == std::string::npos) ++edited;
+    while (edited < frames.size() && frames[edited].rowText(1).find("Gr") == std::string::npos) ++edited;
+    ASSERT_LT(edited, frames.size()) << "the grade never showed in the grid";
+    // The first frame with the box gone and the grade in its cell has the mark.
+    EXPECT_EQ(frames[edited].rowText(24).substr(0, 16), "512k *class.tql ") << frames[edited].dump();
+}
+
 TEST(StartUp, TooLittleMemoryEndsBeforeTheScreen)
 {
     ShellRig rig;
@@ -173,7 +191,7 @@ TEST(StartUp, NewFileFromTheOpeningScreenThenSaveAndQuit)
     EXPECT_EQ(rig.run({}), 0);
     std::filesystem::current_path(previous);
     EXPECT_TRUE(rig.term.everShowed("[ New File ]"));
-    EXPECT_EQ(rig.dir.listing(), "term1.tql term1.tqn");
+    EXPECT_EQ(rig.dir.listing(), "term1.tql term1.tqn") << "its lock went with the shutdown";
     EXPECT_EQ(rig.printDefaultsLoads, 1);
     EXPECT_EQ(rig.printDefaultsSaves, 1);
     EXPECT_EQ(rig.terminalClosed, 1);

@@ -125,6 +125,21 @@ TEST(StatusLine, AfterCommandsOnlyTheHoldCounts)
     EXPECT_EQ(st.line.areaText().substr(0, 4), "512k");
 }
 
+TEST(StatusLine, FollowsTheSourceOnlyWhileTheNormalStatusShows)
+{
+    Status st;
+    st.facts.name = "A.TQL";
+    st.line.refresh();
+    st.facts.isChanged = true;
+    st.line.followSource();
+    EXPECT_EQ(st.line.areaText().substr(0, 12), "512k *A.TQL ");
+    // A message stays its time; the mark shows when the normal status is back.
+    st.line.message("File saved.", core::StatusKind::Progress);
+    st.facts.isChanged = false;
+    st.line.followSource();
+    EXPECT_EQ(st.line.areaText().substr(0, 20), "         File saved.");
+}
+
 TEST(StatusLine, NormalText)
 {
     Status st;

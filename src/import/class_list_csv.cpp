@@ -1,0 +1,336 @@
+#include "import/class_list_csv.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "core/student_record.hpp"
+#include "import/unicode_text.hpp"
+#include "platform/files.hpp"
+#include "tui/screen.hpp"
+#include "tui/text_util.hpp"
+
+namespace tql::import {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kPointsPossible = "Points Possible";
+
+// Windows-1252's characters at 0x80..0x9F (0 where it has none); from 0xA0 on
+// its bytes are the Unicode characters of the same number.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+void appendUtf8(std::string& out, char32_t u)
+{
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+std::string_view trimmedText(std::string_view text)
+{
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+bool isControl(char32_t u) { return u < 32 || (u >= 0x7F && u <= 0x9F); }
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The column whose header is wanted: the one header that is the same text,
+// else the one that differs only in the case of its letters.
+std::optional<std::size_t> findColumn(const std::vector<std::string>& header, std::string_view wanted,
+                                      std::string& error)
+{
+    wanted = trimmedText(wanted);
+    for (bool anyCase : {false, true}) {
+        std::vector<std::size_t> found;
+        for (std::size_t k = 0; k < header.size(); ++k) {
+            const bool same = anyCase ? platform::equalsIgnoringCase(header[k], wanted) : header[k] == wanted;
+            if (same) found.push_back(k);
+        }
+        if (found.size() == 1) return found.front();
+        if (found.size() > 1) {
+            error = "more than one column is headed " + quoted(wanted);
+            return std::nullopt;
+        }
+    }
+    error = "no column is headed " + quoted(wanted) + " (the header row has";
+    for (std::size_t k = 0; k < header.size(); ++k) error += (k ? ", " : " ") + quoted(header[k]);
+    error += ")";
+    return std::nullopt;
+}
+
+// Where the fields of a student are in a row.
+struct ColumnPlaces {
+    std::vector<std::size_t> name;  // one or two
+    std::optional<std::size_t> id;
+    std::optional<std::size_t> section;
+};
+
+bool placeColumns(const std::vector<std::string>& header, const CsvColumns& columns, ColumnPlaces& places,
+                  std::string& error)
+{
+    std::string ignored;
+    if (auto whole = findColumn(header, columns.name, ignored)) {
+        places.name = {*whole};
+    } else {
+        const std::size_t comma = columns.name.find(',');
+        std::vector<std::string_view> names = {columns.name};
+        if (comma != std::string::npos)
+            names = {std::string_view(columns.name).substr(0, comma), std::string_view(columns.name).substr(comma + 1)};
+        for (std::string_view n : names) {
+            auto k = findColumn(header, n, error);
+            if (!k) return false;
+            places.name.push_back(*k);
+        }
+    }
+    if (!columns.id.empty() && !(places.id = findColumn(header, columns.id, error))) return false;
+    if (!columns.section.empty() && !(places.section = findColumn(header, columns.section, error))) return false;
+    return true;
+}
+
+// One field of a row, in CP437, blanks trimmed and cut to its width, with a
+// warning for each change.
+class RowFields {
+public:
+    RowFields(int rowNumber, std::vector<std::string>& warnings) : row_(rowNumber), warnings_(warnings) {}
+
+    std::string field(std::string_view what, std::string_view utf8, std::size_t width)
+    {
+        utf8 = trimmedText(utf8);
+        // tql's export, like other careful ones, puts a quote in front of a
+        // text a spreadsheet would run as a formula: the text is what follows.
+        if (utf8.size() >= 2 && utf8[0] == '\'' && std::string_view("=+-@").find(utf8[1]) != std::string_view::npos)
+            utf8.remove_prefix(1);
+        std::u32string lacking;
+        std::string text(tui::trimmed(cp437Of(utf8, lacking)));
+        if (!lacking.empty()) {
+            std::string line = prefix() + quoted(utf8) + " is written " + quoted(tui::cp437ToUtf8(text)) +
+                               " (code page 437 has no ";
+            for (std::size_t k = 0; k < lacking.size(); ++k) {
+                if (k) line += ", ";
+                if (isCombiningMark(lacking[k])) {
+                    char code[16];
+                    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(lacking[k]));
+                    line += code;
+                } else {
+                    appendUtf8(line, lacking[k]);
+                }
+            }
+            warnings_.push_back(line + ")");
+        }
+        if (text.size() > width) {
+            const std::string cut = text.substr(0, width);
+            warnings_.push_back(prefix() + "the " + std::string(what) + " " + quoted(tui::cp437ToUtf8(text)) +
+                                " is cut to " + std::to_string(width) + " characters: " +
+                                quoted(tui::cp437ToUtf8(cut)));
+            text = cut;
+        }
+        return text;
+    }
+
+    void leftOut(std::string_view why) { warnings_.push_back(prefix() + std::string(why)); }
+
+private:
+    std::string prefix() const { return "row " + std::to_string(row_) + ": "; }
+
+    int row_;
+    std::vector<std::string>& warnings_;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ the text
+
+std::string utf8TextOf(std::string_view fileBytes, bool& wasUtf8)
+{
+    if (fileBytes.starts_with(kByteOrderMark)) fileBytes.remove_prefix(kByteOrderMark.size());
+    wasUtf8 = isUtf8(fileBytes);
+    if (wasUtf8) return std::string(fileBytes);
+    std::string out;
+    out.reserve(fileBytes.size() * 2);
+    for (const char c : fileBytes) {
+        const auto b = static_cast<unsigned char>(c);
+        char32_t u = b;
+        if (b >= 0x80 && b < 0xA0) u = kWindows1252[b - 0x80] ? kWindows1252[b - 0x80] : b;
+        appendUtf8(out, u);
+    }
+    return out;
+}
+
+std::string cp437Of(std::string_view utf8, std::u32string& lacking)
+{
+    const auto lack = [&](char32_t u) {
+        if (lacking.find(u) == std::u32string::npos) lacking += u;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t u;
+        if (!decodeUtf8(utf8, i, u)) {  // not from utf8TextOf: a stray byte
+            ++i;
+            out += '?';
+            continue;
+        }
+        if (isControl(u) || u == 0xA0) {  // a no-break space is a blank, not CP437's 0xFF
+            out += ' ';
+        } else if (isCombiningMark(u)) {
+            // With the letter before it: CP437's letter when it has one, else
+            // the letter alone.
+            const int composed = out.empty() ? -1 : composedCp437(out.back(), u);
+            if (composed >= 0) out.back() = static_cast<char>(composed);
+            else lack(u);
+        } else if (const int c = printableCp437(u); c >= 0) {
+            out += static_cast<char>(c);
+        } else {
+            lack(u);
+            out += nearestCp437(u).value_or("?");
+        }
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ CSV
+
+char separatorOf(std::string_view text)
+{
+    bool inQuotes = false, semicolon = false, tab = false;
+    for (const char c : text) {
+        if (c == '"') inQuotes = !inQuotes;
+        if (inQuotes) continue;
+        if (c == '\n' || c == '\r') break;
+        if (c == ',') return ',';
+        semicolon |= c == ';';
+        tab |= c == '\t';
+    }
+    return semicolon ? ';' : tab ? '\t' : ',';
+}
+
+bool parseCsv(std::string_view text, char separator, std::vector<CsvRow>& rows, std::string& error)
+{
+    rows.clear();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    int line = 1;
+    while (i < n) {
+        CsvRow row;
+        row.line = line;
+        std::string cell;
+        bool inQuotes = false, wasQuoted = false, rowEnded = false;
+        while (i < n && !rowEnded) {
+            const char c = text[i];
+            if (inQuotes) {
+                if (c == '"' && i + 1 < n && text[i + 1] == '"') {
+                    cell += '"';
+                    i += 2;
+                    continue;
+                }
+                if (c == '"') inQuotes = false;
+                else cell += c;
+                line += c == '\n';
+                ++i;
+            } else if (c == '"' && cell.empty() && !wasQuoted) {
+                inQuotes = wasQuoted = true;
+                ++i;
+            } else if (c == separator) {
+                row.cells.push_back(std::move(cell));
+                cell.clear();
+                wasQuoted = false;
+                ++i;
+            } else if (c == '\r' || c == '\n') {
+                i += c == '\r' && i + 1 < n && text[i + 1] == '\n' ? 2 : 1;
+                ++line;
+                rowEnded = true;
+            } else {
+                // A quote inside a field that did not begin with one is a character.
+                cell += c;
+                ++i;
+            }
+        }
+        if (inQuotes) {
+            error = "the quoted field that begins on line " + std::to_string(row.line) + " is never closed";
+            return false;
+        }
+        row.cells.push_back(std::move(cell));
+        rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ the class list
+
+ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
+{
+    ClassList list;
+    bool wasUtf8 = true;
+    const std::string text = utf8TextOf(fileBytes, wasUtf8);
+    if (!wasUtf8) list.warnings.push_back("the file is not UTF-8: it is read as Windows-1252");
+
+    std::vector<CsvRow> rows;
+    if (!parseCsv(text, separatorOf(text), rows, list.error)) return list;
+    if (rows.empty()) {
+        list.error = "the file is empty: it has no header row";
+        return list;
+    }
+    std::vector<std::string> header;
+    for (const std::string& h : rows.front().cells) header.emplace_back(trimmedText(h));
+    ColumnPlaces places;
+    if (!placeColumns(header, columns, places, list.error)) return list;
+
+    namespace record = core::record;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string>& cells = rows[r].cells;
+        const auto cell = [&](std::optional<std::size_t> k) -> std::string_view {
+            return k && *k < cells.size() ? std::string_view(cells[*k]) : std::string_view();
+        };
+        if (trimmedText(cells.front()) == kPointsPossible) continue;
+        if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return trimmedText(c).empty(); }))
+            continue;
+
+        RowFields fields(static_cast<int>(r) + 1, list.warnings);
+        std::string name;
+        if (places.name.size() == 1) {
+            name = std::string(cell(places.name[0]));
+        } else {
+            const std::string_view last = trimmedText(cell(places.name[0]));
+            const std::string_view first = trimmedText(cell(places.name[1]));
+            name = std::string(last);
+            if (!last.empty() && !first.empty()) name += ", ";
+            name += first;
+        }
+        // The row as tql makes it for a student added on its screens: the
+        // texts as they are (the section too), NULs after them.
+        core::StudentRecord row(0);
+        row.setName(fields.field("name", name, record::kNameChars));
+        row.setId(fields.field("ID", cell(places.id), record::kIdChars));
+        row.setSection(fields.field("section", cell(places.section), record::kSectionChars));
+        row.normalize();
+        if (!row.hasContent()) {
+            fields.leftOut("no name and no ID: no student is made of it");
+            continue;
+        }
+        ImportedRecord& written = list.records.emplace_back();
+        std::copy(row.bytes().begin(), row.bytes().end(), written.begin());
+    }
+    return list;
+}
+
+}  // namespace tql::import

@@ -1,0 +1,83 @@
+#pragma once
+// A class list exported from a spreadsheet or a school's system as CSV, turned
+// into the student records tqlimport writes.
+//
+// The file: RFC 4180 (fields in double quotes may hold the separator, line
+// ends and doubled quotes), a header row naming the columns; a comma between
+// fields, or a semicolon or a tab when the header row has no comma (the
+// "CSV" of spreadsheets set up for a decimal comma). UTF-8, with or without a
+// byte-order mark; a file that is not UTF-8 is read as Windows-1252, what
+// spreadsheets on Windows save.
+//
+// The columns are chosen by their header: the name from one column, or from
+// two ("Last name" and "First name") joined as "Last, First"; the ID and the
+// section from one column each, or none. A row whose first cell is "Points
+// Possible" is no student (tql's own export has one under its header), nor is
+// an empty row.
+//
+// A field that begins with a quote and one of '=', '+', '-', '@' is taken
+// without the quote, which exports put there so that a spreadsheet does not
+// run the text as a formula. Each field is put into code page 437: a
+// character CP437 has is kept (é, ü, ñ ...), one it lacks becomes its nearest
+// plain letters (ł is l, Œ is OE) and is named in a warning. Then it is cut to
+// the record's width (name 25, ID 25, section 2), with a warning for each cut.
+// The record is the one tql makes for a student added on its screens (the
+// texts as they are, the section not moved to the right as the text import's
+// is), so that a class exported and read back is the class it was.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/text_import.hpp"
+
+namespace tql::import {
+
+struct CsvColumns {
+    // The header of the name's column, or two headers with a comma between
+    // them, the last name's and the first name's ("Last name,First name"). A
+    // header that itself holds a comma is taken whole when the file has a
+    // column of that name.
+    std::string name;
+    std::string id;       // "" for none
+    std::string section;  // "" for none
+};
+
+struct ClassList {
+    std::vector<ImportedRecord> records;  // in the order of the rows
+    // What was changed or left out, one line each (UTF-8), in row order: "row
+    // 7: ...". Rows count from the header, row 1, as a spreadsheet shows them.
+    std::vector<std::string> warnings;
+    // Why the list cannot be read at all (no such column, a quote never
+    // closed); empty when it was read.
+    std::string error;
+};
+
+ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns);
+
+// ------------------------------------------------------------------ the steps
+
+// The rows of a CSV text (UTF-8) with this separator: each row's cells and
+// the file's line it starts on. False with error set when a quoted field is
+// never closed.
+struct CsvRow {
+    std::vector<std::string> cells;
+    int line = 0;  // the file's line the row starts on, from 1
+};
+bool parseCsv(std::string_view text, char separator, std::vector<CsvRow>& rows, std::string& error);
+
+// The separator the header row (the text up to its first line end outside
+// quotes) shows: ',' when it holds one, else ';' or a tab when it holds one of
+// those, else ','.
+char separatorOf(std::string_view text);
+
+// The file's text as UTF-8: without its byte-order mark; Windows-1252 bytes
+// turned into UTF-8 when the bytes are not UTF-8 (wasUtf8 then false).
+std::string utf8TextOf(std::string_view fileBytes, bool& wasUtf8);
+
+// A UTF-8 text as CP437 bytes: what CP437 has is kept, control characters are
+// blanks, and what it lacks becomes its nearest plain letters ('?' when there
+// are none); lacking receives each character it lacked, once, in order.
+std::string cp437Of(std::string_view utf8, std::u32string& lacking);
+
+}  // namespace tql::import

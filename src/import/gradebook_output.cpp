@@ -1,0 +1,212 @@
+#include "import/gradebook_output.hpp"
+
+#include <optional>
+
+#include "core/gradebook_file.hpp"
+#include "core/gradebook_records.hpp"
+#include "core/note_file.hpp"
+#include "core/prompter.hpp"
+#include "core/record_file.hpp"
+#include "import/append_target.hpp"
+#include "core/text.hpp"
+#include "platform/clock.hpp"
+#include "platform/file_lock.hpp"
+#include "platform/files.hpp"
+
+namespace tql::import {
+
+namespace {
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> readWhole(platform::FileSystem& files, std::string_view path)
+{
+    auto file = files.open(path, platform::OpenMode::Read);
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char block[16384];
+    for (;;) {
+        const long n = file->read(block, sizeof block);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// The old file's bytes the new records go after, and how many students fit.
+struct AppendPlan {
+    std::string refusal;
+    std::string kept;
+    int fit = 0;
+};
+
+AppendPlan planAppend(platform::FileSystem& files, std::string_view path)
+{
+    AppendPlan plan;
+    if (!files.isWritable(path)) {
+        plan.refusal = kUnableToCreate;
+        return plan;
+    }
+    std::optional<std::string> bytes = readWhole(files, path);
+    if (!bytes) {
+        plan.refusal = kUnableToCreate;
+        return plan;
+    }
+    const AppendTarget target = inspectAppendTarget(*bytes);
+    if (target.refusal != AppendRefusal::None) {
+        plan.refusal = refusalMessage(target.refusal);
+        return plan;
+    }
+    plan.fit = studentsThatFit(target.students);
+    if (plan.fit == 0) {
+        plan.refusal = tooManyStudentsMessage(0);
+        return plan;
+    }
+    bytes->resize(target.keptBytes);
+    plan.kept = std::move(*bytes);
+    return plan;
+}
+
+// core's file messages as the import words them: the record file says "Can't
+// open file" where the import says it cannot create the gradebook.
+class OutputPrompter final : public core::Prompter {
+public:
+    explicit OutputPrompter(core::Prompter& to) : to_(to) {}
+    void message(std::string_view line1, std::string_view line2) override
+    {
+        to_.message(line1 == core::kCantOpenFile && line2.empty() ? kUnableToCreate : line1, line2);
+    }
+    int askYesNo(std::string_view line1, std::string_view line2) override { return to_.askYesNo(line1, line2); }
+    bool askPassword(std::uint16_t stored, core::CipherState& cipher) override
+    {
+        return to_.askPassword(stored, cipher);
+    }
+    void status(std::string_view text, core::StatusKind kind) override { to_.status(text, kind); }
+    void alertTone() override { to_.alertTone(); }
+    bool floppyReady(char drive) override { return to_.floppyReady(drive); }
+
+private:
+    core::Prompter& to_;
+};
+
+}  // namespace
+
+bool isGradebookName(std::string_view name)
+{
+    const std::size_t slash = name.find_last_of('/');
+    const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const std::size_t dot = file.find_last_of('.');
+    return dot != std::string_view::npos && platform::equalsIgnoringCase(file.substr(dot), ".tql");
+}
+
+std::string notePathOf(std::string_view gradebookPath) { return core::companionPath(gradebookPath, ".tqn"); }
+
+TargetCheck checkTarget(platform::FileSystem& files, std::string_view path, Target target)
+{
+    TargetCheck check;
+    switch (target) {
+    case Target::NewFile: {
+        // A replacement made and thrown away again: the directory takes a new file.
+        std::optional<platform::File> probe = files.openReplacement(path);
+        if (!probe) check.refusal = kUnableToCreate;
+        else probe->discard();
+        check.fit = studentsThatFit(0);
+        break;
+    }
+    case Target::Overwrite:
+        if (!files.isWritable(path)) check.refusal = kUnableToCreate;
+        check.fit = studentsThatFit(0);
+        break;
+    case Target::Append: {
+        AppendPlan plan = planAppend(files, path);
+        check.refusal = std::move(plan.refusal);
+        check.fit = plan.fit;
+        break;
+    }
+    }
+    return check;
+}
+
+int writeStudents(platform::FileSystem& files, const platform::Drives& drives, core::Prompter& prompter,
+                  std::string_view path, Target target, std::span<const ImportedRecord> records)
+{
+    // The old file is read again: what goes before the new records is what is
+    // there now.
+    AppendPlan plan;
+    if (target == Target::Append) {
+        plan = planAppend(files, path);
+        if (!plan.refusal.empty()) {
+            prompter.message(plan.refusal);
+            return 0;
+        }
+    } else {
+        plan.fit = studentsThatFit(0);
+    }
+    if (records.size() > static_cast<std::size_t>(plan.fit)) {
+        prompter.message(tooManyStudentsMessage(plan.fit));
+        return 0;
+    }
+
+    OutputPrompter says(prompter);
+    core::RecordFile file(files, drives, says);
+    if (file.open(path, core::RecordFile::Mode::Write) != 1) return -1;
+    core::GradebookRecords out(file);
+    if (target == Target::Append) {
+        file.writeBytes({reinterpret_cast<const std::uint8_t*>(plan.kept.data()), plan.kept.size()});
+    } else {
+        out.writeHead(newGradebookHead());
+        out.writeEndMarker();
+        out.writeStudentHeading();
+    }
+    for (const ImportedRecord& r : records) out.writeStudent(r);
+    out.writeEndMarker();
+    // A failure on the way has said so and keeps the old file; close() puts the
+    // new one in its place only when everything went.
+    if (file.close() == 1) return 1;
+    // A file that could only be written in place (it has several names, or
+    // its directory takes no new file): the old one is whole in its copy.
+    if (!file.safetyCopy().empty()) prompter.message("The old file is kept as", core::shortPath(file.safetyCopy(), 48));
+    return -1;
+}
+
+int makeNoteFile(platform::FileSystem& files, std::string_view notePath, Target target)
+{
+    const bool exists = files.exists(notePath);
+    if (target == Target::Append && exists) return 0;
+    if (exists && !core::copyFile(files, notePath, core::companionPath(notePath, ".bkn"))) return -1;
+    return core::NoteFile::createEmpty(files, notePath, false) ? 1 : -1;
+}
+
+// ------------------------------------------------------------------ the lock
+
+bool GradebookLock::take(std::string_view path, InUse* inUse)
+{
+    release();
+    const std::string name(path);
+    platform::LockOwner holder;
+    switch (files_.locks().acquire(name, clock_.now(), &holder)) {
+    case platform::LockResult::Taken: held_ = name; return true;
+    case platform::LockResult::AlreadyHeld:
+    case platform::LockResult::Unavailable: return true;  // where no lock can be made, none is kept
+    case platform::LockResult::InUse: break;
+    }
+    if (inUse) {
+        // As tql says it: who, on which machine, since when.
+        *inUse = {std::string(kFileInUse), ""};
+        if (!holder.user.empty()) {
+            const platform::LocalTime t = clock_.localAt(holder.since);
+            inUse->who = "File in use by " + holder.user + "@" + holder.host.substr(0, holder.host.find('.'));
+            inUse->since = core::format("since %d/%d/%d ", t.month, t.day, t.year) + core::timeText(t);
+        }
+    }
+    return false;
+}
+
+void GradebookLock::release()
+{
+    if (held_.empty()) return;
+    files_.locks().release(held_);
+    held_.clear();
+}
+
+}  // namespace tql::import

@@ -1,0 +1,219 @@
+#include "import/import_screens.hpp"
+
+#include <array>
+
+#include "tui/boxes.hpp"
+#include "tui/file_name_dialog.hpp"
+#include "tui/form.hpp"
+#include "tui/session.hpp"
+#include "tui/text_editor.hpp"
+#include "tui/text_util.hpp"
+#include "tui/window.hpp"
+
+namespace tql::import {
+
+namespace {
+
+constexpr int kNameCapacity = 255;  // longer than the field: a path scrolls in it
+constexpr std::string_view kBookExtension = ".tql";
+
+// ------------------------------------------------------------------ the texts
+
+constexpr std::array<std::string_view, 9> kMainLines = {
+    "",
+    "                 TALLYQUILL IMPORT",
+    "",
+    "  Import columnar data from a plain text file to a ",
+    "  TALLYQUILL file. Data may be imported into a new ",
+    "  file or appended to an existing file.",
+    "",
+    "  Import from text file:",
+    "  to TALLYQUILL file:",
+};
+
+// '\xB3' is the line character of code page 437.
+constexpr std::array<std::string_view, 7> kEditorHeader = {
+    "                               TALLYQUILL IMPORT                         ",
+    "",
+    "  On the FIRST line of the file:       \xB3   Press F1 for Help. Remove any",
+    "  put nnn..nnn above the name field,   \xB3   unwanted or blank lines. Fields",
+    "  put iii..iii above the id field,     \xB3   need not be connected.",
+    "  put ss above the section number ,    \xB3",
+    "  and press Esc when finished.         \xB3   Ctrl-Delete =  Delete a line",
+};
+constexpr int kEditorFirstRow = 8;
+
+constexpr std::array<std::string_view, 13> kInstructions = {
+    "",
+    "This program reads columnar data from a plain text file and writes it to a ",
+    "TALLYQUILL file. You need to identify where to find the data in the text file.",
+    "",
+    "The contents of the text file are displayed in a standard editor, you move ",
+    "around with the PgUp, PgDn, Home, End, and arrow keys, delete characters with ",
+    "the Delete key, and delete lines with Ctrl-Delete.",
+    "",
+    "To identify where the names can be found, place a string of n's in the first",
+    "line above the names in the data list. Place a string of i's above the ID",
+    "numbers, and s's above the section number.",
+    "",
+    "EXAMPLE:",
+};
+
+// The example: a box of single lines 55 columns wide from column 20, whose
+// inner lines are a class list as the editor would show it, marker line first.
+constexpr int kExampleRow = 13;
+constexpr int kExampleColumn = 20;
+constexpr int kExampleWidth = 55;
+constexpr std::array<std::string_view, 6> kExampleLines = {
+    "      nnnnnnnnnnnnnnnnnnnn  iiiiiiiiiii          s   ",
+    "001)  Adams, John           123-456-789   PSY101.1   ",
+    "002)  Baker, Mary           234-567-890   PSY101.2   ",
+    "003)  Clark, Susan          345-678-901   PSY101.1   ",
+    "***************",
+    "",
+};
+constexpr std::string_view kFirstLinePointer = "First line -------->";
+constexpr std::string_view kDeletePointer = "Delete this row---->";
+
+void drawExample(tui::Window& window)
+{
+    const std::uint8_t attr = window.attr();
+    const int inner = kExampleWidth - 2;
+    const int bottom = kExampleRow + static_cast<int>(kExampleLines.size()) + 1;
+    window.put(kExampleRow, kExampleColumn, "\xDA" + std::string(inner, '\xC4') + "\xBF", attr);
+    for (std::size_t k = 0; k < kExampleLines.size(); ++k) {
+        const int row = kExampleRow + 1 + static_cast<int>(k);
+        window.put(row, kExampleColumn, "\xB3" + tui::fitted(kExampleLines[k], inner) + "\xB3", attr);
+    }
+    window.put(bottom, kExampleColumn, "\xC0" + std::string(inner, '\xC4') + "\xD9", attr);
+    window.put(kExampleRow + 1, 0, kFirstLinePointer, attr);
+    window.put(kExampleRow + 5, 0, kDeletePointer, attr);
+}
+
+}  // namespace
+
+ImportScreens::ImportScreens(tui::Tui& tui) : tui_(tui) {}
+
+ImportScreens::~ImportScreens() = default;
+
+void ImportScreens::offerHelp(tui::Form& form)
+{
+    form.onKey = [this](tui::Form&, tui::Key& key) {
+        if (!key.is(tui::KeyCode::F1)) return false;
+        instructionsScreen();
+        return true;
+    };
+}
+
+// ------------------------------------------------------------------ the main screen
+
+int ImportScreens::mainScreen(std::string& textName, std::string& bookName)
+{
+    if (!main_) {
+        main_ = std::make_unique<tui::Form>(tui_, tui::Rect{5, 12, 13, 52}, tui::KeyConvention::Plain);
+        for (std::size_t k = 0; k < kMainLines.size(); ++k) main_->label(static_cast<int>(k), 0, kMainLines[k]);
+        textField_ = &main_->addText("FLD_textfile", 7, 25, 23, kNameCapacity);
+        bookField_ = &main_->addText("FLD_tqlfile", 8, 25, 23, kNameCapacity);
+        tui::takeBackslashAsSlash(*textField_);
+        tui::takeBackslashAsSlash(*bookField_);
+        main_->tabOnLastEnds = true;
+        offerHelp(*main_);
+    }
+    textField_->setValue(textName);
+    bookField_->setValue(kBookExtension);
+    main_->focus(*textField_);
+    const int result = main_->run();
+    textName = tui::withSlashes(textField_->value());
+    bookName = tui::withSlashes(bookField_->value());
+    return result == tui::kEscaped ? 0 : 1;
+}
+
+// ------------------------------------------------------------------ the editor screen
+
+int ImportScreens::editorScreen(EditingText& text)
+{
+    if (!editor_) {
+        // The whole screen but the last row: no room for a frame.
+        editor_ = std::make_unique<tui::Form>(tui_, tui::Rect{0, 0, tui::kRows - 1, tui::kColumns},
+                                              tui::KeyConvention::Plain);
+        editor_->window().setFrame(tui::FrameStyle::None);
+        editor_->window().setShadow(false);
+        for (std::size_t k = 0; k < kEditorHeader.size(); ++k)
+            editor_->label(static_cast<int>(k), 0, kEditorHeader[k]);
+        text_ = &editor_->addEditor("FLD_text", kEditorFirstRow, 0, tui::kRows - 1 - kEditorFirstRow, tui::kColumns);
+        text_->setValue(text.text);
+        text_->limit = text.limit;
+        // Only Esc ends the editing: Ctrl+Enter, Tab and the rest stay in the text.
+        editor_->enterOnLastEnds = false;
+        offerHelp(*editor_);
+    }
+    if (main_) tui_.hide(main_->window());
+    int choice = kGoBack;
+    while (choice != kDoIt && choice != kCancel) {
+        while (editor_->run() != tui::kEscaped) {
+        }
+        choice = readyBox();
+    }
+    text.text = text_->text();
+    return choice;
+}
+
+void ImportScreens::closeEditor()
+{
+    text_ = nullptr;
+    editor_.reset();
+}
+
+// ------------------------------------------------------------------ instructions and boxes
+
+void ImportScreens::instructionsScreen()
+{
+    const tui::Palette palette = tui_.dialogPalette();
+    tui::Window window({1, 1, 22, 78}, palette.background, tui::FrameStyle::Single, palette.frame);
+    window.setTitle("[ TALLYQUILL IMPORT INSTRUCTIONS ]");
+    window.setShadow(true, palette.shadow);
+    for (std::size_t k = 0; k < kInstructions.size(); ++k) window.put(static_cast<int>(k), 0, kInstructions[k]);
+    drawExample(window);
+    window.hideCursor();
+    tui_.show(window);
+    for (;;) {
+        const tui::Key key = tui_.readKey();
+        // A mouse button let go, or nothing at all, is no key press.
+        if (key.code == tui::KeyCode::None || (key.code == tui::KeyCode::Mouse && !key.mouse.press)) continue;
+        break;
+    }
+    tui_.hide(window);
+}
+
+void ImportScreens::messageBox(std::string_view text)
+{
+    const tui::BoxText texts[] = {{1, 2, tui::centred(text, 48)}};
+    const tui::BoxButton ok[] = {{"doit_butt", 3, 20, "    OK    ", 1}};
+    tui::buttonBox(tui_, {7, 12, 4, 52}, texts, ok);
+}
+
+int ImportScreens::readyBox()
+{
+    const tui::BoxText texts[] = {{1, 4, tui::centred(kReadyToImport, 48)}};
+    const tui::BoxButton buttons[] = {
+        {"doit_butt", 3, 6, "   Do it   ", kDoIt},
+        {"cancel_butt", 3, 23, "  Cancel  ", kCancel},
+        {"goback_butt", 3, 39, "  Go Back  ", kGoBack},
+    };
+    const int result = tui::buttonBox(tui_, {10, 12, 5, 56}, texts, buttons);
+    return result == tui::kEscaped ? kReadyEsc : result;
+}
+
+int ImportScreens::existsBox()
+{
+    const tui::BoxText texts[] = {{1, 4, tui::centred(kAlreadyExists, 48)}};
+    const tui::BoxButton buttons[] = {
+        {"append_butt", 3, 6, "  Append  ", kAppend},
+        {"overwrite_butt", 3, 22, " Overwrite ", kOverwrite},
+        {"cancel_butt", 3, 39, "  Cancel  ", kExistsCancel},
+    };
+    const int result = tui::buttonBox(tui_, {7, 12, 5, 55}, texts, buttons);
+    return result == tui::kEscaped ? kExistsEsc : result;
+}
+
+}  // namespace tql::import

@@ -1,0 +1,303 @@
+#include "import/tqlimport.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "core/prompter.hpp"
+#include "import/class_list_csv.hpp"
+#include "import/gradebook_output.hpp"
+#include "import/import_program.hpp"
+#include "import/tracked_heap.hpp"
+#include "platform/clock.hpp"
+#include "platform/drives.hpp"
+#include "platform/files.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/raw_files.hpp"
+#include "platform/services.hpp"
+#include "platform/signals.hpp"
+#include "tui/bell_tone.hpp"
+#include "tui/colours.hpp"
+#include "tui/real_terminal.hpp"
+#include "tui/session.hpp"
+#include "tui/window.hpp"
+#include "version/version.hpp"
+
+namespace tql::import {
+
+namespace {
+
+// The switches that take a value, and where it goes.
+std::string* valueOf(ImportCommandLine& line, std::string_view option)
+{
+    if (option == "--csv") return &line.csvFile;
+    if (option == "--name") return &line.nameColumns;
+    if (option == "--id") return &line.idColumn;
+    if (option == "--section") return &line.sectionColumn;
+    return nullptr;
+}
+
+// core's messages on standard error, naming the file they are about.
+class StreamPrompter final : public core::Prompter {
+public:
+    StreamPrompter(std::ostream& err, std::string_view file) : err_(err), file_(file) {}
+    void message(std::string_view line1, std::string_view line2) override
+    {
+        err_ << "tqlimport: " << file_ << ": " << line1;
+        if (!line2.empty()) err_ << ' ' << line2;
+        err_ << '\n';
+    }
+    int askYesNo(std::string_view, std::string_view) override { return 0; }
+    bool askPassword(std::uint16_t, core::CipherState&) override { return false; }
+    void status(std::string_view, core::StatusKind) override {}
+    void alertTone() override {}
+    bool floppyReady(char) override { return true; }
+
+private:
+    std::ostream& err_;
+    std::string file_;
+};
+
+std::optional<std::string> readWhole(platform::FileSystem& files, std::string_view path)
+{
+    if (files.isDirectory(path)) {
+        errno = EISDIR;
+        return std::nullopt;
+    }
+    auto file = files.open(path, platform::OpenMode::Read);
+    if (!file) {
+        errno = files.lastError();
+        return std::nullopt;
+    }
+    std::string bytes;
+    char block[65536];
+    for (;;) {
+        const long n = file->read(block, sizeof block);
+        if (n < 0) {
+            errno = file->error();
+            return std::nullopt;
+        }
+        if (n == 0) return bytes;
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+}
+
+// The program was told to stop (the terminal closed, SIGTERM): the screens
+// are left from the key wait, nothing is written.
+struct Stopped {
+    int signal;
+};
+
+int runScreens()
+{
+    platform::PosixFileSystem raw;
+    platform::FileSystem files(raw);
+    files.setPrivateDirectory(platform::defaultPrivateDirectory());  // as tql: where safety copies may go
+    platform::SystemClock clock;
+    platform::NoDrives drives;
+    platform::KeyboardFlags keys;
+    platform::installSignalHandlers();
+
+    std::unique_ptr<tui::RealTerminal> terminal;
+    try {
+        tui::RealTerminalOptions options;
+        options.keyboard = &keys;
+        options.programName = "tqlimport";
+        terminal = std::make_unique<tui::RealTerminal>(options);
+    } catch (const tui::NotFullScreen& e) {
+        std::cerr << e.what() << '\n';
+        return kExitNotDone;
+    } catch (const std::system_error& e) {
+        std::cerr << "tqlimport: cannot use the terminal: " << e.what() << '\n';
+        return kExitNotDone;
+    }
+    tui::BellTone tone(*terminal, clock);
+    platform::Services os;
+    os.files = &files;
+    os.clock = &clock;
+    os.drives = &drives;
+    os.tone = &tone;
+    os.keys = &keys;
+
+    int status = kExitDone;
+    {
+        tui::Tui tui(*terminal, os,
+                     tui::ColourTable(tui::effectiveScheme(tui::ColourScheme::Colour, terminal->monochrome())));
+        tui.setTerminationHook(platform::terminationRequested, [](int signal) { throw Stopped{signal}; });
+        std::unique_ptr<tui::Window> backdrop = tui::makeBackdrop(tui.colours()[tui::slot::Backdrop]);
+        tui.show(*backdrop);
+        HeapConsole console(stderr, terminal.get());
+        ImportHeap heap(console);
+        ImportServices services{tui, files, drives, clock, heap};
+        try {
+            status = runImport(services);
+        } catch (const Stopped& stop) {
+            status = 128 + stop.signal;
+        } catch (const std::bad_alloc&) {
+            terminal->restore();
+            std::cerr << "tqlimport: out of memory: nothing was written\n";
+            return 5;
+        }
+        tui.hide(*backdrop);
+    }
+    terminal->restore();
+    return status;
+}
+
+}  // namespace
+
+ImportCommandLine parseImportCommandLine(int argc, const char* const* argv)
+{
+    ImportCommandLine line;
+    bool help = false, version = false, onlyNames = false, anyCsvPart = false;
+    int names = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i] ? argv[i] : "";
+        if (onlyNames || a.empty() || a[0] != '-' || a == "-") {
+            if (++names == 1) line.gradebook = a;
+            else if (line.error.empty()) line.error = "more than one gradebook named: " + std::string(a);
+            continue;
+        }
+        if (a == "--") {
+            onlyNames = true;
+            continue;
+        }
+        const std::size_t equals = a.find('=');
+        const std::string_view option = a.substr(0, equals);
+        if (option == "--help" && equals == std::string_view::npos) {
+            help = true;
+        } else if (option == "--version" && equals == std::string_view::npos) {
+            version = true;
+        } else if (option == "--append" && equals == std::string_view::npos) {
+            line.append = anyCsvPart = true;
+        } else if (std::string* value = valueOf(line, option)) {
+            if (equals != std::string_view::npos) {
+                *value = a.substr(equals + 1);
+            } else if (i + 1 < argc && argv[i + 1]) {
+                *value = argv[++i];
+            } else if (line.error.empty()) {
+                line.error = std::string(option) + " needs a value";
+            }
+            anyCsvPart |= option != "--csv";
+        } else if (line.error.empty()) {
+            line.error = "unknown option " + std::string(a);
+        }
+    }
+    if (help) line.run = ImportCommandLine::Run::Help;
+    else if (version) line.run = ImportCommandLine::Run::Version;
+    if (help || version || !line.error.empty()) return line;
+
+    if (line.csvFile.empty()) {
+        if (anyCsvPart || names > 0) line.error = "a class list is named with --csv";
+        return line;
+    }
+    line.run = ImportCommandLine::Run::Csv;
+    if (line.nameColumns.empty()) line.error = "--csv needs --name, the header of the names' column";
+    else if (line.gradebook.empty()) line.error = "--csv needs the gradebook to write (CLASS.TQL)";
+    return line;
+}
+
+std::string importUsageText()
+{
+    return "Usage: tqlimport\n"
+           "       tqlimport --csv LIST.csv --name COLUMN[,COLUMN] [--id COLUMN]\n"
+           "                 [--section COLUMN] [--append] CLASS.TQL\n"
+           "Builds a tql gradebook from a class list.\n"
+           "\n"
+           "Without arguments, on its screens: name a text file that holds the students\n"
+           "in columns and the gradebook (.tql) to write, then type on the text's first\n"
+           "line n's above the names, i's above the IDs and s's above the sections, and\n"
+           "press Esc. F1 shows how.\n"
+           "\n"
+           "  --csv LIST.csv    the class list is this CSV file with a header row; the\n"
+           "                    students go into CLASS.TQL, a new gradebook, without\n"
+           "                    any screen\n"
+           "  --name COLUMN     the column of the names, by its header; two columns,\n"
+           "                    \"Last name,First name\", are joined as \"Last, First\"\n"
+           "  --id COLUMN       the column of the ID numbers (without it: no IDs)\n"
+           "  --section COLUMN  the column of the sections (without it: no sections)\n"
+           "  --append          the students go after those of CLASS.TQL, which exists\n"
+           "  --help            this text\n"
+           "  --version         the program's version\n"
+           "\n"
+           "A row whose first cell is \"Points Possible\" is no student, so a class\n"
+           "exported with tql --export csv reads back. A letter code page 437 lacks\n"
+           "becomes its nearest plain letter (\xC5\x82 becomes l) and is listed on standard\n"
+           "error, as is every name or ID cut to 25 characters and section cut to 2.\n"
+           "\n"
+           "Exit status: 0 done; 1 not done (why is on standard error, nothing was\n"
+           "written); 2 a wrong command line.\n";
+}
+
+std::string importVersionText() { return std::string("tqlimport (TALLYQUILL) version ") + kVersion + "\n"; }
+
+int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, const platform::Drives& drives,
+                 const platform::Clock& clock, std::ostream& out, std::ostream& err)
+{
+    const std::string& book = line.gradebook;
+    const auto fail = [&](std::string_view file, std::string_view why) {
+        err << "tqlimport: " << file << ": " << why << '\n';
+        return kExitNotDone;
+    };
+    if (!isGradebookName(book)) return fail(book, kExtensionMustBeTql);
+
+    const std::optional<std::string> bytes = readWhole(files, line.csvFile);
+    if (!bytes) return fail(line.csvFile, std::strerror(errno));
+    const ClassList list = readClassList(*bytes, {line.nameColumns, line.idColumn, line.sectionColumn});
+    if (!list.error.empty()) return fail(line.csvFile, list.error);
+    for (const std::string& w : list.warnings) err << "tqlimport: " << line.csvFile << ": " << w << '\n';
+    if (list.records.empty()) return fail(line.csvFile, "no student in it: nothing was written");
+
+    GradebookLock lock(files, clock);
+    if (GradebookLock::InUse inUse; !lock.take(book, &inUse))
+        return fail(book, inUse.since.empty() ? inUse.who : inUse.who + " " + inUse.since);
+    const bool exists = files.exists(book);
+    if (exists && !line.append) return fail(book, "the file exists: --append adds the students to it");
+    if (!exists && line.append) return fail(book, "no such file: without --append a new gradebook is made");
+    const Target target = line.append ? Target::Append : Target::NewFile;
+    const TargetCheck check = checkTarget(files, book, target);
+    if (!check.refusal.empty()) return fail(book, check.refusal);
+
+    StreamPrompter prompter(err, book);
+    if (writeStudents(files, drives, prompter, book, target, list.records) != 1) return kExitNotDone;
+    const std::string notes = notePathOf(book);
+    if (makeNoteFile(files, notes, target) < 0) fail(notes, "the note file could not be made");
+    const std::size_t n = list.records.size();
+    out << n << (n == 1 ? " student" : " students") << (line.append ? " added to " : " written to ") << book << '\n';
+    return kExitDone;
+}
+
+int runTqlimport(int argc, char** argv)
+{
+    const ImportCommandLine line = parseImportCommandLine(argc, argv);
+    switch (line.run) {
+    case ImportCommandLine::Run::Help: std::fputs(importUsageText().c_str(), stdout); return kExitDone;
+    case ImportCommandLine::Run::Version: std::fputs(importVersionText().c_str(), stdout); return kExitDone;
+    default: break;
+    }
+    if (!line.error.empty()) {
+        std::cerr << "tqlimport: " << line.error << "\nTry 'tqlimport --help'.\n";
+        return kExitUsage;
+    }
+    if (line.run == ImportCommandLine::Run::Screens) return runScreens();
+
+    platform::PosixFileSystem raw;
+    platform::FileSystem files(raw);
+    files.setPrivateDirectory(platform::defaultPrivateDirectory());
+    platform::SystemClock clock;
+    platform::NoDrives drives;
+    try {
+        return runCsvImport(line, files, drives, clock, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "tqlimport: out of memory: nothing was written\n";
+        return kExitNotDone;
+    }
+}
+
+}  // namespace tql::import

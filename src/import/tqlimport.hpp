@@ -1,0 +1,58 @@
+#pragma once
+// The program tqlimport: without arguments its screens (import_program.hpp);
+// with --csv a class list from a CSV file, with no screen at all.
+//
+//   tqlimport
+//   tqlimport --csv LIST.csv --name COLUMN[,COLUMN] [--id COLUMN]
+//             [--section COLUMN] [--append] CLASS.TQL
+//   tqlimport --help | --version
+//
+// Exit status: 0 done (and always after the screens); 1 the CSV import was
+// not made (a file could not be read or written, the list or the gradebook
+// refused); 2 the command line is wrong.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace tql::platform {
+class Clock;
+class Drives;
+class FileSystem;
+}  // namespace tql::platform
+
+namespace tql::import {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitNotDone = 1;
+inline constexpr int kExitUsage = 2;
+
+struct ImportCommandLine {
+    enum class Run { Screens, Csv, Help, Version };
+    Run run = Run::Screens;
+    std::string csvFile;
+    std::string nameColumns;
+    std::string idColumn;
+    std::string sectionColumn;
+    bool append = false;
+    std::string gradebook;
+    std::string error;  // a wrong command line: what is wrong
+};
+
+// Switches as "--csv FILE" or "--csv=FILE". Anything after "--" is a file name.
+ImportCommandLine parseImportCommandLine(int argc, const char* const* argv);
+
+std::string importUsageText();
+std::string importVersionText();
+
+// The --csv import: the class list into the gradebook (a new one, or with
+// --append the students after those it has), writing as the screens do.
+// Warnings and failures go to err, one line each, the line saying what was done
+// to out. The exit status.
+int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, const platform::Drives& drives,
+                 const platform::Clock& clock, std::ostream& out, std::ostream& err);
+
+// main(): the real terminal and platform services.
+int runTqlimport(int argc, char** argv);
+
+}  // namespace tql::import

@@ -1,0 +1,119 @@
+#pragma once
+// Lock files: a mark that a program has a file open, so that a second program
+// (another session of tql, tqlimport writing the same gradebook) does not open
+// it too and overwrite the first one's work.
+//
+// A lock on the file itself would not do: every save renames a new file over
+// the name, and the lock would stay with the old one. The mark is a small file
+// beside the file it guards (beside the file a symbolic link leads to):
+//
+//   .~lock.NAME#       four lines: process id, user, host, time taken
+//                      (seconds since 1970)
+//
+// made with O_CREAT|O_EXCL, so that of two programs only one can make it. It
+// lives as long as the program keeps the file open and goes on every way out:
+// release(), releaseAll() (the emergency exits call it), the destructor, and
+// the crash handler, which removes the lock files registered with it
+// (platform/signals.hpp). A lock whose process is gone (on this host: no such
+// process, or one started after the lock was taken) is stale and is taken
+// over; so is a lock file that cannot be read once it is more than a few
+// seconds old (its maker died before writing it). Where no lock file can be
+// made (a read-only directory, a full disk), the file is used without one.
+// A lock never brings up the disk-error box: it is made through the raw layer.
+//
+//   platform::FileLocks& locks = files.locks();
+//   platform::LockOwner holder;
+//   if (locks.acquire(path, clock.now(), &holder) == platform::LockResult::InUse)
+//       ... tell the user: in use by holder.user on holder.host since holder.since
+//   ...
+//   locks.release(path);  // the file is no longer open here
+//
+// Every FileSystem has one FileLocks (FileSystem::locks()); tqlimport takes the
+// same lock through its own before it writes a gradebook.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tql::platform {
+
+class FileSystem;
+
+// Who holds a lock, as its file says.
+struct LockOwner {
+    long pid = 0;
+    std::string user;
+    std::string host;
+    std::int64_t since = 0;  // seconds since 1970
+};
+
+enum class LockResult {
+    Taken,        // the lock is ours now
+    AlreadyHeld,  // it was ours already
+    InUse,        // another program holds it (the holder is filled in)
+    Unavailable,  // no lock file can be made here: go on without one
+};
+
+class FileLocks {
+public:
+    // True when a process with the id runs on this host and has run since the
+    // time given (so is not a newer one that took the id of a dead one).
+    using ProcessProbe = std::function<bool(long pid, std::int64_t since)>;
+
+    explicit FileLocks(FileSystem& files);
+    ~FileLocks();
+    FileLocks(const FileLocks&) = delete;
+    FileLocks& operator=(const FileLocks&) = delete;
+
+    // This process as its locks name it: its id, the user it runs as, the host.
+    static LockOwner thisProcess();
+    // The real probe: kill(pid, 0) and the process's start time.
+    static bool processRuns(long pid, std::int64_t since);
+
+    // Tests: another identity, another probe.
+    void setIdentity(LockOwner self) { self_ = std::move(self); }
+    const LockOwner& identity() const { return self_; }
+    void setProcessProbe(ProcessProbe probe) { probe_ = std::move(probe); }
+
+    // Takes the lock of the file at path (which need not exist yet), taking
+    // over a stale one. now is written into the lock. On InUse, holder (when
+    // given) receives who has it; a lock file that cannot be read names
+    // nobody (empty user and host, pid 0).
+    LockResult acquire(std::string_view path, std::int64_t now, LockOwner* holder = nullptr);
+    // Removes the lock of path when this program holds it (found by the path
+    // given to acquire, or by the lock file's name), unless another program
+    // has taken it over meanwhile. Nothing else happens.
+    void release(std::string_view path);
+    void releaseAll();
+    bool holds(std::string_view path);
+
+    // ".~lock.NAME#" beside the file path leads to, as an absolute name.
+    std::string lockPathOf(std::string_view path);
+
+private:
+    struct Held {
+        std::string path;      // as given to acquire
+        std::string lockPath;  // absolute
+        // The lock file as made: one with another identity was made by a
+        // program that took ours over.
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t modifiedNs = 0;
+        int crashSlot = -1;
+    };
+    std::vector<Held>::iterator find(std::string_view path, const std::string& lockPath);
+    void drop(std::vector<Held>::iterator held);
+    // The owner the lock file names; nullopt when it cannot be read or parsed.
+    std::optional<LockOwner> readLock(const std::string& lockPath, int& error);
+    bool isStale(const std::string& lockPath, const std::optional<LockOwner>& owner, std::int64_t now);
+
+    FileSystem& files_;
+    LockOwner self_;
+    ProcessProbe probe_;
+    std::vector<Held> held_;
+};
+
+}  // namespace tql::platform

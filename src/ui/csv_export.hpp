@@ -1,0 +1,57 @@
+#pragma once
+// The class as a CSV file for the school's systems (`tql --export`): RFC 4180
+// (comma, double quotes doubled, CR LF), UTF-8 without a byte-order mark.
+//
+//   csv     Name, ID, Section, Average, Grade, then one column per score column
+//           in use (its title, or "Score N"), a "Points Possible" row under the
+//           header; cells as the grid shows them, trimmed.
+//   canvas  the Canvas gradebook importer's layout: Student, ID (left empty:
+//           Canvas's own number), SIS User ID (the gradebook's ID), SIS Login
+//           ID, Section, the score columns, a "Points Possible" row.
+//   moodle  First name, Last name ("Last, First" split at the comma; no comma:
+//           all last name), ID number, the score columns.
+//
+// Marks, in every layout: a dropped score ("L=  16", "L85") and a starred one
+// ("85*") export as the score they carry; an invalid entry (first character
+// 'E') exports blank and is named in the warnings. An excused cell ('X') is
+// "EX" for Canvas, empty for Moodle, "X" in csv. A text cell that begins with
+// '=', '+', '-' or '@' gets a single quote in front, so that a spreadsheet does
+// not run it as a formula; numbers are left as they are.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/classbook.hpp"
+
+namespace tql::ui {
+
+enum class ExportFormat { Csv, Canvas, Moodle };
+
+std::optional<ExportFormat> exportFormatNamed(std::string_view name);
+
+// The whole file; warnings gets one line per cell that was left blank.
+std::string exportClass(const core::ClassBook& book, ExportFormat format, std::vector<std::string>& warnings);
+
+// What a score cell exports as in the format; invalid is set for an invalid entry.
+std::string exportedScore(std::string_view cell, ExportFormat format, bool& invalid);
+
+// One CSV field: quoted when it holds a comma, a quote, a line end or blanks at
+// its ends; a text that a spreadsheet would take for a formula gets a quote
+// mark in front.
+std::string csvField(std::string_view text);
+
+// tql --export FORMAT CLASS.TQL [-o OUT.csv]: args are the words after
+// "--export". Reads the gradebook only (no backup, no conversion, no note
+// file), writes the CSV to OUT.csv or to out. Exit status: 0 written; 1 the
+// gradebook or the output could not be read or written; 2 a usage error, a
+// wrong password, or a protected gradebook with no terminal to ask on. Every
+// failure is one line on err.
+int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The part of --help that describes --export.
+std::string exportUsage();
+
+}  // namespace tql::ui

@@ -1,0 +1,48 @@
+#pragma once
+// The number fields of the column and grading dialogs: integer fields take
+// digits only, decimal fields digits, a point and a minus sign. What they hold
+// is read back with a fallback, never a failure: an integer that does not read
+// is 0 (which no column number is), a decimal that does not read is 0, as a
+// cleared field holds.
+//
+// A decimal shown in a narrow field may be rounded to fit ("33.333" in five
+// positions shows "33.33"), so a value read back from a field the user left
+// as it was is the value it showed, not its rounding: see ShownNumber.
+
+#include <string>
+#include <string_view>
+
+#include "tui/toolkit.hpp"
+
+namespace tql::ui {
+
+tui::NumericField& addIntegerField(tui::Form& form, std::string name, int row, int column, int width, int value);
+tui::NumericField& addDecimalField(tui::Form& form, std::string name, int row, int column, int width,
+                                   double value);
+// The column of a sled: an integer or decimal field.
+tui::NumericField& addDecimalColumn(tui::Sled& sled, std::string name, int column, int width);
+
+bool isIntegerCharacter(std::uint8_t c);
+bool isDecimalCharacter(std::uint8_t c);
+
+// The field's number; 0 when it does not read (or does not fit an int).
+int integerOf(std::string_view text);
+double decimalOf(std::string_view text);
+
+// The shortest of "%.2f", "%.1f", "%.0f" (trailing zeros of the fraction
+// dropped) that fits width; "%.0f" when none does.
+std::string decimalText(double value, int width);
+
+// A number as a field showed it: read back, it is the original value while
+// the text is still the one shown.
+struct ShownNumber {
+    double value = 0;
+    std::string shown;
+
+    ShownNumber() = default;
+    // shown: the text as a field of that width holds it (cut when nothing fits).
+    ShownNumber(double v, int width);
+    double readBack(std::string_view text) const;
+};
+
+}  // namespace tql::ui

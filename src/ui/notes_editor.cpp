@@ -1,0 +1,307 @@
+#include "ui/notes_editor.hpp"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/classbook.hpp"
+#include "core/note_file.hpp"
+#include "core/prompter.hpp"
+#include "core/text.hpp"
+#include "tui/boxes.hpp"
+#include "tui/form.hpp"
+#include "tui/show_text.hpp"
+#include "tui/text_editor.hpp"
+#include "tui/text_util.hpp"
+#include "ui/app.hpp"
+#include "ui/commands.hpp"
+#include "ui/dispatch.hpp"
+#include "ui/grid_view.hpp"
+#include "ui/roster_sync.hpp"
+#include "ui/status_line.hpp"
+
+namespace tql::ui {
+
+namespace {
+
+constexpr int kAccept = 1;
+constexpr int kCancel = 0;
+constexpr int kDelete = 2;
+
+constexpr std::string_view kClassLabel = " ";
+
+// The two forms of the note dialog.
+struct NoteLayout {
+    tui::Rect interior;
+    int editorRows;
+    int editorColumns;
+    int wrapWidth;
+    int buttonRow;
+    int acceptColumn;
+    int cancelColumn;
+    int deleteColumn;  // -1: no Delete button
+    std::size_t editorLimit;
+};
+
+constexpr NoteLayout kStudentLayout{{3, 14, 13, 50}, 9, 48, 46, 12, 5, 20, 35, notes::kStudentEditorLimit};
+constexpr NoteLayout kClassLayout{{3, 9, 16, 60}, 12, 58, 56, 15, 12, 33, -1, notes::kClassEditorLimit};
+
+// The text area: the toolkit's editor, which puts the cursor at the end of the
+// text whenever it is entered and warns on the status line, before it reads
+// each key, when the text nears its limit.
+class NoteTextArea final : public tui::TextEditor {
+public:
+    NoteTextArea(App& app, const NoteLayout& layout)
+        : TextEditor("FLD_note", 1, 1, layout.editorRows, layout.editorColumns), app_(app)
+    {
+        limit = layout.editorLimit;
+        wrapWidth = layout.wrapWidth;
+    }
+
+    void entering(tui::Form& form) override
+    {
+        TextEditor::entering(form);
+        setCursor(text().size());
+        warnOfLength();
+    }
+    bool handleKey(tui::Form& form, tui::Key& key) override
+    {
+        inKey_ = true;
+        const bool taken = TextEditor::handleKey(form, key);
+        inKey_ = false;
+        // A key it does not take (Esc, Ctrl+Enter) leaves it: the next key is
+        // the buttons'.
+        if (taken) warnOfLength();
+        return taken;
+    }
+    bool type(tui::Form& form, std::uint8_t ch) override
+    {
+        const bool typed = TextEditor::type(form, ch);
+        if (!inKey_) warnOfLength();
+        return typed;
+    }
+
+private:
+    void warnOfLength()
+    {
+        const std::size_t length = text().size();
+        if (length + 100 > limit)
+            statusMessage(app_.status, "WARNING: Note is at maximum length.", core::StatusKind::Prompt);
+        else if (length * 10 > limit * 9)
+            statusMessage(app_.status, "Warning: Note is close to maximum length.", core::StatusKind::Warning);
+    }
+
+    App& app_;
+    bool inKey_ = false;
+};
+
+// The note dialog, built once per editing and run again after a save that
+// failed, with the text as it was left.
+class NoteDialog {
+public:
+    // name: the student's name (25 characters) for the student form; the
+    // class form has none.
+    NoteDialog(App& app, const NoteLayout& layout, const std::string* name, std::string_view text)
+        : app_(app), form_(app.tui, layout.interior, tui::KeyConvention::Form)
+    {
+        if (name) {
+            form_.label(0, 0, " Name:");
+            form_.addProtected("FLD_name", 0, 7, static_cast<int>(core::record::kNameChars), *name);
+        } else {
+            form_.label(0, 0, " Class Note:");
+        }
+        editor_ = &form_.add(std::make_unique<NoteTextArea>(app, layout));
+        editor_->setValue(text);
+        // The scrap of cut and copy lives as long as the dialog.
+        editor_->scrap = &scrap_;
+        form_.addButton("doit_butt", layout.buttonRow, layout.acceptColumn, "Accept", kAccept);
+        form_.addButton("cancel_butt", layout.buttonRow, layout.cancelColumn, "Cancel", kCancel);
+        if (layout.deleteColumn >= 0) {
+            tui::Button& del = form_.addButton("delete_butt", layout.buttonRow, layout.deleteColumn, "Delete", kDelete);
+            del.onPress = [](tui::Form& f, tui::Button&) { return yesNoBox(f.tui(), "Delete note?") == 1; };
+        }
+        // The dialog ends only through a button: Esc on one only beeps (in
+        // the text area it goes on to the buttons).
+        form_.onKey = [](tui::Form& f, tui::Key& key) {
+            if (!key.is(tui::KeyCode::Esc) || !f.current() || !f.current()->isButton()) return false;
+            f.tui().refuseTone();
+            return true;
+        };
+    }
+    ~NoteDialog() { app_.tui.hide(form_.window()); }
+    NoteDialog(const NoteDialog&) = delete;
+    NoteDialog& operator=(const NoteDialog&) = delete;
+
+    // kAccept, kCancel or kDelete. The first run starts in the text area, one
+    // after a failed save on the button that was pressed.
+    int run() { return form_.run(); }
+    const std::string& text() const { return editor_->text(); }
+
+private:
+    App& app_;
+    tui::Form form_;
+    NoteTextArea* editor_ = nullptr;
+    std::string scrap_;
+};
+
+// The clock the date lines are taken from.
+struct DateSource {
+    explicit DateSource(App& app) : clock(app.os.clock ? *app.os.clock : fallback) {}
+    platform::SystemClock fallback;
+    const platform::Clock& clock;
+};
+
+void cutTo(std::string& text, std::size_t longest, std::size_t keep)
+{
+    if (text.size() > longest) text.resize(keep);
+}
+
+bool validStudent(const App& app, int student) { return student >= 0 && student < app.book.roster.count(); }
+
+int currentStudent(const App& app) { return app.grid ? app.grid->currentStudentIndex() : 0; }
+
+}  // namespace
+
+std::string noteDateLine(const platform::LocalTime& t)
+{
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* day = t.weekday >= 0 && t.weekday < 7 ? kDays[t.weekday] : "???";
+    const char* month = t.month >= 1 && t.month <= 12 ? kMonths[t.month - 1] : "???";
+    return core::format("\n%s %s %2d: ", day, month, t.day);
+}
+
+int editStudentNote(App& app, int student)
+{
+    RosterAccess access(app);
+    if (!validStudent(app, student)) return 0;
+    core::ClassBook& book = app.book;
+    core::RosterGrid& roster = book.roster;
+    core::BookIo io = bookIo(app);
+    core::NoteFile notes(io, book);
+    // Made available first: a note file made anew clears every row's number.
+    if (notes.syncNoteFile() != 1) return 0;
+
+    const int stored = roster.getNoteNumber(student);
+    if (stored < 0) return 0;
+    const std::string name = roster.getName(student);
+    const std::string label = core::noteLabel(name);
+    std::string text;
+    int number = stored;
+    if (stored != 0) {
+        if (notes.loadNote(stored, core::note::kStudentLimit, text) != 1) return 0;
+    } else {
+        // Not a number the file still carries either: a note no row points to
+        // any more must never be shown as this student's.
+        std::optional<std::vector<int>> inFile = notes.noteNumbersInFile();
+        if (!inFile) {
+            io.prompter.message("Can't open note file");
+            return 0;
+        }
+        number = roster.lowestFreeNoteNumber(*inFile);
+        if (number < 0) return 0;
+    }
+    text += noteDateLine(DateSource(app).clock.local());
+    cutTo(text, notes::kStudentBuffer, notes::kStudentBuffer - 1);
+
+    NoteDialog dialog(app, kStudentLayout, &name, text);
+    RosterSync::HandOver rescue = app.sync.handOver([&] {
+        if (dialog.text() == text) return;
+        roster.putNoteNumber(student, number);
+        book.markChanged();
+        app.sync.handOverNote({number, label, dialog.text(), core::note::kStudentLimit});
+    });
+    for (;;) {
+        const int result = dialog.run();
+        if (result == kAccept) {
+            const auto wasChanged = book.changed;
+            // In the row first: saving the note saves the gradebook too.
+            book.markChanged();
+            roster.putNoteNumber(student, number);
+            if (notes.saveNote(number, label, dialog.text(), core::note::kStudentLimit) == 1) break;
+            // Not written: the row points to no note that is not in the file.
+            roster.putNoteNumber(student, stored);
+            book.changed = wasChanged;
+            continue;
+        }
+        if (result == kDelete && stored != 0 && notes.deleteNote(stored) == 1) {
+            book.markChanged();
+            roster.putNoteNumber(student, 0);
+        }
+        break;
+    }
+    return 1;
+}
+
+int viewStudentNote(App& app, int student)
+{
+    RosterAccess access(app);
+    if (!validStudent(app, student)) return 0;
+    const core::RosterGrid& roster = app.book.roster;
+    const int number = roster.getNoteNumber(student);
+    const std::string title = "[ " + std::string(core::trimBlanks(roster.getName(student))) + " ]";
+    if (number == 0) {
+        statusMessage(app.status, "No note available.", core::StatusKind::Alert);
+        return 0;
+    }
+    core::BookIo io = bookIo(app);
+    std::string text;
+    if (number < 0 || core::NoteFile(io, app.book).loadNote(number, notes::kStudentBuffer, text) != 1) {
+        statusMessage(app.status, "Error: can't load note.", core::StatusKind::Alert);
+        return 0;
+    }
+    tui::showText(app.tui, text, 11, 50, title);
+    return 1;
+}
+
+int editClassNote(App& app)
+{
+    RosterAccess access(app);
+    core::ClassBook& book = app.book;
+    core::BookIo io = bookIo(app);
+    core::NoteFile notes(io, book);
+    if (notes.syncNoteFile() != 1) return 0;
+    std::string text;
+    if (notes.loadNote(0, core::note::kClassLimit, text) != 1) text.clear();
+    text += noteDateLine(DateSource(app).clock.local());
+    cutTo(text, core::note::kClassLimit, core::note::kClassLimit - 1);
+
+    NoteDialog dialog(app, kClassLayout, nullptr, text);
+    RosterSync::HandOver rescue = app.sync.handOver([&] {
+        if (dialog.text() == text) return;
+        book.markChanged();
+        app.sync.handOverNote({0, std::string(kClassLabel), dialog.text(), core::note::kClassLimit});
+    });
+    while (dialog.run() == kAccept) {
+        const auto wasChanged = book.changed;
+        book.markChanged();
+        if (notes.saveNote(0, kClassLabel, dialog.text(), core::note::kClassLimit) == 1) break;
+        book.changed = wasChanged;
+    }
+    return 1;
+}
+
+int viewClassNote(App& app)
+{
+    RosterAccess access(app);
+    core::BookIo io = bookIo(app);
+    std::string text;
+    if (core::NoteFile(io, app.book).loadNote(0, core::note::kClassLimit, text) != 1) {
+        statusMessage(app.status, "Error: can't load class note.", core::StatusKind::Alert);
+        return 0;
+    }
+    tui::showText(app.tui, text, 14, 60, "[ Class Note ]");
+    return 1;
+}
+
+void installNoteCommands(App& app)
+{
+    app.commands.set(cmd::StudentNote, [](App& a) { return editStudentNote(a, currentStudent(a)); });
+    app.commands.set(cmd::ViewStudentNote, [](App& a) { return viewStudentNote(a, currentStudent(a)); });
+    app.commands.set(cmd::ClassNote, editClassNote);
+    app.commands.set(cmd::ViewClassNote, viewClassNote);
+}
+
+}  // namespace tql::ui

@@ -1,0 +1,354 @@
+#include "import/class_list_csv.hpp"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/cipher.hpp"
+#include "core/sample_class.hpp"
+#include "core/student_record.hpp"
+#include "gradebook_fixture.hpp"
+#include "import/tqlimport.hpp"
+#include "platform/file_lock.hpp"
+#include "ui/csv_export.hpp"
+
+namespace tql::import {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows cellsOf(const std::vector<CsvRow>& rows)
+{
+    Rows out;
+    for (const CsvRow& r : rows) out.push_back(r.cells);
+    return out;
+}
+
+std::string trimmedRight(std::string text)
+{
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// A record's name, ID and section as "name|id|section".
+std::string fieldsOf(const ImportedRecord& r)
+{
+    namespace record = core::record;
+    return std::string(core::fieldText(r, record::kName)) + "|" + std::string(core::fieldText(r, record::kId)) + "|" +
+           std::string(core::fieldText(r, record::kSection));
+}
+
+std::vector<std::string> fieldsOf(const std::vector<ImportedRecord>& records)
+{
+    std::vector<std::string> out;
+    for (const ImportedRecord& r : records) out.push_back(fieldsOf(r));
+    return out;
+}
+
+// ------------------------------------------------------------------ CSV
+
+TEST(Csv, FieldsAsRfc4180HasThem)
+{
+    struct Case {
+        std::string text;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"a,b,c\r\nd,e,f\r\n", {{"a", "b", "c"}, {"d", "e", "f"}}},
+        {"\"a,b\",\"say \"\"hi\"\"\",c", {{"a,b", "say \"hi\"", "c"}}},
+        {"\"two\r\nlines\",x\ny,z\n", {{"two\r\nlines", "x"}, {"y", "z"}}},
+        {"a,,c\n,\n\n", {{"a", "", "c"}, {"", ""}, {""}}},
+        {"a\"b,c\rd", {{"a\"b", "c"}, {"d"}}},  // a quote inside a field; a CR alone ends a row
+        {"\"\",\"x\"y", {{"", "xy"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<CsvRow> rows;
+        std::string error;
+        EXPECT_TRUE(parseCsv(c.text, ',', rows, error)) << c.text;
+        EXPECT_EQ(cellsOf(rows), c.rows) << c.text;
+    }
+    std::vector<CsvRow> rows;
+    std::string error;
+    ASSERT_TRUE(parseCsv("h\n\"one\ntwo\"\nlast\n", ',', rows, error));
+    EXPECT_EQ(rows[2].line, 4) << "rows know the line they start on";
+
+    EXPECT_FALSE(parseCsv("Name\nAnn\n\"Bob,\n1\n", ',', rows, error));
+    EXPECT_EQ(error, "the quoted field that begins on line 3 is never closed");
+}
+
+TEST(Csv, TheHeaderRowShowsTheSeparator)
+{
+    EXPECT_EQ(separatorOf("Name,ID\nA;B"), ',');
+    EXPECT_EQ(separatorOf("Name;ID;Note, long\n"), ',') << "a comma anywhere in the header row";
+    EXPECT_EQ(separatorOf("Name;ID\nA,B"), ';');
+    EXPECT_EQ(separatorOf("Name\tID"), '\t');
+    EXPECT_EQ(separatorOf("\"a,b\";c\n"), ';') << "not the comma in quotes";
+    EXPECT_EQ(separatorOf("Name"), ',');
+}
+
+// ------------------------------------------------------------------ code page 437
+
+TEST(Cp437, KeepsWhatItHasAndNamesWhatItLacks)
+{
+    struct Case {
+        std::string utf8;
+        std::string cp437;
+        std::u32string lacking;
+    };
+    const Case cases[] = {
+        {"M\xC3\xBCller, Jos\xC3\xA9", "M\x81ller, Jos\x82", U""},
+        {"Jose\xCC\x81", "Jos\x82", U""},  // e and a combining acute are é
+        {"\xC5\x81ukasz Wi\xC5\x9Bniewski", "Lukasz Wisniewski", U"\u0141\u015B"},
+        {"\xC5\x92uvre \xC3\x86sir", "OEuvre \x92sir", U"\u0152"},  // Æ is in code page 437
+        {"\xC7\x96", "\x81", U"\u01D6"},                              // ǖ: ü is the nearest
+        {"O\xE2\x80\x99" "Brien \xE2\x80\x93 \xE7\x8E\x8B", "O'Brien - ?", U"\u2019\u2013\u738B"},
+        {"a\tb\xC2\xA0" "c\xC2\xADz", "a b cz", U"\u00AD"},  // a tab, a no-break space, a soft hyphen
+        {"Zo\xC3\xAB\xCC\x8C", "Zo\x89", U"\u030C"},          // a mark it cannot put on a letter is left off
+    };
+    for (const Case& c : cases) {
+        std::u32string lacking;
+        EXPECT_EQ(cp437Of(c.utf8, lacking), c.cp437) << c.utf8;
+        EXPECT_EQ(lacking, c.lacking) << c.utf8;
+    }
+}
+
+TEST(Cp437, AFileThatIsNotUtf8IsReadAsWindows1252)
+{
+    bool utf8 = true;
+    EXPECT_EQ(utf8TextOf("M\xFCller \x93Jo\x94 \x80", utf8), "M\xC3\xBCller \xE2\x80\x9CJo\xE2\x80\x9D \xE2\x82\xAC");
+    EXPECT_FALSE(utf8);
+    EXPECT_EQ(utf8TextOf("\xEF\xBB\xBFName", utf8), "Name");
+    EXPECT_TRUE(utf8);
+}
+
+// ------------------------------------------------------------------ class lists
+
+TEST(ClassList, ColumnsAreFoundByTheirHeadersAndTwoNamesAreJoined)
+{
+    const std::string csv =
+        "\xEF\xBB\xBF" "Email,Last name,First name,Student ID,Period\r\n"
+        "Points Possible,,,,\r\n"
+        "a@school,Abbott,Anne,1001,1\r\n"
+        "\r\n"
+        "b@school,  Baker ,Bill,1002,12\r\n"
+        "c@school,Clark,,1003\r\n"
+        ",,Dee,,3\r\n"
+        "e@school,,,,4\r\n";
+    ClassList list = readClassList(csv, {"Last name,First name", "student id", "Period"});
+    EXPECT_EQ(list.error, "");
+    EXPECT_EQ(fieldsOf(list.records), (std::vector<std::string>{"Abbott, Anne|1001|1", "Baker, Bill|1002|12",
+                                                                "Clark|1003|", "Dee||3"}));
+    EXPECT_EQ(list.warnings, std::vector<std::string>{"row 8: no name and no ID: no student is made of it"});
+
+    // One name column; no ID, no section.
+    list = readClassList(csv, {"First name", "", ""});
+    EXPECT_EQ(fieldsOf(list.records), (std::vector<std::string>{"Anne||", "Bill||", "Dee||"}));
+    // A header that holds a comma is one column.
+    list = readClassList("\"Name, full\",ID\nAnn Abbott,7\n", {"Name, full", "ID", ""});
+    EXPECT_EQ(fieldsOf(list.records), std::vector<std::string>{"Ann Abbott|7|"});
+    // Semicolons.
+    list = readClassList("Name;ID\nM\xC3\xBCller, Jos\xC3\xA9;7\n", {"Name", "ID", ""});
+    EXPECT_EQ(fieldsOf(list.records), std::vector<std::string>{"M\x81ller, Jos\x82|7|"});
+}
+
+TEST(ClassList, AColumnThatIsNotThereOrTwiceIsNamed)
+{
+    EXPECT_EQ(readClassList("Name,ID\nA,1\n", {"Nmae", "ID", ""}).error,
+              "no column is headed \"Nmae\" (the header row has \"Name\", \"ID\")");
+    EXPECT_EQ(readClassList("Name,ID\nA,1\n", {"Name", "", "Section"}).error,
+              "no column is headed \"Section\" (the header row has \"Name\", \"ID\")");
+    EXPECT_EQ(readClassList("Name,name\nA,1\n", {"NAME", "", ""}).error, "more than one column is headed \"NAME\"");
+    EXPECT_EQ(readClassList("Name,name\nA,1\n", {"name", "", ""}).error, "") << "the same text wins";
+    EXPECT_EQ(readClassList("", {"Name", "", ""}).error, "the file is empty: it has no header row");
+}
+
+TEST(ClassList, FieldsAreCutToTheRecordWithAWarningForEachAndChangedLettersAreListed)
+{
+    const std::string csv = "Name,ID,Section\n"
+                            "\"Featherstonehaugh-Cholmondeley, Anne\",12345678901234567890123456,101\n"
+                            "Wi\xC5\x9Bniewski,7,1\n";
+    const ClassList list = readClassList(csv, {"Name", "ID", "Section"});
+    EXPECT_EQ(fieldsOf(list.records),
+              (std::vector<std::string>{"Featherstonehaugh-Cholmon|1234567890123456789012345|10", "Wisniewski|7|1"}));
+    EXPECT_EQ(list.warnings,
+              (std::vector<std::string>{
+                  "row 2: the name \"Featherstonehaugh-Cholmondeley, Anne\" is cut to 25 characters: "
+                  "\"Featherstonehaugh-Cholmon\"",
+                  "row 2: the ID \"12345678901234567890123456\" is cut to 25 characters: \"1234567890123456789012345\"",
+                  "row 2: the section \"101\" is cut to 2 characters: \"10\"",
+                  "row 3: \"Wi\xC5\x9Bniewski\" is written \"Wisniewski\" (code page 437 has no \xC5\x9B)",
+              }));
+    EXPECT_EQ(readClassList("Name\nM\xFCller\n", {"Name", "", ""}).warnings,
+              std::vector<std::string>{"the file is not UTF-8: it is read as Windows-1252"});
+}
+
+// ------------------------------------------------------------------ tqlimport --csv
+
+class CsvImportTest : public testing::GradebookTest {
+protected:
+    std::ostringstream out, err;
+
+    int import(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "tqlimport");
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        const ImportCommandLine line = parseImportCommandLine(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(line.error, "");
+        out.str({});
+        err.str({});
+        return runCsvImport(line, files, drives, clock, out, err);
+    }
+
+    std::vector<std::string> roster(const std::string& name)
+    {
+        const core::ClassBook book = loaded(dir.read(name));
+        std::vector<std::string> rows;
+        for (int i = 0; i < book.roster.count(); ++i)
+            rows.push_back(trimmedRight(book.roster.getName(i)) + "|" + trimmedRight(book.roster.getId(i)) + "|" +
+                           book.roster.getSection(i));
+        return rows;
+    }
+};
+
+TEST_F(CsvImportTest, AClassExportedAsCsvReadsBackAsTheSameRoster)
+{
+    core::ClassBook sample = core::sampleClass(dir.path().string());
+    core::setFieldText(sample.roster.mutableRow(0), core::record::kName, "M\x81ller, Jos\x82");
+    core::setFieldText(sample.roster.mutableRow(1), core::record::kName, "O'Brien, \"Pat\"");
+    core::setFieldText(sample.roster.mutableRow(2), core::record::kName, "=Eve, the formula");
+    core::setFieldText(sample.roster.mutableRow(3), core::record::kSection, "");
+    saved(sample);
+    const core::ClassBook book = loaded(dir.read("saved.tql"));
+    std::vector<std::string> warnings;
+    dir.write("class.csv", ui::exportClass(book, ui::ExportFormat::Csv, warnings));
+
+    EXPECT_EQ(import({"--csv", dir / "class.csv", "--name", "Name", "--id", "ID", "--section", "Section",
+                      dir / "again.tql"}),
+              kExitDone);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(out.str(), std::to_string(book.roster.count()) + " students written to " + dir / "again.tql" + "\n");
+    std::vector<std::string> expected;
+    for (int i = 0; i < book.roster.count(); ++i)
+        expected.push_back(trimmedRight(book.roster.getName(i)) + "|" + trimmedRight(book.roster.getId(i)) + "|" +
+                           book.roster.getSection(i));
+    EXPECT_EQ(roster("again.tql"), expected);
+    EXPECT_EQ(dir.read("again.tqn"), "\x1F\x0F");
+}
+
+TEST_F(CsvImportTest, WritesAsTheScreensDoAndRefusesWhatTheyRefuse)
+{
+    dir.write("list.csv", "Name,ID\nAnne,1\nBill,2\n");
+    dir.write("empty.csv", "Name,ID\nPoints Possible,\n");
+    core::ClassBook sample = core::sampleClass(dir.path().string());
+    const std::string classBytes = saved(sample);
+    dir.write("class.tql", classBytes);
+    sample.cipher.turnOn("SECRET");
+    dir.write("secret.tql", saved(sample));
+    const std::string list = dir / "list.csv";
+    struct Case {
+        std::vector<std::string> args;
+        std::string complaint;  // standard error
+    };
+    const Case refused[] = {
+        {{"--csv", list, "--name", "Name", dir / "class.tql"},
+         dir / "class.tql" + ": the file exists: --append adds the students to it"},
+        {{"--csv", list, "--name", "Name", "--append", dir / "new.tql"},
+         dir / "new.tql" + ": no such file: without --append a new gradebook is made"},
+        {{"--csv", list, "--name", "Name", "--append", dir / "secret.tql"},
+         dir / "secret.tql" + ": A password-protected file can't be appended."},
+        {{"--csv", list, "--name", "Name", dir / "class.txt"}, dir / "class.txt" + ": File extension must be .TQL!"},
+        {{"--csv", dir / "none.csv", "--name", "Name", dir / "new.tql"},
+         dir / "none.csv" + ": No such file or directory"},
+        {{"--csv", dir / "empty.csv", "--name", "Name", dir / "new.tql"},
+         dir / "empty.csv" + ": no student in it: nothing was written"},
+        {{"--csv", list, "--name", "Nmae", dir / "new.tql"},
+         list + ": no column is headed \"Nmae\" (the header row has \"Name\", \"ID\")"},
+    };
+    const std::string before = dir.listing();
+    for (const Case& c : refused) {
+        EXPECT_EQ(import(c.args), kExitNotDone) << c.complaint;
+        EXPECT_EQ(err.str(), "tqlimport: " + c.complaint + "\n");
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(dir.listing(), before) << c.complaint;
+    }
+    EXPECT_EQ(dir.read("class.tql"), classBytes);
+
+    // --append: the students after those of the class, whose note file is made.
+    const int had = loaded(dir.read("class.tql")).roster.count();
+    EXPECT_EQ(import({"--csv=" + list, "--name=Name", "--id=ID", "--append", dir / "class.tql"}), kExitDone);
+    EXPECT_EQ(out.str(), "2 students added to " + dir / "class.tql" + "\n");
+    const std::vector<std::string> after = roster("class.tql");
+    ASSERT_EQ(static_cast<int>(after.size()), had + 2);
+    EXPECT_EQ(after.back(), "Bill|2|");
+    EXPECT_EQ(dir.read("class.tqn"), "\x1F\x0F");
+}
+
+TEST_F(CsvImportTest, AGradebookOpenInTqlIsNotWritten)
+{
+    platform::FileSystem tql{faulty};
+    tql.locks().setIdentity({100, "ann", "school.example.org", clock.now()});
+    files.locks().setProcessProbe([](long pid, std::int64_t) { return pid == 100; });
+    ASSERT_EQ(tql.locks().acquire(dir / "class.tql", clock.now()), platform::LockResult::Taken);
+    dir.write("list.csv", "Name\nAnne\n");
+    EXPECT_EQ(import({"--csv", dir / "list.csv", "--name", "Name", dir / "class.tql"}), kExitNotDone);
+    EXPECT_EQ(err.str(), "tqlimport: " + dir / "class.tql" + ": File in use by ann@school since 12/21/2026 10:30a\n");
+    EXPECT_FALSE(dir.has("class.tql"));
+}
+
+TEST_F(CsvImportTest, MoreStudentsThanFitWriteNone)
+{
+    std::vector<ImportedRecord> records(core::kMaxStudents - 1, recordOf({"Student", "1", " 1"}));
+    const std::string old = newFileWith(records);
+    dir.write("class.tql", old);
+    dir.write("list.csv", "Name\nAnne\nBill\n");
+    EXPECT_EQ(import({"--csv", dir / "list.csv", "--name", "Name", "--append", dir / "class.tql"}), kExitNotDone);
+    EXPECT_EQ(err.str(), "tqlimport: " + dir / "class.tql" + ": Too many students! Only 1 more fit.\n");
+    EXPECT_EQ(dir.read("class.tql"), old);
+}
+
+TEST(ImportCommandLine, SwitchesTheirValuesAndWhatIsWrong)
+{
+    using Run = ImportCommandLine::Run;
+    const auto parse = [](std::vector<const char*> args) {
+        args.insert(args.begin(), "tqlimport");
+        return parseImportCommandLine(static_cast<int>(args.size()), args.data());
+    };
+    EXPECT_EQ(parse({}).run, Run::Screens);
+    EXPECT_EQ(parse({"--help"}).run, Run::Help);
+    EXPECT_EQ(parse({"--csv", "x", "--help"}).run, Run::Help);
+    EXPECT_EQ(parse({"--version"}).run, Run::Version);
+
+    const ImportCommandLine full =
+        parse({"--csv", "l.csv", "--name=Last name,First name", "--id", "ID", "--section=Period", "--append", "c.tql"});
+    EXPECT_EQ(full.run, Run::Csv);
+    EXPECT_EQ(full.error, "");
+    EXPECT_EQ(full.csvFile, "l.csv");
+    EXPECT_EQ(full.nameColumns, "Last name,First name");
+    EXPECT_EQ(full.idColumn, "ID");
+    EXPECT_EQ(full.sectionColumn, "Period");
+    EXPECT_TRUE(full.append);
+    EXPECT_EQ(full.gradebook, "c.tql");
+    EXPECT_EQ(parse({"--csv", "l.csv", "--name", "N", "--", "-odd.tql"}).gradebook, "-odd.tql");
+
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const Case wrong[] = {
+        {{"class.tql"}, "a class list is named with --csv"},
+        {{"--append"}, "a class list is named with --csv"},
+        {{"--csv", "l.csv", "c.tql"}, "--csv needs --name, the header of the names' column"},
+        {{"--csv", "l.csv", "--name", "N"}, "--csv needs the gradebook to write (CLASS.TQL)"},
+        {{"--csv", "l.csv", "--name"}, "--name needs a value"},
+        {{"--csv", "l.csv", "--name", "N", "a.tql", "b.tql"}, "more than one gradebook named: b.tql"},
+        {{"--colour"}, "unknown option --colour"},
+        {{"--append=yes"}, "unknown option --append=yes"},
+    };
+    for (const Case& c : wrong) EXPECT_EQ(parse(c.args).error, c.error) << c.error;
+}
+
+}  // namespace
+}  // namespace tql::import
