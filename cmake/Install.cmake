@@ -60,6 +60,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends: the shared libraries the programs link, as dpkg-shlibdeps finds them.
+# Depends: the shared libraries the programs link, as dpkg-shlibdeps finds them,
+# and the font reports as PDF are drawn in. Recommends: the spooler LPT1 prints
+# through unless the teacher names another.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client")
 include(CPack)

@@ -9,6 +9,7 @@ class Clock;
 class Drives;
 class Memory;
 class Tone;
+class PrinterPorts;
 struct KeyboardFlags;
 
 struct Services {
@@ -18,6 +19,8 @@ struct Services {
     Memory* memory = nullptr;
     Tone* tone = nullptr;
     KeyboardFlags* keys = nullptr;
+    // LPT1 and LPT2; null where nothing prints (every port is then not ready).
+    PrinterPorts* printers = nullptr;
 };
 
 }  // namespace tql::platform

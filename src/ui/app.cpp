@@ -1,12 +1,15 @@
 #include "ui/app.hpp"
 
+#include "ui/print_commands.hpp"
+
 namespace tql::ui {
 
 namespace {
 App* running = nullptr;
 }
 
-App::App(tui::Tui& t, const platform::Services& services) : tui(t), os(services)
+App::App(tui::Tui& t, const platform::Services& services)
+    : tui(t), os(services), printHost(makePrintHost(*this)), print(*printHost)
 {
     running = this;
 }

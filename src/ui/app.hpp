@@ -11,10 +11,13 @@
 // and every user tolerates one that was never built (null).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/classbook.hpp"
 #include "platform/services.hpp"
+#include "print/custom_layout.hpp"
+#include "print/print_channel.hpp"
 #include "tui/colours.hpp"
 #include "tui/session.hpp"
 #include "ui/commands.hpp"
@@ -42,6 +45,9 @@ struct ShellState {
     std::string fileToOpen;        // from the command line, or empty
     tui::ColourScheme scheme = tui::ColourScheme::Colour;
     bool printDefaultsLoaded = false;
+    // Where TQL.PDF is looked for first, when not the program's own choice
+    // (ui/print_commands.hpp); empty normally.
+    std::string printDefaultsDirectory;
 };
 
 class App {
@@ -61,6 +67,12 @@ public:
     RosterSync sync{*this};
     ShellState shell;
     CommandTable commands;
+    // Printing: the one channel with the printer options, the report options
+    // and the custom layout, all kept in TQL.PDF between runs.
+    std::unique_ptr<print::PrintHost> printHost;
+    print::PrintChannel print;
+    print::ReportOptions reportOptions;
+    print::CustomLayout customLayout;
 
     UiPrompter* prompter = nullptr;     // core's questions, answered on screen
     tui::Window* backdrop = nullptr;

@@ -14,6 +14,7 @@
 #include "ui/grading_dialogs.hpp"
 #include "ui/menus.hpp"
 #include "ui/notes_editor.hpp"
+#include "ui/print_commands.hpp"
 #include "ui/roster_dialogs.hpp"
 #include "ui/score_column_dialogs.hpp"
 #include "ui/student_box.hpp"
@@ -99,6 +100,9 @@ void installCommands(App& app)
 
     // Notes (Edit menu)
     installNoteCommands(app);
+
+    // Print: 401 to 407.
+    installPrintCommands(app);
 
     // The student data box
     installStudentBox(app);

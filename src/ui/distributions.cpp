@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "core/text.hpp"
+#include "print/print_channel.hpp"
 #include "tui/form.hpp"
 #include "tui/text_util.hpp"
 #include "ui/app.hpp"
-#include "ui/commands.hpp"
 #include "ui/roster_sync.hpp"
 
 namespace tql::ui {
@@ -96,30 +96,22 @@ std::string trailingTrimmed(std::string_view text)
 // the screen closes when it closes.
 class PrintJob {
 public:
-    explicit PrintJob(App& app) : app_(app) {}
+    explicit PrintJob(print::PrintChannel& channel) : channel_(channel) {}
     ~PrintJob() { close(); }
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
 
-    void print(const DistributionPage& page);
+    void print(const DistributionPage& page) { printDistributionPage(channel_, page, printed_); }
     void close()
     {
-        if (open_) {
-            // (the print channel's close)
-        }
-        open_ = false;
+        if (printed_) channel_.close();
+        printed_ = false;
     }
 
 private:
-    App& app_;
-    bool open_ = false;
+    print::PrintChannel& channel_;
+    bool printed_ = false;
 };
-
-void PrintJob::print(const DistributionPage&)
-{
-    // PRINT CHANNEL: the page goes to the print channel once it is built.
-    notYetAvailable(app_);
-}
 
 constexpr int kNext = 1;
 constexpr int kPrev = 2;
@@ -208,7 +200,7 @@ int showDistributions(App& app, int student)
     DistributionPage page;
     page.column = book.columnCount();
     page.student = student >= 0 && student < book.roster.count() ? student : -1;
-    PrintJob job(app);
+    PrintJob job(app.print);
     for (;;) {
         core::ColumnStatistics stats;
         if (core::ComputeColumnStatistics(book, page.column, stats) != 1) break;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -13,6 +14,7 @@
 #include "platform/files.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/memory.hpp"
+#include "platform/printer_settings.hpp"
 #include "platform/raw_files.hpp"
 #include "platform/signals.hpp"
 #include "tui/bell_tone.hpp"
@@ -29,6 +31,7 @@
 #include "ui/grid_view.hpp"
 #include "ui/menus.hpp"
 #include "ui/opening_screen.hpp"
+#include "ui/print_commands.hpp"
 #include "ui/status_line.hpp"
 #include "ui/ui_prompter.hpp"
 #include "version/version.hpp"
@@ -283,6 +286,7 @@ int runTql(int argc, char** argv)
     platform::NoDrives drives;
     platform::SystemMemory memory;
     platform::KeyboardFlags keys;
+    platform::SystemPrinterPorts printers;
     platform::installSignalHandlers();
 
     std::unique_ptr<tui::RealTerminal> terminal;
@@ -292,7 +296,16 @@ int runTql(int argc, char** argv)
     launch.os.drives = &drives;
     launch.os.memory = &memory;
     launch.os.keys = &keys;
+    launch.os.printers = &printers;
     launch.console = &std::cout;
+    launch.loadPrintDefaults = loadPrintDefaults;
+    launch.savePrintDefaults = savePrintDefaults;
+    launch.releaseCustomPrint = releaseCustomPrint;
+    // For tests only: their TQL.PDF in a directory of their own (print_commands.hpp).
+    const char* testDefaults = std::getenv("TQL_TEST_DEFAULTS_DIR");
+    if (testDefaults && *testDefaults) {
+        launch.onContext = [dir = std::string(testDefaults)](App& app) { app.shell.printDefaultsDirectory = dir; };
+    }
     // Without a terminal to run in, the program ends with a status that says so.
     bool noTerminal = false;
     launch.openTerminal = [&]() -> tui::Terminal* {

@@ -66,8 +66,8 @@ struct Launch {
     // Puts the display back as it was found (the last shutdown step).
     std::function<void()> closeTerminal;
 
-    // Parts of the program that are not built yet are reached through these;
-    // each may be empty.
+    // The print defaults (TQL.PDF) and the custom layout: runTql puts in the
+    // real ones (ui/print_commands.hpp), tests their own; each may be empty.
     std::function<int(App&)> loadPrintDefaults;   // start-up, after the gradebook is open
     std::function<int(App&)> savePrintDefaults;   // shutdown, only when they were loaded
     std::function<void(App&)> releaseCustomPrint; // shutdown

@@ -87,11 +87,12 @@ stop_server() {
 # A new session with one 80 x 25 pane running the shell command $1.
 new_pane() { t -f "$conf" new-session -d -x 80 -y 25 "$1"; }
 
-# tql in $work under a shell that prints "tql-exit=STATUS" when it ends and
-# keeps the pane for reading. Leading NAME=VALUE arguments go into tql's
+# tql in $work (its print defaults there too) under a shell that prints
+# "tql-exit=STATUS" when it ends and keeps the pane for reading. Leading NAME=VALUE arguments go into tql's
 # environment; the rest are tql's arguments.
 start_tql() {
-  local cmd="cd '$work' &&"
+  # TQL.PDF, the print defaults, stays in the scratch directory too.
+  local cmd="cd '$work' && TQL_TEST_DEFAULTS_DIR='$work'"
   while [ $# -gt 0 ] && [[ $1 =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
     cmd+=" ${1%%=*}=$(printf '%q' "${1#*=}")"
     shift

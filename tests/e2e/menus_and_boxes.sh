@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # tql on a scratch copy of the sample class: the grid, the menu bar with a
-# pull-down, the key reference, a message box, and Exit leaving with status 0
+# pull-down, the key reference, the Distributions screen, and Exit leaving with status 0
 # and the file untouched.
 # $1: the programs' directory, $2: the source directory.
 set -euo pipefail
@@ -47,13 +47,13 @@ wait_for "compute aver:     ALT-C"
 t send-keys x
 gone "[ Key Reference ]"
 
-# A command that is not there yet answers in a box.
-t send-keys M-p
-wait_for "Print Tallyquill"
-t send-keys t
-wait_for "Not Yet Available"
-t send-keys Enter
-gone "Not Yet Available"
+# Stats, Distributions: the screen until Esc.
+t send-keys M-t
+wait_for "Distributions"
+t send-keys d
+wait_for "[ Normalized Distributions ]"
+t send-keys Escape
+gone "[ Normalized Distributions ]"
 
 # File, Exit: nothing changed, so no question.
 t send-keys M-f

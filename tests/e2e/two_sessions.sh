@@ -14,7 +14,7 @@ write_two_student_class 0
 start_in() {
   local name=$1
   t -f "$conf" new-session -d -s "$name" -x 80 -y 25 \
-    "cd '$work' && '$tql' class.tql; echo tql-exit=\$?; exec sleep 600"
+    "cd '$work' && TQL_TEST_DEFAULTS_DIR='$work' '$tql' class.tql; echo tql-exit=\$?; exec sleep 600"
 }
 screen_of() { t capture-pane -p -t "$1"; }
 wait_in() {

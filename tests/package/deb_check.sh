@@ -24,10 +24,13 @@ version=$(field Version)
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
-# Depends comes from the libraries the programs link.
-for lib in libc6 libstdc++6; do
+# Depends comes from the libraries the programs link, and the PDF reports' font.
+for lib in libc6 libstdc++6 libcairo2 fonts-dejavu-core; do
   tr ',' '\n' <<<"$(field Depends)" | awk '{ print $1 }' | grep -qxF "$lib" || fail "Depends ('$(field Depends)') lacks $lib"
 done
+# LPT1 prints through lp unless the teacher names another spooler.
+tr ',' '\n' <<<"$(field Recommends)" | awk '{ print $1 }' | grep -qxF cups-client ||
+  fail "Recommends ('$(field Recommends)') lacks cups-client"
 
 contents=$(dpkg-deb --contents "$deb")
 has() {  # has MODE PATH: the package holds PATH with MODE, owned by root

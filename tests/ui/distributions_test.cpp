@@ -1,12 +1,15 @@
 #include "ui/distributions.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "grid_fixture.hpp"
+#include "print/print_channel.hpp"
+#include "test_files.hpp"
 #include "ui/dispatch.hpp"
 
 namespace tql::ui {
@@ -365,6 +368,74 @@ TEST(Distributions, PagesGoIntoOneJobAndAFailedLineClosesIt)
     printed = false;
     EXPECT_EQ(printDistributionPage(channel, page, printed), 0);
     EXPECT_EQ(channel.log, Rows{"open"});
+}
+
+// How often the text came onto the screen (frames showing it one after
+// another count once).
+int showings(const tui::HeadlessTerminal& term, std::string_view text)
+{
+    int count = 0;
+    bool shown = false;
+    for (const tui::Screen& frame : term.frames()) {
+        const bool now = tql::testing::frameShows(frame, text);
+        count += now && !shown;
+        shown = now;
+    }
+    return count;
+}
+
+// The lines of a print file, CR dropped.
+Rows fileLines(const std::string& bytes)
+{
+    Rows lines(1);
+    for (char c : bytes) {
+        if (c == '\n') lines.emplace_back();
+        else if (c != '\r') lines.back() += c;
+    }
+    return lines;
+}
+
+TEST(Distributions, ThreePagesPrintedIntoOneFile)
+{
+    DistributionsFixture f;
+    f.score(0, 0, "10");
+    f.score(1, 3, "7");
+    tql::testing::TempDir dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    // Print: the destination box, File, the file's name. Then Next and Print,
+    // twice: no more questions. Exit closes the job.
+    const int result = f.show("<Tab><Tab><Enter><Right><Enter>dist.txt<Enter>"
+                              "<Shift-Tab><Shift-Tab><Enter><Tab><Tab><Enter>"
+                              "<Shift-Tab><Shift-Tab><Enter><Tab><Tab><Enter><Esc>");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(showings(f.s.term, "Send print output to:"), 1);
+    EXPECT_EQ(showings(f.s.term, "[ Print File ]"), 1);
+    EXPECT_EQ(f.app.print.destination(), print::Closed);
+
+    const std::string bytes = dir.read("dist.txt");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\f'), 3);
+    // The first page, the average's, as a printer without line characters
+    // takes it (the option's default).
+    core::ColumnStatistics stats;
+    ASSERT_EQ(core::ComputeColumnStatistics(f.app.book, f.app.book.columnCount(), stats), 1);
+    DistributionPage page;
+    fillDistributionPage(f.app.book, stats, page);
+    Rows expected{"", "", "", "", "", "Distribution", "", "", page.lines[0], page.lines[1], "", "",
+                  page.lines[2], page.lines[3], page.lines[4], "", ""};
+    for (int i = 5; i <= 11; ++i) {
+        expected.push_back(chartLineForPrinter(page.lines[static_cast<std::size_t>(i)], true));
+        expected.push_back(chartLineForPrinter(page.lines[static_cast<std::size_t>(i)], false));
+    }
+    expected.push_back(page.lines[12]);
+    const Rows lines = fileLines(bytes);
+    ASSERT_GT(lines.size(), expected.size());
+    EXPECT_EQ(Rows(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(lines[expected.size()].substr(0, 1), "\f");
+    // Then the pages of columns 1 and 4.
+    EXPECT_NE(bytes.find("     Column:  1 "), std::string::npos);
+    EXPECT_NE(bytes.find("     Column:  4 "), std::string::npos);
 }
 
 TEST(Distributions, FromTheStatsMenuAndAltD)

@@ -179,7 +179,6 @@ TEST_F(Menus, CodesWithoutAHandler)
     };
     const Case cases[] = {{cmd::NotYetAvailable, "Not Yet Available"},
                           {4242, "Internal Error"},
-                          {cmd::PrintGradeReport, "Not Yet Available"},
                           {98, "Internal Error"}};
     for (const Case& c : cases) {
         rig.term.type("<Enter>");

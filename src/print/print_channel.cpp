@@ -1,0 +1,445 @@
+#include "print/print_channel.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <optional>
+
+#include "core/file_names.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+#include "platform/printer_port.hpp"
+#include "print/pdf_report.hpp"
+#include "tui/boxes.hpp"
+#include "tui/choice_field.hpp"
+#include "tui/file_name_dialog.hpp"
+#include "tui/form.hpp"
+#include "tui/session.hpp"
+#include "tui/window.hpp"
+
+namespace tql::print {
+
+namespace {
+
+// The two HP PCL set-up strings; the first and sixth characters become ESC.
+constexpr std::string_view kHpCompressed = " (10U (s0p16.66h8.5v0s0b0T";
+constexpr std::string_view kHpNormal = " (10U (s0p10h12v0s0b0T";
+constexpr std::uint8_t kEpsonCondensed = 0x0F;  // SI
+constexpr std::uint8_t kEsc = 0x1B;
+
+constexpr std::string_view kFileError = "A file error has occured";
+constexpr std::string_view kCouldNotAccess = "Could not access file!";
+constexpr std::string_view kNoPdfAppend = "A PDF cannot be appended to.";
+constexpr std::string_view kJobCancelled = "Print job cancelled.";
+
+// How often the "Printing" count is put on the screen.
+constexpr int kLinesPerPresent = 64;
+constexpr std::int64_t kPresentEveryMs = 100;
+
+std::unique_ptr<tui::Window> makeBox(tui::Tui& tui, tui::Rect interior)
+{
+    const tui::Palette p = tui.dialogPalette();
+    auto box = std::make_unique<tui::Window>(interior, p.background, tui::FrameStyle::Single, p.frame);
+    box->setShadow(true, p.shadow);
+    return box;
+}
+
+// "Append" 1, "Overwrite" 2, Cancel or Esc 0.
+int existsBox(tui::Tui& tui, std::string_view name)
+{
+    tui::Form form(tui, {6, 19, 5, 42}, tui::KeyConvention::Plain);
+    form.label(1, 1, "The file");
+    form.addProtected("FLD_name", 1, 11, 12, name.substr(0, std::min<std::size_t>(12, name.size())));
+    form.label(1, 24, "already exists.");
+    form.addButton("append_butt", 3, 2, "Append", 1);
+    form.addButton("overwrite_butt", 3, 15, "Overwrite", 2);
+    form.addButton("cancel_butt", 3, 29, "Cancel", 0);
+    const int answer = form.run();
+    return answer == 1 || answer == 2 ? answer : 0;
+}
+
+bool startsWithY(const std::string& choice) { return !choice.empty() && (choice[0] == 'Y' || choice[0] == 'y'); }
+
+}  // namespace
+
+bool isPdfName(std::string_view name)
+{
+    return name.size() >= 4 && platform::equalsIgnoringCase(name.substr(name.size() - 4), ".pdf");
+}
+
+PrintChannel::PrintChannel(PrintHost& host) : host_(host) {}
+
+PrintChannel::~PrintChannel()
+{
+    if (port_) port_->abandon();
+}
+
+bool PrintChannel::printingBoxShown() const { return printingBox_ && printingBox_->shown(); }
+
+// ---------------------------------------------------------------- opening
+
+int PrintChannel::open()
+{
+    if (destination_ != Closed) return 1;
+    failed_ = 0;
+    tui::Tui& tui = host_.tui();
+    const tui::BoxText texts[] = {{1, 0, "  Send print output to:"}};
+    const tui::BoxButton buttons[] = {{"printer_butt", 3, 2, "Printer", ToPrinter},
+                                      {"file_butt", 3, 14, "File", ToFile},
+                                      {"cancel_butt", 3, 25, "Cancel", 0}};
+    const int chosen = tui::buttonBox(tui, {6, 21, 5, 35}, texts, buttons);
+    if (chosen == ToPrinter) {
+        destination_ = ToPrinter;
+        if (!printerIsReady()) return 0;
+    } else if (chosen == ToFile) {
+        destination_ = ToFile;
+        std::string name;
+        if (tui::askFileName(tui, "[ Print File ]", "", name) != 1) {
+            destination_ = Closed;
+            return 0;
+        }
+        fileName_ = name;
+        if (openFile() != 1) {
+            destination_ = Closed;
+            return 0;
+        }
+    } else {
+        destination_ = Closed;
+        return 0;
+    }
+    writeCount_ = 0;
+    showPrintingBox();
+    return 1;
+}
+
+int PrintChannel::openFile()
+{
+    tui::Tui& tui = host_.tui();
+    const core::NameParts parts = core::splitName(fileName_, host_.drives());
+    const std::string path = parts.joined();
+    if (parts.onFloppy() && !host_.floppyReady(parts.driveLetter())) return 0;
+
+    platform::FileSystem& files = host_.files();
+    const bool pdf = isPdfName(path);
+    platform::OpenMode mode = platform::OpenMode::Write;
+    if (files.exists(path)) {
+        for (;;) {
+            const int answer = existsBox(tui, path);
+            if (answer == 0) return 0;
+            if (answer == 1 && pdf) {
+                tui::messageBox(tui, kNoPdfAppend);
+                continue;
+            }
+            mode = answer == 1 ? platform::OpenMode::Append : platform::OpenMode::Write;
+            break;
+        }
+    }
+    // A PDF is made whole at the end of the job; until then an old file of
+    // that name stays as it was.
+    std::optional<platform::File> opened = pdf ? files.openReplacement(path) : files.open(path, mode);
+    if (!opened) {
+        tui::messageBox(tui, kCouldNotAccess);
+        failed_ = 1;
+        return 0;
+    }
+    file_ = std::make_unique<platform::File>(std::move(*opened));
+    if (pdf) pdf_ = std::make_unique<PdfReport>(compressedFont ? 126 : 80);
+    return 1;
+}
+
+int PrintChannel::notReadyBox()
+{
+    drawCount();
+    const tui::BoxText texts[] = {{1, 0, "     Printer Not Ready!"}};
+    const tui::BoxButton buttons[] = {{"retry_butt", 3, 3, "Retry", 1}, {"cancel_butt", 3, 15, "Cancel", 0}};
+    return tui::buttonBox(host_.tui(), {7, 24, 5, 27}, texts, buttons) == 1 ? 1 : 0;
+}
+
+bool PrintChannel::printerIsReady()
+{
+    tui::Tui& tui = host_.tui();
+    platform::PrinterPorts& ports = host_.printers();
+    ports.reload();
+    if (ports.settingsRefused())
+        tui::messageBox(tui, "Printer settings file not used:", "not yours, or others may write it");
+    port_ = &ports.port(port);
+
+    auto looking = makeBox(tui, {7, 24, 5, 27});
+    looking->put(1, 0, "    Looking for printer");
+    looking->put(2, 0, "    Please wait...");
+    tui.show(*looking);
+    tui.refresh();
+
+    bool cancelled = false;
+    for (;;) {
+        const unsigned st = port_->open() ? port_->sendByte('\r') : platform::kPrinterTimeOut;
+        if (platform::printerReady(st)) break;
+        if (notReadyBox() != 1) {
+            cancelled = true;
+            break;
+        }
+    }
+    if (!cancelled) sendSetUpCodes();
+    tui.hide(*looking);
+    if (cancelled) {
+        port_->abandon();
+        port_ = nullptr;
+        destination_ = Closed;
+        failed_ = 1;
+        return false;
+    }
+    return true;
+}
+
+void PrintChannel::sendSetUpCodes()
+{
+    if (compatibility == HpLaser) {
+        std::string codes(compressedFont ? kHpCompressed : kHpNormal);
+        codes[0] = static_cast<char>(kEsc);
+        codes[5] = static_cast<char>(kEsc);
+        for (char c : codes) port_->sendByte(static_cast<std::uint8_t>(c));
+    } else if (compressedFont) {
+        port_->sendByte(kEpsonCondensed);
+    }
+}
+
+// ---------------------------------------------------------------- writing
+
+bool PrintChannel::sendToPrinter(std::uint8_t byte)
+{
+    for (;;) {
+        if (platform::printerReady(port_->sendByte(byte))) return true;
+        if (notReadyBox() != 1) return false;
+    }
+}
+
+bool PrintChannel::writeToFile(std::string_view text, bool hasLineFeeds)
+{
+    if (pdf_) {
+        pdf_->add(text);
+        pdf_->add("\n");
+        return true;
+    }
+    // DOS text mode: every LF reaches the disk as CR LF.
+    bool ok;
+    if (!hasLineFeeds) {
+        ok = file_->write(text) && file_->write("\r\n");
+    } else {
+        out_.clear();
+        out_.reserve(text.size() + 16);
+        for (char c : text) {
+            if (c == '\n') out_ += '\r';
+            out_ += c;
+        }
+        out_ += "\r\n";
+        ok = file_->write(out_);
+    }
+    if (ok) return true;
+    tui::messageBox(host_.tui(), kFileError);
+    file_->close();
+    file_.reset();
+    return false;
+}
+
+int PrintChannel::writeLine(std::string_view text) { return write(text, text.find('\n') != std::string_view::npos); }
+
+int PrintChannel::writePlainLine(std::string_view text)
+{
+    assert(text.find('\n') == std::string_view::npos);
+    return write(text, false);
+}
+
+int PrintChannel::write(std::string_view text, bool hasLineFeeds)
+{
+    if (failed_) {
+        hidePrintingBox();
+        return -1;
+    }
+    bool ok = true;
+    if (destination_ == ToPrinter) {
+        ok = sendToPrinter('\r') && sendToPrinter('\n');
+        const std::size_t n = std::min(text.size(), kMaxLine);
+        for (std::size_t i = 0; ok && i < n; ++i) ok = sendToPrinter(static_cast<std::uint8_t>(text[i]));
+    } else if (destination_ == ToFile) {
+        ok = writeToFile(text, hasLineFeeds);
+    }
+    if (!ok) {
+        fail();
+        return -1;
+    }
+    ++writeCount_;
+    if (destination_ != Closed) {
+        if (!printingBoxShown()) showPrintingBox();
+        else if (++sincePresent_ >= kLinesPerPresent) presentCount();
+    }
+    return 1;
+}
+
+int PrintChannel::blankLines(int n)
+{
+    n = std::clamp(n, 1, kMaxBlankLines);
+    std::string line(static_cast<std::size_t>(n - 1), '\n');
+    line += '\r';
+    writeLine(line);
+    return 1;
+}
+
+int PrintChannel::newPage(int n)
+{
+    n = std::clamp(n, 0, kMaxPageSkip);
+    std::string line = "\f";
+    for (int i = 0; i < n; ++i) line += "\r\n";
+    writeLine(line);
+    return 1;
+}
+
+void PrintChannel::fail()
+{
+    hidePrintingBox();
+    if (port_) port_->abandon();
+    port_ = nullptr;
+    if (file_) {
+        // A text file keeps what reached it; a PDF that was never finished is dropped.
+        if (pdf_) file_->discard();
+        else file_->close();
+    }
+    file_.reset();
+    pdf_.reset();
+    destination_ = Closed;
+    failed_ = 1;
+}
+
+// ---------------------------------------------------------------- ending
+
+int PrintChannel::suspend()
+{
+    hidePrintingBox();
+    return 1;
+}
+
+void PrintChannel::finishPrinterJob()
+{
+    drawCount();
+    host_.tui().refresh();
+    for (;;) {
+        if (platform::printerReady(port_->finish())) return;
+        // Retry sends the whole job again.
+        if (notReadyBox() != 1) {
+            port_->abandon();
+            tui::messageBox(host_.tui(), kJobCancelled);
+            return;
+        }
+    }
+}
+
+void PrintChannel::finishFile()
+{
+    if (!file_) return;
+    bool ok = true;
+    drawCount();
+    if (pdf_) {
+        host_.tui().refresh();
+        platform::File& out = *file_;
+        ok = pdf_->render(host_.paper(), [&out](const unsigned char* data, std::size_t size) {
+            return out.write(data, size);
+        });
+        if (ok) ok = out.close();
+        else out.discard();
+    } else {
+        ok = file_->close();
+    }
+    if (!ok) tui::messageBox(host_.tui(), kFileError);
+}
+
+int PrintChannel::close()
+{
+    if (destination_ == ToPrinter && port_) finishPrinterJob();
+    else if (destination_ == ToFile) finishFile();
+    port_ = nullptr;
+    file_.reset();
+    pdf_.reset();
+    hidePrintingBox();
+    destination_ = Closed;
+    failed_ = 0;
+    return 1;
+}
+
+// ---------------------------------------------------------------- the box
+
+void PrintChannel::showPrintingBox()
+{
+    tui::Tui& tui = host_.tui();
+    if (!printingBox_) {
+        printingBox_ = makeBox(tui, {9, 28, 1, 21});
+        printingBox_->put(0, 0, " Printing.....");
+    }
+    tui.show(*printingBox_);
+    drawCount();
+    tui.refresh();
+    sincePresent_ = 0;
+    if (platform::Clock* clock = tui.clock()) presentedAtMs_ = clock->monotonicMs();
+}
+
+void PrintChannel::hidePrintingBox()
+{
+    if (printingBoxShown()) host_.tui().hide(*printingBox_);
+}
+
+void PrintChannel::drawCount()
+{
+    if (!printingBox_) return;
+    char count[16];
+    std::snprintf(count, sizeof count, "%3d", writeCount_);
+    // A three-digit field: the running count shows its last three digits.
+    std::string_view shown = count;
+    shown = shown.substr(shown.size() - 3);
+    printingBox_->put(0, 16, shown, host_.tui().dialogPalette().field);
+}
+
+void PrintChannel::presentCount()
+{
+    sincePresent_ = 0;
+    tui::Tui& tui = host_.tui();
+    if (platform::Clock* clock = tui.clock()) {
+        const std::int64_t now = clock->monotonicMs();
+        if (now - presentedAtMs_ < kPresentEveryMs) return;
+        presentedAtMs_ = now;
+    }
+    drawCount();
+    tui.refresh();
+}
+
+// ---------------------------------------------------------------- options
+
+int PrintChannel::editOptions(ReportOptions& report)
+{
+    tui::Tui& tui = host_.tui();
+    tui::Form form(tui, {3, 41, 15, 30}, tui::KeyConvention::Plain, "[ Print Options ]");
+    auto yesNo = [](int v) { return v ? "Yes" : "No"; };
+    auto choice = [&](int row, std::string_view label, std::string name, int column, int width,
+                      std::string_view choices, std::string_view current) -> tui::ChoiceField& {
+        form.label(row, 2, label);
+        auto& field = form.addChoice(std::move(name), row, column, width, choices, current);
+        field.onEnter = [](tui::Form& f, tui::Field&) { f.window().setBottomTitle(" Space Bar for options "); };
+        field.onLeave = [](tui::Form& f, tui::Field&) { f.window().setBottomTitle({}); };
+        return field;
+    };
+    auto& portField = choice(1, "Printer port:", "FLD_port", 16, 4, "LPT1,LPT2", port == 1 ? "LPT2" : "LPT1");
+    auto& compatField = choice(3, "Compatibility:", "FLD_compat", 18, 9, "IBM/Epson,HP Laser",
+                               compatibility == HpLaser ? "HP Laser" : "IBM/Epson");
+    auto& graphicsField = choice(5, "Graphics Characters:", "FLD_graphics", 23, 3, "Yes,No", yesNo(graphicsCharacters));
+    auto& compressedField = choice(7, "Compressed font:", "FLD_compressed", 19, 3, "Yes,No", yesNo(compressedFont));
+    auto& coverField = choice(9, "Cover Page:", "FLD_cover", 14, 3, "Yes,No", yesNo(report.coverPage));
+    auto& headersField = choice(11, "Headers:", "FLD_headers", 11, 3, "Yes,No", yesNo(report.headers));
+    form.addButton("doit_butt", 13, 10, "OK", 1);
+    if (form.run() != 1) return 0;
+    port = portField.value() == "LPT2" ? 1 : 0;
+    compatibility = compatField.value() == "HP Laser" ? HpLaser : IbmEpson;
+    graphicsCharacters = startsWithY(graphicsField.value()) ? 1 : 0;
+    compressedFont = startsWithY(compressedField.value()) ? 1 : 0;
+    report.coverPage = startsWithY(coverField.value()) ? 1 : 0;
+    report.headers = startsWithY(headersField.value()) ? 1 : 0;
+    return 1;
+}
+
+}  // namespace tql::print

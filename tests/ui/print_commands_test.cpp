@@ -1,0 +1,105 @@
+#include "ui/print_commands.hpp"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "shell_fixture.hpp"
+#include "ui/grid_view.hpp"
+
+namespace tql::ui {
+namespace {
+
+using testing::ShellRig;
+
+// The whole program on a class of three, with the real print defaults hooks
+// and TQL.PDF's first place in the test's directory, which is also the
+// current one (print files are named relative to it).
+class Printing : public ::testing::Test {
+protected:
+    Printing()
+    {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(rig.dir.path());
+        rig.launch.loadPrintDefaults = loadPrintDefaults;
+        rig.launch.savePrintDefaults = savePrintDefaults;
+        rig.launch.releaseCustomPrint = releaseCustomPrint;
+        rig.onContext = [this](App& app) { app.shell.printDefaultsDirectory = rig.dir.path().string(); };
+        book = rig.makeBook("class.tql", {{"Adams, Ann", "101", "1", {"90"}},
+                                          {"Baker, Bob", "102", "1", {"80"}},
+                                          {"Cole, Cy", "103", "2", {"70"}}});
+    }
+    ~Printing() override { std::filesystem::current_path(previous_); }
+
+    ShellRig rig;
+    std::string book;
+
+private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(Printing, TheDefaultsAreReadAtStartUpAndWrittenAtTheEnd)
+{
+    rig.dir.write("TQL.PDF", "1 1 0 0 0 1 4 0 -1 ");
+    ASSERT_EQ(rig.startUp({book}), 1);
+    App& app = rig.app();
+    EXPECT_EQ(app.print.port, 1);
+    EXPECT_EQ(app.print.compatibility, print::HpLaser);
+    EXPECT_EQ(app.customLayout.length(), 2);
+    app.print.graphicsCharacters = 1;
+    rig.shell->shutDown();
+    EXPECT_EQ(rig.dir.read("TQL.PDF"), "1 1 0 1 0 1 4 0 -1 ");
+}
+
+TEST_F(Printing, ThePrintMenuPrints)
+{
+    ASSERT_EQ(rig.startUp({book}), 1);
+    // The grade report to a file.
+    rig.term.type("<Right><Enter>report.txt<Enter>");
+    EXPECT_EQ(rig.pass(cmd::PrintGradeReport), 1);
+    EXPECT_NE(rig.dir.read("report.txt").find("    2)             Baker, Bob             80"), std::string::npos);
+    // Print Student prints the student under the cursor.
+    rig.app().grid->moveToStudent(2);
+    rig.term.type("<Right><Enter>student.txt<Enter>");
+    EXPECT_EQ(rig.pass(cmd::PrintStudent), 1);
+    EXPECT_NE(rig.dir.read("student.txt").find("Name: Cole, Cy"), std::string::npos);
+    // The options, and the other reports as far as their first box.
+    rig.term.type("<Esc>");
+    EXPECT_EQ(rig.pass(cmd::PrinterOptions), 0);
+    EXPECT_TRUE(rig.term.everShowed("[ Print Options ]"));
+    for (CommandCode code : {cmd::PrintRosterGrid, cmd::PrintNotes}) {
+        rig.term.type("<Esc>");
+        EXPECT_EQ(rig.pass(code), 0) << code;
+    }
+    rig.term.type("<Down><Down><Down><Enter>");
+    EXPECT_EQ(rig.pass(cmd::PrintAllStudents), 0);
+    rig.term.type("<Esc><Right><Right><Enter>");
+    EXPECT_EQ(rig.pass(cmd::CustomPrint), 0);
+    EXPECT_EQ(rig.term.keysLeft(), 0u);
+    EXPECT_FALSE(rig.term.everShowed("Not Yet Available"));
+}
+
+TEST(PrintDefaultsHome, TheProgramsDirectoryWhenItIsTheUsersElseTheConfigurationDirectory)
+{
+    tql::testing::TempDir dir;
+    const char* old = ::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("XDG_CONFIG_HOME", (dir / "conf").c_str(), 1);
+    EXPECT_EQ(printDefaultsHomeFor(dir.path().string()), dir.path().string());
+    EXPECT_EQ(printDefaultsHomeFor(""), dir / "conf/tql");
+    if (::geteuid() == 0) {
+        // As an installed program's /usr/bin is root's, a directory of someone else's.
+        std::filesystem::create_directories(dir.path() / "bin");
+        ASSERT_EQ(::chown((dir / "bin").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(printDefaultsHomeFor(dir / "bin"), dir / "conf/tql");
+    }
+    if (saved) ::setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
+}  // namespace tql::ui
