@@ -362,11 +362,7 @@ int writeNames(BookIo& io, const ClassBook& book, std::string_view name)
     // it unmarked: its scores would survive only in the backup.
     const std::string& own = book.bookFile.path;
     if (!own.empty()) {
-        const platform::FileIdentity there = io.files.identity(path);
-        const platform::FileIdentity open = io.files.identity(own);
-        const bool same = io.files.target(path) == io.files.target(own) ||
-                          (there.exists && open.exists && there.device == open.device && there.inode == open.inode);
-        if (same) {
+        if (io.files.sameFile(path, own)) {
             io.prompter.message("That is the open gradebook.", "Names NOT written.");
             return 0;
         }

@@ -623,6 +623,13 @@ std::string FileSystem::target(std::string_view path)
     return followLinks(raw_, followed) == 0 ? followed : name;
 }
 
+bool FileSystem::sameFile(std::string_view a, std::string_view b)
+{
+    if (target(a) == target(b)) return true;
+    const FileIdentity x = identity(a), y = identity(b);
+    return x.exists && y.exists && x.device == y.device && x.inode == y.inode;
+}
+
 bool FileSystem::isDirectory(std::string_view path)
 {
     std::string name = resolve(path);

@@ -208,6 +208,9 @@ public:
     // The file the name leads to: resolved, then symbolic links followed (the
     // name itself when a link cannot be read).
     std::string target(std::string_view path);
+    // The two names lead to one file: the same target, or the same device and
+    // inode (another hard link, another spelling).
+    bool sameFile(std::string_view a, std::string_view b);
     // The file exists and may be written by us.
     bool isWritable(std::string_view path);
     bool remove(std::string_view path);

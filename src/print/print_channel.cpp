@@ -120,6 +120,11 @@ int PrintChannel::openFile()
     if (parts.onFloppy() && !host_.floppyReady(parts.driveLetter())) return 0;
 
     platform::FileSystem& files = host_.files();
+    for (const std::string& inUse : host_.filesInUse())
+        if (!inUse.empty() && files.sameFile(path, inUse)) {
+            tui::messageBox(tui, "That is a file of the open", "gradebook. Print NOT started.");
+            return 0;
+        }
     const bool pdf = isPdfName(path);
     platform::OpenMode mode = platform::OpenMode::Write;
     if (files.exists(path)) {

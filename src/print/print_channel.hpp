@@ -49,6 +49,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/paper.hpp"
 
@@ -93,6 +94,9 @@ public:
     virtual bool floppyReady(char drive) = 0;
     // The paper a PDF is made for.
     virtual platform::Paper paper() = 0;
+    // The files a print file must never be (the open gradebook and its notes):
+    // an Overwrite would destroy them, an Append corrupt them.
+    virtual std::vector<std::string> filesInUse() { return {}; }
 };
 
 class PrintChannel {

@@ -36,6 +36,10 @@ public:
     platform::PrinterPorts& printers() override { return app_.os.printers ? *app_.os.printers : noPrinters_; }
     bool floppyReady(char drive) override { return app_.prompter ? app_.prompter->floppyReady(drive) : true; }
     platform::Paper paper() override { return platform::localePaper(); }
+    std::vector<std::string> filesInUse() override
+    {
+        return {app_.book.bookFile.path, app_.book.bookFile.notePath};
+    }
 
 private:
     App& app_;

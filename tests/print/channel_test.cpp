@@ -155,6 +155,22 @@ TEST_F(Channel, AnExistingFileIsAppendedToOrOverwritten)
     expectKeysUsed();
 }
 
+// The open gradebook and its note file are never a print file, by any
+// spelling: an Overwrite would destroy the class, an Append corrupt it.
+TEST_F(Channel, TheOpenGradebooksFilesAreRefused)
+{
+    dir.write("class.tql", "the class\r\n");
+    for (const char* name : {"class.tql", "CLASS.TQL", "class.tqn"}) {
+        keys(toFile(name) + "<Enter>");  // OK on the message
+        EXPECT_EQ(channel.open(), 0) << name;
+        EXPECT_EQ(channel.destination(), Closed);
+        EXPECT_TRUE(s.term.everShowed("That is a file of the open"));
+        EXPECT_FALSE(s.term.everShowed("already exists."));
+        expectKeysUsed();
+    }
+    EXPECT_EQ(printed("class.tql"), "the class\r\n");
+}
+
 TEST_F(Channel, AFileThatCannotBeOpenedOrWritten)
 {
     keys("<Right><Enter>nodir/x.txt<Enter><Enter>");

@@ -94,6 +94,7 @@ protected:
     platform::PrinterPorts& printers() override { return ports; }
     bool floppyReady(char drive) override { return prompter.floppyReady(drive); }
     platform::Paper paper() override { return platform::Paper::A4; }
+    std::vector<std::string> filesInUse() override { return {book.bookFile.path, book.bookFile.notePath}; }
 
     ReportContext context() { return {channel, options, book, core::BookIo{files_, s.clock, drives_, prompter}, s.tui}; }
 
