@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/classbook.hpp"
+#include "core/book_files.hpp"
 #include "core/note_file.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
@@ -145,6 +146,12 @@ int deleteStudent(App& app)
         // The student and the note go together or not at all: the note file
         // has said "Note NOT deleted", and the student stays.
         if (core::NoteFile(io, app.book).deleteNote(note) != 1) return -1;
+        // The note file no longer has the note: the gradebook on disk must no
+        // longer have the student pointing at it, as after a note's own delete.
+        roster.deleteRow(student);
+        app.book.markChanged();
+        core::saveGradebook(io, app.book);
+        return 1;
     }
     roster.deleteRow(student);
     app.book.markChanged();

@@ -229,10 +229,15 @@ TEST(DeleteStudent, ConfirmedRemovesRowAndNote)
     EXPECT_EQ(shown.rowText(12).substr(38, 10), "  Cancel  ");
 
     EXPECT_EQ(f.rows(), Rows({"Student 1/ID1/", "Student 3/ID3/"}));
-    EXPECT_EQ(f.app.book.changed, 1);
     // The text stays in the file under number 0, where it is never found again.
     EXPECT_EQ(f.dir.read("class.tqn"),
               "\x1F" "class\x0F" "\r\n0 <Stude>\r\nabout two\x0F" "\r\n5 <Other>\r\nabout five\x0F");
+    // And the gradebook is saved with it: no file on disk keeps a student
+    // pointing at a note the note file no longer has.
+    EXPECT_EQ(f.app.book.changed, 0);
+    const std::string saved = f.dir.read("class.tql");
+    EXPECT_NE(saved.find("Student 3"), std::string::npos);
+    EXPECT_EQ(saved.find("Student 2"), std::string::npos);
     EXPECT_EQ(f.view.sled()->rowCount(), 2);
 }
 
