@@ -42,7 +42,7 @@ std::string rightJustify(std::string_view text, std::size_t width)
 
 std::string dateText(const platform::LocalTime& t)
 {
-    return format("%2d/%2d/%2d", t.month, t.day, t.year - 1900);
+    return format("%2d/%2d/%2.2d", t.month, t.day, (t.year - 1900) % 100);
 }
 
 std::string timeText(const platform::LocalTime& t)

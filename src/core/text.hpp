@@ -27,7 +27,9 @@ std::string_view trimBlanks(std::string_view text);
 // are kept whole).
 std::string rightJustify(std::string_view text, std::size_t width);
 
-// "%2d/%2d/%2d": month, day, years since 1900 (so 2026 gives 126).
+// "%2d/%2d/%2.2d": month, day and the year's last two digits. (Years since
+// 1900 gave "126" for 2026, nine characters, which a column's 8-character date
+// cut to "12/21/12", a date in 2012.)
 std::string dateText(const platform::LocalTime& t);
 // "%2d:%2.2da" for hours 0..11, "%2d:%2.2dp" for 12 and, with the hour less 12, 13..23.
 std::string timeText(const platform::LocalTime& t);

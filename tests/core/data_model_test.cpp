@@ -247,7 +247,9 @@ TEST(Text, BlankTestsAndClockTexts)
     EXPECT_TRUE(isNonBlank20(" x"));
     EXPECT_TRUE(isBlank2000(""));
     EXPECT_EQ(rightJustify("Quiz 1  ", 12), "      Quiz 1");
-    EXPECT_EQ(dateText({2026, 3, 5, 4, 0, 0, 0}), " 3/ 5/126");
+    EXPECT_EQ(dateText({2026, 3, 5, 4, 0, 0, 0}), " 3/ 5/26");
+    EXPECT_EQ(dateText({2000, 12, 31, 4, 0, 0, 0}), "12/31/00");
+    EXPECT_EQ(dateText({1999, 1, 1, 4, 0, 0, 0}), " 1/ 1/99");
     EXPECT_EQ(timeText({2026, 1, 1, 4, 12, 30, 0}), "12:30p");
     EXPECT_EQ(timeText({2026, 1, 1, 4, 11, 59, 0}), "11:59a");
     EXPECT_EQ(timeText({2026, 1, 1, 4, 0, 5, 0}), " 0:05a");

@@ -105,7 +105,7 @@ TEST(ScoreColumns, ChecksInTheirOrder)
 TEST(ScoreColumns, NewDescriptorCarriesTodaysDateCutToEight)
 {
     ScoreInfo info = newColumnDescriptor("Let", {2026, 12, 21});
-    EXPECT_EQ(info.date, "12/21/12");  // "12/21/126" cut
+    EXPECT_EQ(info.date, "12/21/26");
     EXPECT_EQ(info.type, "Let");
     EXPECT_TRUE(info.title.empty());
     EXPECT_EQ(info.drop, 0);
@@ -125,7 +125,7 @@ TEST(ScoreColumns, FillAndCopyAverages)
     ASSERT_TRUE(fillColumn(book, 1, info, Cells{"     7", "      "}));
     EXPECT_EQ(cellsOf(book, 1), (Cells{"     7", "      ", ""}));  // a row past the cells gets none
     EXPECT_EQ(book.columns()[1].title, "");
-    EXPECT_EQ(book.columns()[1].date, " 3/ 1/12");
+    EXPECT_EQ(book.columns()[1].date, " 3/ 1/26");
     EXPECT_EQ(book.changed, 1);
     EXPECT_EQ(cellsOf(book, 0), (Cells{"    80", "    70", ""}));
 

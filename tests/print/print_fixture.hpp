@@ -2,7 +2,7 @@
 // What the print tests share: a directory of their own that is also the
 // current directory (print files are named as a teacher types them), a real
 // file system under a fault injector, the headless session with its fixed
-// clock (12/21/126, 10:30a), fake printer ports and drives, a prompter that
+// clock (12/21/26, 10:30a), fake printer ports and drives, a prompter that
 // asks in the real boxes, the one channel over all of it, and a small class.
 
 #include <filesystem>
@@ -173,8 +173,8 @@ inline std::string dos(std::string_view text)
     return out;
 }
 
-// "Date: 12/21/126  10:30a" as the fixed clock gives it.
+// "Date: 12/21/26  10:30a" as the fixed clock gives it.
 inline constexpr std::string_view kHeader1 =
-    "TALLYQUILL    File: class.tql     Date: 12/21/126  10:30a       Page: 1";
+    "TALLYQUILL    File: class.tql     Date: 12/21/26  10:30a       Page: 1";
 
 }  // namespace tql::print::testing

@@ -125,7 +125,7 @@ TEST_F(Reports, AnEmptyClassWithTheCoverPageAndWithoutHeaders)
 {
     options.coverPage = 1;
     EXPECT_EQ(gradeReport(),
-              kBlank2 + "   TALLYQUILL     File: class.tql     Date: 12/21/126  10:30a\r\n\r\n\r\n" + kBlank2 +
+              kBlank2 + "   TALLYQUILL     File: class.tql     Date: 12/21/26  10:30a\r\n\r\n\r\n" + kBlank2 +
                   // four blocks of five empty lines, each followed by three blank lines
                   [] {
                       std::string blocks;

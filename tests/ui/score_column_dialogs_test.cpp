@@ -59,7 +59,7 @@ TEST(EnterScores, DialogsAsShown)
         EXPECT_EQ(dialogShown(f, "[ Enter Scores ]", 4, 26, 14, 23), (Rows{
                                                                            "                       ",
                                                                            " Title:                ",
-                                                                           " Date:  12/21/12       ",
+                                                                           " Date:  12/21/26       ",
                                                                            " Drop:  No             ",
                                                                            " Points:  100          ",
                                                                            " Weight:   1           ",
@@ -79,7 +79,7 @@ TEST(EnterScores, DialogsAsShown)
         EXPECT_EQ(dialogShown(f, "[ Enter Scores ]", 4, 26, 13, 23), (Rows{
                                                                            "                       ",
                                                                            " Title:                ",
-                                                                           " Date:  12/21/12       ",
+                                                                           " Date:  12/21/26       ",
                                                                            " Drop:  No             ",
                                                                            " Weight:   1           ",
                                                                            " Column:   1           ",
@@ -98,7 +98,7 @@ TEST(EnterScores, DialogsAsShown)
         EXPECT_EQ(dialogShown(f, "[ Copy Average ]", 4, 26, 12, 23), (Rows{
                                                                            "                       ",
                                                                            " Title:                ",
-                                                                           " Date:  12/21/12       ",
+                                                                           " Date:  12/21/26       ",
                                                                            " Drop:  No             ",
                                                                            " Points:  100          ",
                                                                            " Weight:   1           ",
@@ -127,7 +127,7 @@ TEST(EnterScores, ANumericColumnTypedInTheList)
     EXPECT_EQ(f.cells(0), (Cells{"     7", "      ", "  95.5"}));
     const core::ScoreInfo& info = f.column(0);
     EXPECT_EQ(info.title, "      Quiz 1");
-    EXPECT_EQ(info.date, "12/21/12");
+    EXPECT_EQ(info.date, "12/21/26");
     EXPECT_EQ(info.type, "Num");
     EXPECT_EQ(info.points, 20.0);
     EXPECT_EQ(info.weight, 1.0);
@@ -301,7 +301,7 @@ TEST(EnterScores, AFilledColumnGivesTheSuggestionBack)
     EXPECT_EQ(f.run(cmd::CopyAverage, "<Down><Down><Down><Down><Down><Ctrl-BS>3<Ctrl-Enter><Enter><Ctrl-Enter>"), 1);
     EXPECT_TRUE(f.everShowed("Column already filled."));
     EXPECT_EQ(f.column(1).type, "Num");
-    EXPECT_EQ(f.column(1).date, "12/21/12");
+    EXPECT_EQ(f.column(1).date, "12/21/26");
     EXPECT_EQ(f.cells(2), (Cells{"    70"}));
 }
 
@@ -431,7 +431,7 @@ TEST(EnterScores, TypedScoresAreHandedOverToTheRescue)
                                });
     EXPECT_EQ(f.run(cmd::EnterNumericScores, keys), 0);  // here the program would have ended
     EXPECT_EQ(rescued, (Cells{"    85", "     2", "      "}));
-    EXPECT_EQ(f.column(0).date, "12/21/12");
+    EXPECT_EQ(f.column(0).date, "12/21/26");
 }
 
 }  // namespace
