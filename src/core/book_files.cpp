@@ -1,5 +1,6 @@
 #include "core/book_files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -93,30 +94,18 @@ void removeLeftovers(BookIo& io, const std::string& path)
 {
     if (!io.files.locks().holds(path)) return;
     const std::string target = io.files.target(path);
-    const std::string::size_type slash = target.find_last_of('/');
-    const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
-    std::vector<std::string> names{name};
-    for (std::string_view extension : {".tqn", ".bkh", ".bkn", ".tq2"}) names.push_back(companionPath(name, extension));
+    const std::string directory = platform::directoryPart(target);
+    std::vector<std::string> names{platform::namePart(target)};
+    for (std::string_view extension : {".tqn", ".bkh", ".bkn", ".tq2"})
+        names.push_back(companionPath(names.front(), extension));
     auto entries = io.files.list(directory.empty() ? "." : directory);
     if (!entries) return;
-    auto isLeftover = [&](const std::string& entry) {
-        for (const std::string& of : names) {
-            const std::string prefix = "." + of + ".";
-            if (!entry.starts_with(prefix) || !entry.ends_with("~")) continue;
-            std::string_view rest(entry);
-            rest = rest.substr(prefix.size(), rest.size() - prefix.size() - 1);
-            const std::size_t dash = rest.find('-');
-            auto digits = [](std::string_view d) {
-                return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
-            };
-            if (dash != std::string_view::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1)))
-                return true;
-        }
-        return false;
-    };
-    for (const platform::DirEntry& entry : *entries)
-        if (!entry.isDirectory && isLeftover(entry.name)) io.files.remove(directory + entry.name);
+    for (const platform::DirEntry& entry : *entries) {
+        const bool leftover = !entry.isDirectory && std::any_of(names.begin(), names.end(), [&](const std::string& of) {
+            return platform::isReplacementName(entry.name, of);
+        });
+        if (leftover) io.files.remove(inDirectory(directory, entry.name));
+    }
 }
 
 // True unless the gradebook file says it is enciphered (version 300 with the

@@ -57,14 +57,6 @@ std::optional<LockOwner> parseLock(std::string_view text)
     return owner;
 }
 
-std::string directoryOf(const std::string& path)
-{
-    std::string::size_type slash = path.find_last_of('/');
-    if (slash == std::string::npos) return "";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // Seconds since 1970 at which the process started; nullopt when /proc cannot say.
 std::optional<std::int64_t> startTimeOf(long pid)
 {
@@ -133,9 +125,8 @@ std::string FileLocks::lockPathOf(std::string_view path)
         std::string here;
         if (files_.raw().currentDirectory(here) == 0) target = here + (here.ends_with('/') ? "" : "/") + target;
     }
-    std::string directory = directoryOf(target);
-    std::string name = target.substr(target.find_last_of('/') + 1);
-    return (directory == "/" ? "" : directory) + "/.~lock." + name + "#";
+    const std::string directory = directoryPart(target);
+    return (directory == "/" ? "" : directory) + "/.~lock." + namePart(target) + "#";
 }
 
 std::vector<FileLocks::Held>::iterator FileLocks::find(std::string_view path, const std::string& lockPath)

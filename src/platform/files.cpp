@@ -31,6 +31,34 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
+std::string directoryPart(std::string_view path)
+{
+    const std::string_view::size_type slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) return "";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string namePart(std::string_view path)
+{
+    const std::string_view::size_type slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool isReplacementName(std::string_view entry, std::string_view name)
+{
+    // "." NAME "." then <pid>-<n>, each at least one digit, then "~".
+    if (entry.size() < name.size() + 2 || entry[0] != '.' || entry.substr(1, name.size()) != name ||
+        entry[name.size() + 1] != '.' || !entry.ends_with('~'))
+        return false;
+    const std::string_view rest = entry.substr(name.size() + 2, entry.size() - name.size() - 3);
+    const std::size_t dash = rest.find('-');
+    auto digits = [](std::string_view d) {
+        return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
+}
+
 std::string defaultPrivateDirectory()
 {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -74,26 +102,17 @@ std::string withSlashes(std::string_view typed)
     return path;
 }
 
-// "dir/name" -> "dir", "name" -> "", "/name" -> "/".
-std::string directoryPart(const std::string& path)
-{
-    std::string::size_type slash = path.find_last_of('/');
-    if (slash == std::string::npos) return "";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string namePart(const std::string& path)
-{
-    std::string::size_type slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string join(const std::string& directory, const std::string& name)
 {
     if (directory.empty()) return name;
     if (directory.back() == '/') return directory + name;
     return directory + "/" + name;
+}
+
+// The new file's name for a replacement of the file called name.
+std::string replacementName(std::string_view name, unsigned long number)
+{
+    return "." + std::string(name) + "." + std::to_string(::getpid()) + "-" + std::to_string(number) + "~";
 }
 
 // The file a chain of symbolic links ends at (the path itself when it is none).
@@ -442,8 +461,7 @@ std::optional<File> FileSystem::openReplacement(std::string_view path, const Rep
     std::unique_ptr<RawFile> rawFile;
     std::string temporary;
     for (int attempt = 0;; ++attempt) {
-        temporary = join(directory, "." + name + "." + std::to_string(::getpid()) + "-" +
-                                        std::to_string(++replacements_) + "~");
+        temporary = join(directory, replacementName(name, ++replacements_));
         e = withRetry([&] {
             return raw_.open(temporary, RawOpenMode::CreateExclusive, creation, rawFile);
         });

@@ -81,6 +81,17 @@ std::string defaultPrivateDirectory();
 // to case, every other byte as it is.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
+// The parts of a path around its last '/': "dir/name" gives "dir" and "name",
+// "name" gives "" and "name", "/name" gives "/" and "name".
+std::string directoryPart(std::string_view path);
+std::string namePart(std::string_view path);
+
+// The name openReplacement gives the new file for a file called name, in the
+// same directory: ".NAME.<pid>-<n>~". A program killed while it saved leaves
+// one behind; true when entry is such a name for name (of 200 bytes at most:
+// a longer one is cut in the new file's name).
+bool isReplacementName(std::string_view entry, std::string_view name);
+
 enum class OpenMode {
     Read,    // existing file, from the start
     Write,   // created or emptied

@@ -9,33 +9,23 @@
 
 #include <vector>
 
+#include "platform/files.hpp"
+
 namespace tql::platform {
-
-namespace {
-
-std::string directoryOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return {};
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-}  // namespace
 
 std::string programDirectory(std::string_view argv0)
 {
     std::vector<char> buffer(PATH_MAX + 1);
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n > 0) return directoryOf(std::string(buffer.data(), static_cast<std::size_t>(n)));
+    if (n > 0) return directoryPart(std::string(buffer.data(), static_cast<std::size_t>(n)));
     const std::string given(argv0);
     if (given.find('/') == std::string::npos) return {};
     if (char* real = ::realpath(given.c_str(), nullptr)) {
         std::string resolved = real;
         ::free(real);
-        return directoryOf(resolved);
+        return directoryPart(resolved);
     }
-    return directoryOf(given);
+    return directoryPart(given);
 }
 
 std::string userConfigDirectory()

@@ -303,6 +303,11 @@ TEST_F(ReplacementTest, AProgramKilledMidwayLeavesTheOldFileWhole)
     std::string listing = dir.listing();
     ASSERT_TRUE(listing.starts_with(".class.tql.")) << listing;
     EXPECT_TRUE(listing.ends_with("~ class.tql")) << listing;
+    // ... and is known again for what it is, and nothing else is.
+    EXPECT_TRUE(isReplacementName(listing.substr(0, listing.find(' ')), "class.tql")) << listing;
+    for (const char* other : {".class.tql.x-1~", ".class.tql.12-~", ".class.tql.12-3", "class.tql.12-3~",
+                              ".other.tql.12-3~", ".class.tql~"})
+        EXPECT_FALSE(isReplacementName(other, "class.tql")) << other;
 }
 
 TEST_F(ReplacementTest, ASymbolicLinkIsFollowedAndStays)
