@@ -458,13 +458,8 @@ int writeGradebookOnce(BookIo& io, ClassBook& book, bool& writeAgain)
         }
         records.writeEndMarker();
         file.flush();
-        if (file.failed()) {
+        if (file.failed() || file.close() != 1) {
             file.forceClose();
-            io.prompter.message("Disk error: file NOT saved");
-            tellSafetyCopy(io, file);
-            return -1;
-        }
-        if (file.close() != 1) {
             writeAgain = file.rewriteRequested();
             if (writeAgain) return -1;
             io.prompter.message("Disk error: file NOT saved");
