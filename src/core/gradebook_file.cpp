@@ -507,8 +507,9 @@ int readGradebook(BookIo& io, ClassBook& book, ReadMode mode)
         io.prompter.status("Loading file...", StatusKind::Progress);
         // Taken before the file is opened: a file replaced meanwhile then
         // shows as changed at the next save, never the other way round.
-        book.bookFile.onDisk = io.files.identity(book.bookFile.path);
-        if (auto st = io.files.status(book.bookFile.path)) book.bookFile.permissions = st->permissions & 0777u;
+        const std::optional<platform::RawStat> st = io.files.status(book.bookFile.path);
+        book.bookFile.onDisk = st ? platform::FileIdentity::of(*st) : platform::FileIdentity{};
+        if (st) book.bookFile.permissions = st->permissions & 0777u;
         book.bookFile.partlyRead = false;
         if (file.open(book.bookFile.path, RecordFile::Mode::Read) != 1) return 0;
         Reader reader(io, book, file, mode);

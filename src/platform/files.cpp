@@ -629,9 +629,8 @@ std::optional<RawStat> FileSystem::status(std::string_view path)
 
 FileIdentity FileSystem::identity(std::string_view path)
 {
-    std::optional<RawStat> st = status(path);
-    if (!st) return {};
-    return FileIdentity{true, st->device, st->inode, st->size, st->modifiedNs};
+    const std::optional<RawStat> st = status(path);
+    return st ? FileIdentity::of(*st) : FileIdentity{};
 }
 
 std::string FileSystem::target(std::string_view path)

@@ -70,6 +70,8 @@ struct FileIdentity {
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;
     bool operator==(const FileIdentity&) const = default;
+    // The identity of a file that exists, from what stat told of it.
+    static FileIdentity of(const RawStat& st) { return {true, st.device, st.inode, st.size, st.modifiedNs}; }
 };
 
 // The user's private directory for the program's own files:
