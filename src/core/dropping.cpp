@@ -103,9 +103,10 @@ std::string_view withoutDropMark(std::string_view cell, char (&buffer)[8])
 
 ColumnSelection DroppableColumns(const ClassBook& book)
 {
+    // One flag for each of the book's columns.
     ColumnSelection selection = ColumnsInUse(book);
     for (std::size_t k = 0; k < selection.size(); ++k)
-        if (k >= book.columns().size() || book.columns()[k].drop == 0) selection[k] = 0;
+        if (book.columns()[k].drop == 0) selection[k] = 0;
     return selection;
 }
 

@@ -36,10 +36,7 @@ int ComputeColumnStatistics(const ClassBook& book, int column, ColumnStatistics&
     if (column < 0 || column > ncols) return -1;
     const RosterGrid& roster = book.roster;
     const bool averageColumn = column == ncols;
-    const ScoreInfo* info = averageColumn || static_cast<std::size_t>(column) >= book.columns().size()
-                                ? nullptr
-                                : &book.columns()[static_cast<std::size_t>(column)];
-    if (!averageColumn && !info) return -1;
+    const ScoreInfo* info = averageColumn ? nullptr : book.column(column);
 
     ColumnStatistics st;
     st.column = column;
