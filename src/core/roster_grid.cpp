@@ -157,29 +157,23 @@ int RosterGrid::putNoteNumber(int i, int number)
     return 1;
 }
 
-int RosterGrid::lowestFreeNoteNumber() const
-{
-    if (!created_ || count_ == 0) return -1;
-    std::vector<bool> used(static_cast<std::size_t>(count_) + 1, false);
-    for (int i = 0; i < count_; ++i) {
-        int n = noteNumberOf(row(i));
-        if (n >= 1 && n <= count_) used[static_cast<std::size_t>(n)] = true;
-    }
-    for (int n = 1; n <= count_; ++n)
-        if (!used[static_cast<std::size_t>(n)]) return n;
-    return -1;
-}
+int RosterGrid::lowestFreeNoteNumber() const { return lowestFreeUpTo(count_, {}); }
 
 int RosterGrid::lowestFreeNoteNumber(std::span<const int> inFile) const
 {
+    return lowestFreeUpTo(kMaxNoteNumber, inFile);
+}
+
+int RosterGrid::lowestFreeUpTo(int largest, std::span<const int> also) const
+{
     if (!created_ || count_ == 0) return -1;
-    std::vector<bool> used(static_cast<std::size_t>(kMaxNoteNumber) + 1, false);
+    std::vector<bool> used(static_cast<std::size_t>(largest) + 1, false);
     auto take = [&](int n) {
-        if (n >= 1 && n <= kMaxNoteNumber) used[static_cast<std::size_t>(n)] = true;
+        if (n >= 1 && n <= largest) used[static_cast<std::size_t>(n)] = true;
     };
     for (int i = 0; i < count_; ++i) take(noteNumberOf(row(i)));
-    for (int n : inFile) take(n);
-    for (int n = 1; n <= kMaxNoteNumber; ++n)
+    for (int n : also) take(n);
+    for (int n = 1; n <= largest; ++n)
         if (!used[static_cast<std::size_t>(n)]) return n;
     return -1;
 }

@@ -74,6 +74,8 @@ public:
 
 private:
     bool valid(int i) const { return created_ && i >= 0 && i < count_; }
+    // The smallest number from 1 to largest that no row uses and is not among also.
+    int lowestFreeUpTo(int largest, std::span<const int> also) const;
     std::uint8_t* slot(int i) { return storage_.data() + static_cast<std::size_t>(i) * rowLength_; }
     const std::uint8_t* slot(int i) const { return storage_.data() + static_cast<std::size_t>(i) * rowLength_; }
 
