@@ -8,6 +8,7 @@
 
 #include <cctype>
 
+#include "platform/files.hpp"
 #include "platform/user_dirs.hpp"
 
 namespace tql::platform {
@@ -19,15 +20,6 @@ std::string_view trimmedText(std::string_view s)
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // The file's text when it is safe to act on: a regular file of the user's own
@@ -121,7 +113,7 @@ PrinterSettings readPrinterSettings(const char* lpt1, const char* lpt2, const st
         if (eq == std::string_view::npos) continue;
         const std::string_view name = trimmedText(line.substr(0, eq));
         for (int n = 0; n < 2; ++n)
-            if (sameName(name, n == 0 ? "LPT1" : "LPT2")) settings.lpt[n] = parsePortSetting(line.substr(eq + 1));
+            if (equalsIgnoringCase(name, n == 0 ? "LPT1" : "LPT2")) settings.lpt[n] = parsePortSetting(line.substr(eq + 1));
     }
     const char* env[2] = {lpt1, lpt2};
     for (int n = 0; n < 2; ++n)
