@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/file_names.hpp"
+#include "fuzz_check.hpp"
 #include "platform/drives.hpp"
 #include "platform/services.hpp"
 #include "tui/file_name_dialog.hpp"
@@ -24,13 +25,7 @@ namespace {
 
 using namespace tql;
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "file_names_fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using tql::fuzzing::check;
 
 bool nameCharacter(unsigned char c)
 {

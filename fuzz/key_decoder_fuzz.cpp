@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.hpp"
 #include "tui/key_decoder.hpp"
 #include "tui/screen.hpp"
 
@@ -21,13 +22,7 @@ namespace {
 
 using namespace tql::tui;
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "key_decoder_fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using tql::fuzzing::check;
 
 // Long sequences are dropped where a read ends, so splitting changes what is
 // left of them; below this length no sequence can reach the limit.

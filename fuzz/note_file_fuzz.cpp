@@ -21,6 +21,7 @@
 #include "core/gradebook_file.hpp"
 #include "core/note_file.hpp"
 #include "core/prompter.hpp"
+#include "fuzz_check.hpp"
 #include "memory_files.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
@@ -47,13 +48,7 @@ private:
     bool yes_;
 };
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "note_file_fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using tql::fuzzing::check;
 
 // A text for note number `number` at step `step`: line ends, the separator and
 // Ctrl-Z among its bytes now and then, some long.

@@ -15,18 +15,13 @@
 #include "core/letter_grades.hpp"
 #include "core/score_values.hpp"
 #include "core/text.hpp"
+#include "fuzz_check.hpp"
 
 namespace {
 
 using namespace tql::core;
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "number_reader_fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using tql::fuzzing::check;
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 

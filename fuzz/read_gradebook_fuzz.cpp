@@ -14,6 +14,7 @@
 #include "core/gradebook_file.hpp"
 #include "core/prompter.hpp"
 #include "core/student_record.hpp"
+#include "fuzz_check.hpp"
 #include "memory_files.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
@@ -40,13 +41,7 @@ private:
     std::uint8_t answers_;
 };
 
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "read_gradebook_fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using tql::fuzzing::check;
 
 // The student records of a saved file: everything after their heading.
 std::string studentSection(const std::string& file)
