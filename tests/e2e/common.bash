@@ -5,9 +5,11 @@
 #
 # Sets: bin, src, tql (the program's path), work (a scratch directory, removed
 # on exit), conf (the tmux.conf in it; append options before the first pane).
-# Offers: t (tmux on a private server), need_programs, new_pane, start_tql,
-# fail, wait_for (a fixed text), await (a pattern). The waits give up after
-# $wait_seconds (10 unless the scenario raises it).
+# Offers: t (tmux on a private server), need_programs, new_pane, tql_line,
+# start_tql, pane_text, fail, wait_for (a fixed text), await (a pattern),
+# stop_server. The waits give up after $wait_seconds (10 unless the scenario
+# raises it). pane_text, fail and the waits read the current pane, or the one of
+# the session $pane names (pane=NAME wait_for ...).
 set -euo pipefail
 
 bin=$(cd "${1:?usage: $0 PROGRAMS_DIR [SOURCE_DIR]}" && pwd)
@@ -43,11 +45,14 @@ cat >"$conf" <<'CONF'
 set -g default-terminal tmux-256color
 CONF
 
+# The pane's text as it is now.
+pane_text() { t capture-pane -p ${pane:+-t "$pane"}; }
+
 # Ends the scenario with a reason and the screen as it is.
 fail() {
   echo "FAIL: $*"
   echo "--- screen ---"
-  t capture-pane -p 2>/dev/null || true
+  pane_text 2>/dev/null || true
   exit 1
 }
 
@@ -55,7 +60,7 @@ fail() {
 wait_for() {
   local _
   for _ in $(seq $((wait_seconds * 10))); do
-    t capture-pane -p | grep -qF -- "$1" && return 0
+    pane_text | grep -qF -- "$1" && return 0
     sleep 0.1
   done
   fail "never showed: $1"
@@ -65,7 +70,7 @@ wait_for() {
 await() {
   local _
   for _ in $(seq $((wait_seconds * 10))); do
-    t capture-pane -p | grep -qE -- "$1" && return 0
+    pane_text | grep -qE -- "$1" && return 0
     sleep 0.1
   done
   fail "${2:-never showed: $1}"
@@ -84,14 +89,15 @@ stop_server() {
   done
 }
 
-# A new session with one 80 x 25 pane running the shell command $1.
-new_pane() { t -f "$conf" new-session -d -x 80 -y 25 "$1"; }
+# A new session with one 80 x 25 pane running the shell command $1; $2, when
+# given, names the session (for a scenario that runs several).
+new_pane() { t -f "$conf" new-session -d ${2:+-s "$2"} -x 80 -y 25 "$1"; }
 
-# tql in $work (its print defaults there too) under a shell that prints
-# "tql-exit=STATUS" when it ends and keeps the pane for reading. Leading NAME=VALUE arguments go into tql's
-# environment; the rest are tql's arguments.
-start_tql() {
-  # TQL.PDF, the print defaults, stays in the scratch directory too.
+# The shell command that runs tql in $work (its print defaults, TQL.PDF, there
+# too), prints "tql-exit=STATUS" when it ends and keeps the pane for reading.
+# Leading NAME=VALUE arguments go into tql's environment; the rest are tql's
+# arguments.
+tql_line() {
   local cmd="cd '$work' && TQL_TEST_DEFAULTS_DIR='$work'"
   while [ $# -gt 0 ] && [[ $1 =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
     cmd+=" ${1%%=*}=$(printf '%q' "${1#*=}")"
@@ -99,8 +105,11 @@ start_tql() {
   done
   cmd+=" '$tql'"
   [ $# -eq 0 ] || cmd+=$(printf ' %q' "$@")
-  new_pane "$cmd; echo tql-exit=\$?; exec sleep 600"
+  printf '%s' "$cmd; echo tql-exit=\$?; exec sleep 600"
 }
+
+# tql_line's command in a new pane.
+start_tql() { new_pane "$(tql_line "$@")"; }
 
 # A field of a student record: the text, then NULs to the field's size.
 record_field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }

@@ -51,7 +51,7 @@ for delay in 0 0 0.001 0.002 0.005 0.01 0.02 0.05 0.1 0.2; do
   sleep "$delay"
   if [ "$seen" = 1 ] && compgen -G "$work/run/.full.tql.*~" >/dev/null; then mid_save=$((mid_save + 1)); fi
   kill -KILL "$pid"
-  t kill-server >/dev/null 2>&1 || true
+  stop_server
   now=$(md5sum <"$work/run/full.tql")
   if [ "$now" = "$old" ]; then
     echo "killed after ${delay}s: the old file, whole"

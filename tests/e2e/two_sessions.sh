@@ -11,23 +11,9 @@ need_programs tql
 write_two_student_class 0
 
 # Each session in a tmux session of its own, read by name.
-start_in() {
-  local name=$1
-  t -f "$conf" new-session -d -s "$name" -x 80 -y 25 \
-    "cd '$work' && TQL_TEST_DEFAULTS_DIR='$work' '$tql' class.tql; echo tql-exit=\$?; exec sleep 600"
-}
-screen_of() { t capture-pane -p -t "$1"; }
-wait_in() {
-  local _
-  for _ in $(seq $((wait_seconds * 10))); do
-    screen_of "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  echo "FAIL: session $1 never showed: $2"
-  echo "--- screen ---"
-  screen_of "$1"
-  exit 1
-}
+start_in() { new_pane "$(tql_line class.tql)" "$1"; }
+screen_of() { pane=$1 pane_text; }
+wait_in() { pane=$1 wait_for "$2"; }
 
 start_in first
 wait_in first "Ada Lovelace"
