@@ -35,7 +35,6 @@ int suggestedColumn(const ClassBook& book, const ColumnSelection& inUse)
 ScoreInfo newColumnDescriptor(std::string_view type, const platform::LocalTime& today)
 {
     ScoreInfo info;
-    // Years after 1999 give a three-digit year field: the text is cut to 8.
     info.date = dateText(today).substr(0, ScoreInfo::kDateChars);
     info.type = std::string(type.substr(0, ScoreInfo::kTypeChars));
     return info;

@@ -34,7 +34,7 @@ bool usableColumn(const ClassBook& book, int k);
 int suggestedColumn(const ClassBook& book, const ColumnSelection& inUse);
 
 // The descriptor of a column a command makes: no title, today's date
-// ("%2d/%2d/%2d", cut to 8 characters), the type given, no drop, 100 points,
+// (dateText, cut to 8 characters), the type given, no drop, 100 points,
 // weight 1.
 ScoreInfo newColumnDescriptor(std::string_view type, const platform::LocalTime& today);
 // A title and date as the dialogs store them: right-justified in 12 and 8.

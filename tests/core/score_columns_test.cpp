@@ -102,7 +102,7 @@ TEST(ScoreColumns, ChecksInTheirOrder)
     for (const Copy& c : copies) EXPECT_EQ(copyColumnProblem(book, inUse, c.from, c.to), c.problem) << c.from << ">" << c.to;
 }
 
-TEST(ScoreColumns, NewDescriptorCarriesTodaysDateCutToEight)
+TEST(ScoreColumns, NewDescriptorCarriesTodaysDate)
 {
     ScoreInfo info = newColumnDescriptor("Let", {2026, 12, 21});
     EXPECT_EQ(info.date, "12/21/26");
