@@ -150,6 +150,14 @@ std::string fromDisk(std::string_view raw)
     return text;
 }
 
+// The file as text mode reads it; nullopt when it cannot be read.
+std::optional<std::string> readText(platform::FileSystem& files, std::string_view path)
+{
+    std::optional<std::string> raw = readRaw(files, path);
+    if (!raw) return std::nullopt;
+    return fromDisk(*raw);
+}
+
 std::string toDisk(std::string_view text)
 {
     std::string raw;
@@ -255,11 +263,10 @@ bool NoteFile::createEmpty(platform::FileSystem& files, std::string_view path, b
 bool NoteFile::encipherCopy(platform::FileSystem& files, std::string_view path, const CipherState& cipher)
 {
     try {
-        std::optional<std::string> raw = readRaw(files, path);
-        if (!raw) return false;
-        const std::string text = fromDisk(*raw);
-        if (!text.empty() && text[0] == note::kMarkerEnciphered) return true;
-        return replaceRaw(files, path, toDisk(inLineWith(parseNotes(text), cipher, note::kMarkerEnciphered)));
+        const std::optional<std::string> text = readText(files, path);
+        if (!text) return false;
+        if (!text->empty() && (*text)[0] == note::kMarkerEnciphered) return true;
+        return replaceRaw(files, path, toDisk(inLineWith(parseNotes(*text), cipher, note::kMarkerEnciphered)));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -335,13 +342,12 @@ int NoteFile::loadNote(int number, std::size_t capacity, std::string& text)
     text.clear();
     try {
         syncNoteFile();
-        std::optional<std::string> raw = readRaw(io_.files, book_.bookFile.notePath);
-        if (!raw) {
+        const std::optional<std::string> all = readText(io_.files, book_.bookFile.notePath);
+        if (!all) {
             io_.prompter.message("Can't open note file");
             return 0;
         }
-        const std::string all = fromDisk(*raw);
-        NoteImage image = parseNotes(all);
+        NoteImage image = parseNotes(*all);
         std::string_view found = image.classNote;
         if (number != 0) {
             auto e = std::find_if(image.notes.begin(), image.notes.end(),
@@ -430,11 +436,10 @@ int NoteFile::writeNote(int number, std::string_view label, std::string_view tex
 std::optional<std::vector<int>> NoteFile::noteNumbersInFile()
 {
     try {
-        std::optional<std::string> raw = readRaw(io_.files, book_.bookFile.notePath);
-        if (!raw) return std::nullopt;
-        const std::string text = fromDisk(*raw);
+        const std::optional<std::string> text = readText(io_.files, book_.bookFile.notePath);
+        if (!text) return std::nullopt;
         std::vector<int> numbers;
-        for (const NoteEntry& e : parseNotes(text).notes)
+        for (const NoteEntry& e : parseNotes(*text).notes)
             if (e.numbered && e.number > 0) numbers.push_back(static_cast<int>(e.number));
         return numbers;
     } catch (const std::bad_alloc&) {
