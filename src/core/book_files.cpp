@@ -304,40 +304,40 @@ int saveGradebookAs(BookIo& io, ClassBook& book, std::string_view name)
 {
     const BookFile oldFile = book.bookFile;
     if (bindFileName(io, book, true, name) != 1) return 0;
-    if (book.roster.created()) {
-        io.prompter.status("Saving file...", StatusKind::Progress);
-        // The notes first: whenever the program stops, the new gradebook is
-        // never there without them (at worst the notes are there without it).
-        if (!copyFile(io.files, oldFile.notePath, book.bookFile.notePath)) {
-            io.prompter.message("Unable to copy note file.");
-            io.prompter.status(kFileError, StatusKind::Alert);
-            if (io.files.exists(oldFile.notePath)) {
-                // Notes that could not be copied must not be left behind
-                // empty beside the class: the book keeps its old names.
-                io.files.remove(book.bookFile.notePath);
-                unlockUnless(io, book.bookFile.path, oldFile.path);
-                book.bookFile = oldFile;
-                return 0;
-            }
-            // No notes to copy: the class is written all the same.
-            writeGradebook(io, book);
-            unlockUnless(io, oldFile.path, book.bookFile.path);
-            return 0;
-        }
-        const bool written = writeGradebook(io, book) == 1;
+    if (!book.roster.created()) {
         unlockUnless(io, oldFile.path, book.bookFile.path);
-        if (!written) {
-            io.prompter.status(kFileError, StatusKind::Alert);
-            return 0;
-        }
-        // The gradebook was just written under the current protection; its
-        // notes must not stay behind in the clear (or enciphered after
-        // protection was turned off) until some later save.
-        NoteFile(io, book).syncNoteFile();
-        io.prompter.status("File Saved.", StatusKind::Progress);
         return 1;
     }
+    io.prompter.status("Saving file...", StatusKind::Progress);
+    // The notes first: whenever the program stops, the new gradebook is
+    // never there without them (at worst the notes are there without it).
+    if (!copyFile(io.files, oldFile.notePath, book.bookFile.notePath)) {
+        io.prompter.message("Unable to copy note file.");
+        io.prompter.status(kFileError, StatusKind::Alert);
+        if (io.files.exists(oldFile.notePath)) {
+            // Notes that could not be copied must not be left behind
+            // empty beside the class: the book keeps its old names.
+            io.files.remove(book.bookFile.notePath);
+            unlockUnless(io, book.bookFile.path, oldFile.path);
+            book.bookFile = oldFile;
+            return 0;
+        }
+        // No notes to copy: the class is written all the same.
+        writeGradebook(io, book);
+        unlockUnless(io, oldFile.path, book.bookFile.path);
+        return 0;
+    }
+    const bool written = writeGradebook(io, book) == 1;
     unlockUnless(io, oldFile.path, book.bookFile.path);
+    if (!written) {
+        io.prompter.status(kFileError, StatusKind::Alert);
+        return 0;
+    }
+    // The gradebook was just written under the current protection; its
+    // notes must not stay behind in the clear (or enciphered after
+    // protection was turned off) until some later save.
+    NoteFile(io, book).syncNoteFile();
+    io.prompter.status("File Saved.", StatusKind::Progress);
     return 1;
 }
 
@@ -349,12 +349,9 @@ int writeNames(BookIo& io, const ClassBook& book, std::string_view name)
     const std::string path = io.files.resolve(parts->joined());
     // Over its own file the names would empty the open class's notes and leave
     // it unmarked: its scores would survive only in the backup.
-    const std::string& own = book.bookFile.path;
-    if (!own.empty()) {
-        if (io.files.sameFile(path, own)) {
-            io.prompter.message("That is the open gradebook.", "Names NOT written.");
-            return 0;
-        }
+    if (!book.bookFile.path.empty() && io.files.sameFile(path, book.bookFile.path)) {
+        io.prompter.message("That is the open gradebook.", "Names NOT written.");
+        return 0;
     }
     if (io.files.exists(path) && io.prompter.askYesNo("File exists! Overwrite?") != 1) return 0;
     if (writeNamesOnly(io, book, path) != 1) {
@@ -386,9 +383,11 @@ int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory)
         const std::optional<unsigned> oldPermissions = book.bookFile.permissions;
         if (shared) book.bookFile.permissions = 0600;
         const std::string oldPath = book.bookFile.path;
-        bool rebound = !base.empty() && bindFileName(io, book, true, base + ".tql") == 1;
-        if (!rebound) book.bookFile.permissions = oldPermissions;
-        if (rebound) unlockUnless(io, oldPath, book.bookFile.path);
+        const bool rebound = !base.empty() && bindFileName(io, book, true, base + ".tql") == 1;
+        if (rebound)
+            unlockUnless(io, oldPath, book.bookFile.path);
+        else
+            book.bookFile.permissions = oldPermissions;
         saved = writeGradebook(io, book) == 1;
         // The rows keep their note numbers, so the rescue file keeps the notes
         // they point to; the original note file stays as it was.
