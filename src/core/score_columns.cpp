@@ -20,7 +20,7 @@ int rows(const ClassBook& book) { return std::max(book.roster.count(), 0); }
 
 int usableColumns(const ClassBook& book)
 {
-    return std::clamp(std::min(book.columnCount(), book.nextColumnCount()), 0, book.columnCount());
+    return std::max(0, std::min(book.columnCount(), book.nextColumnCount()));
 }
 
 bool usableColumn(const ClassBook& book, int k) { return k >= 0 && k < usableColumns(book); }
