@@ -612,12 +612,7 @@ void FileSystem::forgetSafetyCopy(const std::string& target)
     std::erase_if(safetyCopies_, [&](const auto& entry) { return entry.first == target; });
 }
 
-bool FileSystem::exists(std::string_view path)
-{
-    std::string name = resolve(path);
-    RawStat st;
-    return withRetry([&] { return raw_.stat(name, st); }) == 0;
-}
+bool FileSystem::exists(std::string_view path) { return status(path).has_value(); }
 
 std::optional<RawStat> FileSystem::status(std::string_view path)
 {
@@ -649,9 +644,8 @@ bool FileSystem::sameFile(std::string_view a, std::string_view b)
 
 bool FileSystem::isDirectory(std::string_view path)
 {
-    std::string name = resolve(path);
-    RawStat st;
-    return withRetry([&] { return raw_.stat(name, st); }) == 0 && st.isDirectory;
+    const std::optional<RawStat> st = status(path);
+    return st && st->isDirectory;
 }
 
 bool FileSystem::isWritable(std::string_view path)
