@@ -566,8 +566,9 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
 bool copyFile(platform::FileSystem& files, std::string_view from, std::string_view to,
               std::optional<unsigned> permissions)
 {
-    // A file is its own copy; replacing it from itself could only lose it.
-    if (files.target(from) == files.target(to)) return files.exists(from);
+    // A file is its own copy, under any of its names (a link, a hard link):
+    // replacing it from itself could only lose it.
+    if (files.sameFile(from, to)) return files.exists(from);
     for (;;) {
         auto source = files.open(from, platform::OpenMode::Read);
         if (!source) return false;

@@ -776,6 +776,28 @@ TEST_F(BookTest, TheBackupTakesTheModeOfTheGradebook)
     EXPECT_EQ(loaded.bookFile.permissions, 0600u);
 }
 
+// A backup that is another name of the gradebook itself (a hard link or a
+// symbolic one) is its own copy: making it must not empty the gradebook.
+TEST_F(BookTest, ABackupThatIsTheGradebookItselfLeavesItWhole)
+{
+    ClassBook book = filledBook();
+    ASSERT_EQ(writeGradebook(io, book), 1);
+    const std::string saved = bytesOf();
+    for (bool hard : {true, false}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        std::filesystem::remove(path("class.bkh"));
+        if (hard)
+            std::filesystem::create_hard_link(path(), path("class.bkh"));
+        else
+            std::filesystem::create_symlink(path(), path("class.bkh"));
+        ClassBook loaded;
+        ASSERT_EQ(load(loaded), 1);
+        EXPECT_EQ(loaded.roster.count(), 5);
+        EXPECT_EQ(bytesOf(), saved);
+        EXPECT_EQ(dir.listing(), "class.bkh class.tql");
+    }
+}
+
 TEST_F(BookTest, SaveKeepsTheFilesPermissions)
 {
     ClassBook book = filledBook();
