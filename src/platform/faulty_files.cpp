@@ -143,7 +143,6 @@ int FaultyFileSystem::next(Counter& counter)
 
 int FaultyFileSystem::dead()
 {
-    ++allCalls_;
     if (callsLeft_ < 0) return 0;
     if (callsLeft_ > 0) {
         --callsLeft_;

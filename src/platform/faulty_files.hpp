@@ -72,8 +72,6 @@ public:
     long renameCalls() const { return renames_.calls; }
     long openCalls() const { return opens_.calls; }
     long chownCalls() const { return chowns_.calls; }
-    // Calls of every kind so far.
-    long allCalls() const { return allCalls_; }
     long unlinkCalls() const { return unlinkCalls_; }
     // Calls that this wrapper failed on purpose.
     long injectedFailures() const { return injected_; }
@@ -107,13 +105,12 @@ private:
     }
     // Counts a call; the errno to fail it with, or 0.
     int next(Counter& counter);
-    // Counts a call of any kind; EIO once the program is dead, else 0.
+    // EIO once the program is dead (stopAfter), else 0; every call asks it first.
     int dead();
     bool inReadOnlyDirectory(const std::string& path) const;
 
     RawFileSystem& real_;
     Counter writes_, reads_, syncs_, closes_, renames_, opens_, chowns_;
-    long allCalls_ = 0;
     long callsLeft_ = -1;  // before the program dies; -1: it does not
     bool readOnlySystem_ = false;
     long unlinkCalls_ = 0;
