@@ -25,25 +25,6 @@ constexpr char16_t kWindows1252[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-void appendUtf8(std::string& out, char32_t u)
-{
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
 std::string_view trimmedText(std::string_view text)
 {
     const std::size_t start = text.find_first_not_of(" \t");
@@ -133,7 +114,7 @@ public:
                     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(lacking[k]));
                     line += code;
                 } else {
-                    appendUtf8(line, lacking[k]);
+                    tui::appendUtf8(line, lacking[k]);
                 }
             }
             warnings_.push_back(line + ")");
@@ -172,7 +153,7 @@ std::string utf8TextOf(std::string_view fileBytes, bool& wasUtf8)
         const auto b = static_cast<unsigned char>(c);
         char32_t u = b;
         if (b >= 0x80 && b < 0xA0) u = kWindows1252[b - 0x80] ? kWindows1252[b - 0x80] : b;
-        appendUtf8(out, u);
+        tui::appendUtf8(out, u);
     }
     return out;
 }
@@ -184,12 +165,14 @@ std::string cp437Of(std::string_view utf8, std::u32string& lacking)
     };
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
-        char32_t u;
-        if (!decodeUtf8(utf8, i, u)) {  // not from utf8TextOf: a stray byte
+        const tui::Utf8Char decoded = tui::readUtf8(utf8, i);
+        if (decoded.status != tui::Utf8Char::Ok) {  // not from utf8TextOf: a stray byte
             ++i;
             out += '?';
             continue;
         }
+        const char32_t u = decoded.code;
+        i += decoded.length;
         if (isControl(u) || u == 0xA0) {  // a no-break space is a blank, not CP437's 0xFF
             out += ' ';
         } else if (isCombiningMark(u)) {

@@ -5,6 +5,7 @@
 
 #include "core/letter_grades.hpp"
 #include "import/unicode_text.hpp"
+#include "tui/screen.hpp"
 #include "tui/text_util.hpp"
 
 namespace tql::import {
@@ -85,8 +86,9 @@ std::string cleanUtf8(std::string_view bytes)
             ++i;
             continue;
         }
-        char32_t u = 0;
-        decodeUtf8(bytes, i, u);  // the text was found valid as a whole
+        const tui::Utf8Char decoded = tui::readUtf8(bytes, i);  // the text was found valid as a whole
+        const char32_t u = decoded.code;
+        i += decoded.length;
         if (u == 0xFEFF) continue;  // a byte-order mark takes no column
         if (isCombiningMark(u)) {
             if (base == std::string::npos) continue;
@@ -129,9 +131,11 @@ std::size_t editingBufferBytes(std::size_t fileBytes)
 
 bool isUtf8(std::string_view bytes)
 {
-    char32_t u;
-    for (std::size_t i = 0; i < bytes.size();)
-        if (!decodeUtf8(bytes, i, u)) return false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const tui::Utf8Char c = tui::readUtf8(bytes, i);
+        if (c.status != tui::Utf8Char::Ok) return false;
+        i += c.length;
+    }
     return true;
 }
 

@@ -1,17 +1,11 @@
 #pragma once
-// Unicode text as the import takes it in: UTF-8 decoded one character at a time
-// and each character put into code page 437, the gradebook's character set.
+// Unicode text as the import takes it in: each character (UTF-8 is read with
+// tui::readUtf8) put into code page 437, the gradebook's character set.
 
-#include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace tql::import {
-
-// The next character of well-formed UTF-8 at bytes[i] (no overlong forms, no
-// surrogates, nothing above U+10FFFF); i moves past it. False for a malformed
-// sequence, and i is then left as it was.
-bool decodeUtf8(std::string_view bytes, std::size_t& i, char32_t& out);
 
 // The combining accents (U+0300..U+036F): with the letter before them they make
 // one character.

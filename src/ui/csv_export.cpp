@@ -248,13 +248,9 @@ private:
         (void)ignored;
         std::string cp437;
         for (std::size_t i = 0; i < line.size();) {
-            const unsigned char b = static_cast<unsigned char>(line[i]);
-            const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
-            char32_t u = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-            for (int j = 1; j <= extra && i + static_cast<std::size_t>(j) < line.size(); ++j)
-                u = (u << 6) | (static_cast<unsigned char>(line[i + static_cast<std::size_t>(j)]) & 0x3F);
-            i += static_cast<std::size_t>(extra) + 1;
-            const int c437 = tui::unicodeToCp437(u);
+            const tui::Utf8Char typed = tui::readUtf8(line, i);
+            i += typed.length;
+            const int c437 = typed.status == tui::Utf8Char::Ok ? tui::unicodeToCp437(typed.code) : -1;
             cp437 += static_cast<char>(c437 < 0 ? '?' : c437);
         }
         return cp437;
