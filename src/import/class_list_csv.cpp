@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/csv_cells.hpp"
 #include "core/student_record.hpp"
 #include "import/unicode_text.hpp"
 #include "platform/files.hpp"
@@ -15,7 +16,6 @@ namespace tql::import {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kPointsPossible = "Points Possible";
 
 // Windows-1252's characters at 0x80..0x9F (0 where it has none); from 0xA0 on
 // its bytes are the Unicode characters of the same number.
@@ -100,8 +100,7 @@ public:
         utf8 = trimmedText(utf8);
         // tql's export, like other careful ones, puts a quote in front of a
         // text a spreadsheet would run as a formula: the text is what follows.
-        if (utf8.size() >= 2 && utf8[0] == '\'' && std::string_view("=+-@").find(utf8[1]) != std::string_view::npos)
-            utf8.remove_prefix(1);
+        utf8 = core::csv::withoutFormulaGuard(utf8);
         std::u32string lacking;
         std::string text(tui::trimmed(cp437Of(utf8, lacking)));
         if (!lacking.empty()) {
@@ -284,7 +283,7 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
         const auto cell = [&](std::optional<std::size_t> k) -> std::string_view {
             return k && *k < cells.size() ? std::string_view(cells[*k]) : std::string_view();
         };
-        if (trimmedText(cells.front()) == kPointsPossible) continue;
+        if (trimmedText(cells.front()) == core::csv::kPointsPossible) continue;
         if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return trimmedText(c).empty(); }))
             continue;
 

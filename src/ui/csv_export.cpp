@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "core/csv_cells.hpp"
 #include "core/gradebook_file.hpp"
 #include "core/letter_grades.hpp"
 #include "core/prompter.hpp"
@@ -93,8 +94,7 @@ std::optional<ExportFormat> exportFormatNamed(std::string_view name)
 std::string csvField(std::string_view field)
 {
     std::string t(field);
-    const bool formula = !t.empty() && (t[0] == '=' || t[0] == '+' || t[0] == '-' || t[0] == '@');
-    if (formula && !isPlainNumber(t)) t.insert(0, 1, '\'');
+    if (core::csv::startsLikeFormula(t) && !isPlainNumber(t)) t.insert(0, 1, core::csv::kFormulaGuard);
     const bool quote = t.find_first_of(",\"\r\n") != std::string::npos ||
                        (!t.empty() && (t.front() == ' ' || t.back() == ' '));
     if (!quote) return t;
@@ -142,7 +142,7 @@ std::string exportClass(const core::ClassBook& book, ExportFormat format, std::v
     case ExportFormat::Moodle: header = {"First name", "Last name", "ID number"}; break;
     }
     points.assign(header.size(), {});
-    points[0] = "Points Possible";
+    points[0] = core::csv::kPointsPossible;
     for (int k : columns) {
         const core::ScoreInfo& info = *book.column(k);
         header.push_back(columnTitle(info, k));
