@@ -24,13 +24,6 @@ namespace tql::ui {
 
 namespace {
 
-std::string_view trimmed(std::string_view t)
-{
-    const std::size_t first = t.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return t.substr(first, t.find_last_not_of(' ') - first + 1);
-}
-
 // A decimal number and nothing else: what a spreadsheet reads as a number.
 bool isPlainNumber(std::string_view t)
 {
@@ -49,7 +42,7 @@ bool isPlainNumber(std::string_view t)
 }
 
 // The gradebook's CP437 text as UTF-8.
-std::string text(std::string_view cp437) { return tui::cp437ToUtf8(trimmed(cp437)); }
+std::string text(std::string_view cp437) { return tui::cp437ToUtf8(core::trimBlanks(cp437)); }
 
 std::string columnTitle(const core::ScoreInfo& info, int k)
 {
@@ -77,8 +70,8 @@ void row(std::string& out, const std::vector<std::string>& cells)
 std::pair<std::string, std::string> splitName(std::string_view name)
 {
     const std::size_t comma = name.find(',');
-    if (comma == std::string_view::npos) return {{}, std::string(trimmed(name))};
-    return {std::string(trimmed(name.substr(comma + 1))), std::string(trimmed(name.substr(0, comma)))};
+    if (comma == std::string_view::npos) return {{}, std::string(core::trimBlanks(name))};
+    return {std::string(core::trimBlanks(name.substr(comma + 1))), std::string(core::trimBlanks(name.substr(0, comma)))};
 }
 
 }  // namespace
@@ -109,7 +102,7 @@ std::string csvField(std::string_view field)
 std::string exportedScore(std::string_view cell, ExportFormat format, bool& invalid)
 {
     invalid = false;
-    std::string_view t = trimmed(core::cString(cell));
+    std::string_view t = core::trimBlanks(core::cString(cell));
     if (t.empty()) return {};
     if (t[0] == 'E') {
         invalid = true;
@@ -122,7 +115,7 @@ std::string exportedScore(std::string_view cell, ExportFormat format, bool& inva
         if (!t.empty() && t[0] == '=') t.remove_prefix(1);
     }
     while (!t.empty() && t[0] == '*') t.remove_prefix(1);
-    t = trimmed(t);
+    t = core::trimBlanks(t);
     // And behind: "85*", "92L".
     while (!t.empty() && (t.back() == '*' || t.back() == 'H' || t.back() == 'L')) t.remove_suffix(1);
     return text(t);
