@@ -7,8 +7,9 @@
 #include "core/note_file.hpp"
 #include "core/prompter.hpp"
 #include "core/record_file.hpp"
-#include "import/append_target.hpp"
 #include "core/text.hpp"
+#include "import/append_target.hpp"
+#include "import/whole_file.hpp"
 #include "platform/clock.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/files.hpp"
@@ -16,22 +17,6 @@
 namespace tql::import {
 
 namespace {
-
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> readWhole(platform::FileSystem& files, std::string_view path)
-{
-    auto file = files.open(path, platform::OpenMode::Read);
-    if (!file) return std::nullopt;
-    std::string bytes;
-    char block[16384];
-    for (;;) {
-        const long n = file->read(block, sizeof block);
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        bytes.append(block, static_cast<std::size_t>(n));
-    }
-    return bytes;
-}
 
 // The old file's bytes the new records go after, and how many students fit.
 struct AppendPlan {
@@ -47,7 +32,7 @@ AppendPlan planAppend(platform::FileSystem& files, std::string_view path)
         plan.refusal = kUnableToCreate;
         return plan;
     }
-    std::optional<std::string> bytes = readWhole(files, path);
+    std::optional<std::string> bytes = readWholeFile(files, path);
     if (!bytes) {
         plan.refusal = kUnableToCreate;
         return plan;
