@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/file_names.hpp"
 #include "core/gradebook_file.hpp"
 #include "core/gradebook_records.hpp"
 #include "core/note_file.hpp"
@@ -78,10 +79,9 @@ private:
 
 bool isGradebookName(std::string_view name)
 {
-    const std::size_t slash = name.find_last_of('/');
-    const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const std::string file = core::fileNameOnly(name);
     const std::size_t dot = file.find_last_of('.');
-    return dot != std::string_view::npos && platform::equalsIgnoringCase(file.substr(dot), ".tql");
+    return dot != std::string::npos && platform::equalsIgnoringCase(std::string_view(file).substr(dot), ".tql");
 }
 
 std::string notePathOf(std::string_view gradebookPath) { return core::companionPath(gradebookPath, ".tqn"); }

@@ -35,6 +35,16 @@ unsigned modeOf(const std::string& path)
     return st.st_mode & 07777;
 }
 
+TEST(GradebookName, EndsInDotTqlInAnyCaseAndGivesTheNoteFileBesideIt)
+{
+    for (const char* name : {"class.tql", "CLASS.TQL", "terms.v2/Class.Tql"})
+        EXPECT_TRUE(isGradebookName(name)) << name;
+    for (const char* name : {"class", "class.txt", "class.tql.bak", "terms.tql/class", "terms.tql\\class"})
+        EXPECT_FALSE(isGradebookName(name)) << name;
+    EXPECT_EQ(notePathOf("terms.v2/class.tql"), "terms.v2/class.tqn");
+    EXPECT_EQ(notePathOf("CLASS.TQL"), "CLASS.TQN");
+}
+
 // tqlimport on the headless terminal over the test's directory.
 class ImportRunTest : public testing::GradebookTest {
 protected:
