@@ -175,15 +175,7 @@ bool GradebookLock::take(std::string_view path, InUse* inUse)
     case platform::LockResult::Unavailable: return true;  // where no lock can be made, none is kept
     case platform::LockResult::InUse: break;
     }
-    if (inUse) {
-        // As tql says it: who, on which machine, since when.
-        *inUse = {std::string(kFileInUse), ""};
-        if (!holder.user.empty()) {
-            const platform::LocalTime t = clock_.localAt(holder.since);
-            inUse->who = "File in use by " + holder.user + "@" + holder.host.substr(0, holder.host.find('.'));
-            inUse->since = core::format("since %d/%d/%d ", t.month, t.day, t.year) + core::timeText(t);
-        }
-    }
+    if (inUse) *inUse = core::fileInUse(holder, clock_);
     return false;
 }
 
