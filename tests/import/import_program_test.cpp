@@ -10,6 +10,7 @@
 
 #include "../tui/test_support.hpp"
 #include "../ui/frames.hpp"
+#include "core/record_file.hpp"
 #include "core/sample_class.hpp"
 #include "gradebook_fixture.hpp"
 #include "import/append_target.hpp"
@@ -22,11 +23,7 @@ namespace {
 
 using tql::testing::frameIndexShowing;
 
-std::string trimmedRight(std::string text)
-{
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
+using testing::trimmedRight;
 
 unsigned modeOf(const std::string& path)
 {
@@ -66,17 +63,6 @@ protected:
         return dir / text + "<Tab>" + dir / book + "<Enter>";
     }
     bool showed(std::string_view text) const { return frameIndexShowing(s.term, text) >= 0; }
-
-    // The names, IDs and sections of the students tql loads from the gradebook.
-    std::vector<std::string> roster(const std::string& name)
-    {
-        const core::ClassBook book = loaded(dir.read(name));
-        std::vector<std::string> rows;
-        for (int i = 0; i < book.roster.count(); ++i)
-            rows.push_back(trimmedRight(book.roster.getName(i)) + "|" + trimmedRight(book.roster.getId(i)) + "|" +
-                           book.roster.getSection(i));
-        return rows;
-    }
 };
 
 TEST_F(ImportRunTest, AUtf8ClassListBecomesANewGradebookWithItsNoteFile)
