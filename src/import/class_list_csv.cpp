@@ -172,7 +172,7 @@ std::string cp437Of(std::string_view utf8, std::u32string& lacking)
         }
         const char32_t u = decoded.code;
         i += decoded.length;
-        if (isControl(u) || u == 0xA0) {  // a no-break space is a blank, not CP437's 0xFF
+        if (isControl(u)) {
             out += ' ';
         } else if (isCombiningMark(u)) {
             // With the letter before it: CP437's letter when it has one, else

@@ -21,7 +21,6 @@ bool isPrintableAscii(unsigned char c) { return c >= 32 && c <= 126; }
 // bytes in the gradebook).
 char cp437Of(char32_t u)
 {
-    if (u == 0xA0) return ' ';  // a no-break space is a blank to every later step
     const int c = printableCp437(u);
     return c >= 0 ? static_cast<char>(c) : ' ';
 }

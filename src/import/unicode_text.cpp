@@ -153,6 +153,7 @@ constexpr Nearest kNearest[] = {
 int printableCp437(char32_t u)
 {
     if (u < 0x80) return u >= 32 && u <= 126 ? static_cast<int>(u) : -1;
+    if (u == 0xA0) return ' ';
     const int c = tui::unicodeToCp437(u);
     return c >= 0x80 ? c : -1;
 }

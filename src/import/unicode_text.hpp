@@ -13,7 +13,9 @@ inline bool isCombiningMark(char32_t u) { return u >= 0x300 && u <= 0x36F; }
 
 // The CP437 byte of a character CP437 shows as itself: printable ASCII and the
 // letters and signs of 128..255. -1 for the rest, the control characters among
-// them (CP437's pictures for 1..31 would be control bytes in a gradebook).
+// them (CP437's pictures for 1..31 would be control bytes in a gradebook). A
+// no-break space is a blank, not CP437's 255: every later step (trimming,
+// blank records) knows only the blank.
 int printableCp437(char32_t u);
 
 // The CP437 letter made of a letter and a combining accent ('e' and U+0301 give
