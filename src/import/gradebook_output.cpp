@@ -84,6 +84,12 @@ bool isGradebookName(std::string_view name)
     return dot != std::string::npos && platform::equalsIgnoringCase(std::string_view(file).substr(dot), ".tql");
 }
 
+bool hasBaseName(std::string_view name)
+{
+    const std::string file = core::fileNameOnly(name);
+    return !file.empty() && file.front() != '.';
+}
+
 std::string notePathOf(std::string_view gradebookPath) { return core::companionPath(gradebookPath, ".tqn"); }
 
 TargetCheck checkTarget(platform::FileSystem& files, std::string_view path, Target target)

@@ -34,10 +34,14 @@ namespace tql::import {
 inline constexpr std::string_view kExtensionMustBeTql = "File extension must be .TQL!";
 inline constexpr std::string_view kUnableToCreate = "Unable to create TALLYQUILL file";
 inline constexpr std::string_view kCantCreateNoteFile = "Can't create file.";
+inline constexpr std::string_view kInvalidFilename = "Invalid filename";
 
 // The name ends in ".TQL", in any case (no extension is added to a name
 // without one).
 bool isGradebookName(std::string_view name);
+// Something stands before the extension: ".tql" alone (the field as it
+// starts) would make hidden files ".tql" and ".tqn" that no list shows.
+bool hasBaseName(std::string_view name);
 // The note file beside the gradebook: its name with ".tqn", in the case of the
 // gradebook's extension.
 std::string notePathOf(std::string_view gradebookPath);

@@ -222,6 +222,7 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
         return kExitNotDone;
     };
     if (!isGradebookName(book)) return fail(book, kExtensionMustBeTql);
+    if (!hasBaseName(book)) return fail(book, kInvalidFilename);
 
     int error = 0;
     const std::optional<std::string> bytes = readWholeFile(files, line.csvFile, &error);

@@ -38,6 +38,8 @@ TEST(GradebookName, EndsInDotTqlInAnyCaseAndGivesTheNoteFileBesideIt)
         EXPECT_TRUE(isGradebookName(name)) << name;
     for (const char* name : {"class", "class.txt", "class.tql.bak", "terms.tql/class", "terms.tql\\class"})
         EXPECT_FALSE(isGradebookName(name)) << name;
+    for (const char* name : {"class.tql", "a.tql", "terms/c.tql"}) EXPECT_TRUE(hasBaseName(name)) << name;
+    for (const char* name : {".tql", "terms/.tql", ".hidden.tql", ""}) EXPECT_FALSE(hasBaseName(name)) << name;
     EXPECT_EQ(notePathOf("terms.v2/class.tql"), "terms.v2/class.tqn");
     EXPECT_EQ(notePathOf("CLASS.TQL"), "CLASS.TQN");
 }
@@ -118,6 +120,8 @@ TEST_F(ImportRunTest, EveryRefusedNameOrFileHasItsMessageAndTheMainScreenAgain)
         {dir / "big.txt" + "<Tab>" + dir / "class<Enter>", kTextTooBig},
         {dir / "list.txt" + "<Tab>" + dir / "no/such/class<Enter>", kUnableToCreate},
         {dir / "list.txt" + "<Tab>" + dir / "notes<Enter><Enter>", refusalMessage(AppendRefusal::NotAGradebook)},
+        // The field as it starts: ".tql" alone names no file.
+        {dir / "list.txt" + "<Tab>" + dir.path().string() + "/<Enter>", kInvalidFilename},
     };
     const std::string before = dir.listing();
     for (const Case& c : cases) {
