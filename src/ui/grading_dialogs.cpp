@@ -24,8 +24,17 @@ constexpr int kCancel = 0;
 constexpr std::array<std::string_view, 4> kMethodChoices = {
     " Total Points            ", " Normalized Total Points ", " Weighted Average        ",
     " Gradepoint Average      "};
-constexpr std::string_view kMethodList =
-    " Total Points            , Normalized Total Points , Weighted Average        , Gradepoint Average      ";
+
+// The choices as the choice field takes them: one comma-separated list.
+std::string methodList()
+{
+    std::string list;
+    for (std::string_view choice : kMethodChoices) {
+        if (!list.empty()) list += ',';
+        list += choice;
+    }
+    return list;
+}
 
 constexpr int kPointsWidth = 5;
 constexpr int kWeightWidth = 4;
@@ -116,7 +125,7 @@ int averagingMethodDialog(App& app)
     form.label(12, 19, std::string(1, kVertical));
     form.label(12, 45, std::string(1, kVertical));
     form.label(13, 19, kBottomLeft + std::string(25, kHorizontal) + kBottomRight);
-    auto& method = form.addChoice("FLD_method", 12, 20, 25, kMethodList, methodChoiceText(book.settings.method));
+    auto& method = form.addChoice("FLD_method", 12, 20, 25, methodList(), methodChoiceText(book.settings.method));
     tui::showHint(method, " Space Bar for options ");
     form.addButton("doit_butt", 16, 13, "  Accept  ", kAccept);
     form.addButton("cancel_butt", 16, 35, "  Cancel  ", kCancel);
