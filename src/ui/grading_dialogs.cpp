@@ -39,9 +39,8 @@ std::string methodList()
 constexpr int kPointsWidth = 5;
 constexpr int kWeightWidth = 4;
 
-// The type as the table's toggle shows it: grading reads any type but 'N' as
-// letter grades.
-std::string typeShown(const std::string& type) { return !type.empty() && type[0] == 'N' ? "Num" : "Let"; }
+// The type as the table's toggle shows it: as grading reads it.
+std::string typeShown(const core::ScoreInfo& info) { return info.averagesAsLetters() ? "Let" : "Num"; }
 
 // Frame characters of the box around the method.
 constexpr char kTopLeft = '\xDA', kTopRight = '\xBF', kBottomLeft = '\xC0', kBottomRight = '\xD9';
@@ -109,7 +108,7 @@ int averagingMethodDialog(App& app)
     for (int k = 0; k < n; ++k) {
         const core::ScoreInfo& info = book.columns()[static_cast<std::size_t>(k)];
         Shown& s = shown[static_cast<std::size_t>(k)];
-        s = {typeShown(info.type), info.drop ? "Yes" : "No", ShownNumber(info.points, kPointsWidth),
+        s = {typeShown(info), info.drop ? "Yes" : "No", ShownNumber(info.points, kPointsWidth),
              ShownNumber(info.weight, kWeightWidth)};
         table.setCell(k, number, core::format("%2d", k + 1));
         table.setCell(k, title, info.title);

@@ -39,6 +39,7 @@ struct MethodFixture : ColumnsFixture {
         column(1).type = "Let";
         column(1).points = 10;
         column(2).type = "Xyz";  // neither kind: grading takes it as letters
+        column(4).type = "";     // no type at all: grading takes it as numbers
         app.book.settings.method = core::WeightedAverage;
         app.book.changed = 0;
     }
@@ -109,6 +110,7 @@ TEST(AveragingMethod, AcceptStoresEveryLineAndTheMethod)
     EXPECT_EQ(f.column(1).points, 25.0);
     EXPECT_EQ(f.column(1).title, "         Lab");
     EXPECT_EQ(f.column(2).type, "Xyz");           // shown as Let, left alone
+    EXPECT_EQ(f.column(4).type, "");              // shown as Num, left alone
     EXPECT_EQ(f.column(3).type, "Let");
     EXPECT_EQ(f.column(3).drop, 1);
     EXPECT_EQ(f.column(3).date, "        ");      // stored right-justified in 8
