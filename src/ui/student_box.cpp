@@ -1,6 +1,5 @@
 #include "ui/student_box.hpp"
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "ui/commands.hpp"
 #include "ui/distributions.hpp"
 #include "ui/grid_view.hpp"
+#include "ui/key_bindings.hpp"
 #include "ui/notes_editor.hpp"
 #include "ui/roster_sync.hpp"
 
@@ -53,11 +53,6 @@ constexpr const char* kNoteRight = "\x11";  // ◄
 // The keys the box's cells leave to the form: its movement, and Enter, which
 // goes on to the next field (in the score list, the next score).
 bool cellMovementKey(const Key& key) { return isFormMovementKey(key) || key.is(KeyCode::Enter); }
-
-bool altLetter(const Key& key, char letter)
-{
-    return key.isChar() && (key.mods & tui::kAlt) && std::tolower(key.ch) == letter;
-}
 
 // "%3d)%s  %s": the column's number, its title and its date, each as wide as
 // the file keeps it.
@@ -242,13 +237,17 @@ bool StudentBox::key(tui::Form& form, Key& key)
         form.dispatch(Key::of(KeyCode::Tab, key.code == KeyCode::Up ? tui::kShift : tui::kNoMod));
         return true;
     }
-    // Shift with Alt+N and Alt+V is the class note's, not the student's.
-    if (altLetter(key, 'n') && !key.isAltLetterShifted('n')) return end(kEdit);
-    if (altLetter(key, 'v') && !key.isAltLetterShifted('v')) return end(kView);
-    if (altLetter(key, 'c')) return end(kCompute);
-    if (altLetter(key, 'd')) return end(kDistributions);
-    if (altLetter(key, 'q')) return end(kQuit);
-    return false;
+    // The grid's hot keys for what the box does itself (Shift with Alt+N and
+    // Alt+V is the class note's, which the box leaves alone).
+    const KeyBinding* binding = bindingOf(key, core::ScoreGrid);
+    switch (binding ? binding->code : cmd::None) {
+    case cmd::StudentNote: return end(kEdit);
+    case cmd::ViewStudentNote: return end(kView);
+    case cmd::ComputeAverage: return end(kCompute);
+    case cmd::Distributions: return end(kDistributions);
+    case cmd::SaveAndQuit: return end(kQuit);
+    default: return false;
+    }
 }
 
 }  // namespace
