@@ -145,13 +145,6 @@ private:
     std::string scrap_;
 };
 
-// The clock the date lines are taken from.
-struct DateSource {
-    explicit DateSource(App& app) : clock(app.os.clock ? *app.os.clock : fallback) {}
-    platform::SystemClock fallback;
-    const platform::Clock& clock;
-};
-
 void cutTo(std::string& text, std::size_t longest, std::size_t keep)
 {
     if (text.size() > longest) text.resize(keep);
@@ -203,7 +196,7 @@ int editStudentNote(App& app, int student)
         number = roster.lowestFreeNoteNumber(*inFile);
         if (number < 0) return 0;
     }
-    text += noteDateLine(DateSource(app).clock.local());
+    text += noteDateLine(io.clock.local());
     cutTo(text, notes::kStudentBuffer, notes::kStudentBuffer - 1);
 
     NoteDialog dialog(app, kStudentLayout, &name, text);
@@ -271,7 +264,7 @@ int editClassNote(App& app)
     if (notes.syncNoteFile() != 1) return 0;
     std::string text;
     if (notes.loadNote(0, core::note::kClassLimit, text) != 1) text.clear();
-    text += noteDateLine(DateSource(app).clock.local());
+    text += noteDateLine(io.clock.local());
     cutTo(text, core::note::kClassLimit, core::note::kClassLimit - 1);
 
     NoteDialog dialog(app, kClassLayout, nullptr, text);
