@@ -17,6 +17,7 @@
 #include "ui/app.hpp"
 #include "ui/commands.hpp"
 #include "ui/dispatch.hpp"
+#include "ui/error_handling.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/roster_sync.hpp"
 #include "ui/status_line.hpp"
@@ -204,7 +205,7 @@ int editStudentNote(App& app, int student)
         if (dialog.text() == text) return;
         roster.putNoteNumber(student, number);
         book.markChanged();
-        app.sync.handOverNote({number, label, dialog.text(), core::note::kStudentLimit});
+        if (app.errors) app.errors->keepNoteForRescue({number, label, dialog.text(), core::note::kStudentLimit});
     });
     for (;;) {
         const int result = dialog.run();
@@ -271,7 +272,8 @@ int editClassNote(App& app)
     RosterSync::HandOver rescue = app.sync.handOver([&] {
         if (dialog.text() == text) return;
         book.markChanged();
-        app.sync.handOverNote({0, std::string(kClassLabel), dialog.text(), core::note::kClassLimit});
+        if (app.errors)
+            app.errors->keepNoteForRescue({0, std::string(kClassLabel), dialog.text(), core::note::kClassLimit});
     });
     while (dialog.run() == kAccept) {
         const auto wasChanged = book.changed;
