@@ -22,7 +22,7 @@ Rows dialogShown(ColumnsFixture& f, std::string_view title, int row, int column,
     const tui::Screen* frame = f.frameShowing(title);
     if (!frame) return {"never shown"};
     EXPECT_NE(frame->rowText(row - 1).find(title), std::string::npos);
-    return ColumnsFixture::rows(*frame, row, row + rows - 1, column, width);
+    return testing::frameRows(*frame, row, row + rows - 1, column, width);
 }
 
 TEST(EntryCells, NumbersByTheGridsRuleLettersAsTyped)
@@ -139,7 +139,7 @@ TEST(EnterScores, ANumericColumnTypedInTheList)
     // The list as it was shown: the entries at column 1, the names at 7.
     const tui::Screen* list = f.frameShowing("     7 Ann");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(ColumnsFixture::rows(*list, 2, 4, 18, 26),
+    EXPECT_EQ(testing::frameRows(*list, 2, 4, 18, 26),
               (Rows{"     7 Ann                ", "       Bea                ", "       Cole               "}));
     EXPECT_EQ(list->rowText(19).substr(18, 34), "       Done           Cancel      ");
 }
