@@ -42,10 +42,6 @@ constexpr int kWeightWidth = 4;
 // The type as the table's toggle shows it: as grading reads it.
 std::string typeShown(const core::ScoreInfo& info) { return info.averagesAsLetters() ? "Let" : "Num"; }
 
-// Frame characters of the box around the method.
-constexpr char kTopLeft = '\xDA', kTopRight = '\xBF', kBottomLeft = '\xC0', kBottomRight = '\xD9';
-constexpr char kHorizontal = '\xC4', kVertical = '\xB3';
-
 }  // namespace
 
 std::string_view methodChoiceText(std::int16_t method)
@@ -119,11 +115,8 @@ int averagingMethodDialog(App& app)
         table.setCell(k, weight, s.weight.shown);
     }
 
-    form.label(11, 19, kTopLeft + std::string(25, kHorizontal) + kTopRight);
     form.label(12, 0, "  Averaging Method:");
-    form.label(12, 19, std::string(1, kVertical));
-    form.label(12, 45, std::string(1, kVertical));
-    form.label(13, 19, kBottomLeft + std::string(25, kHorizontal) + kBottomRight);
+    form.frame(11, 19, 3, 27);
     auto& method = form.addChoice("FLD_method", 12, 20, 25, methodList(), methodChoiceText(book.settings.method));
     tui::showHint(method, " Space Bar for options ");
     form.addButton("doit_butt", 16, 13, "  Accept  ", kAccept);

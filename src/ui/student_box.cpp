@@ -146,14 +146,8 @@ CellField& StudentBox::fnID()
 // edge between the two note marks, around the View and Edit buttons.
 void StudentBox::buildNoteFrame()
 {
-    form_.label(0, 55, "\xDA\xC4");
+    form_.frame(0, 55, 5, 10);
     form_.label(0, 58, "Note");
-    form_.label(0, 63, "\xC4\xBF");
-    for (int r = 1; r <= 3; ++r) {
-        form_.label(r, 55, "\xB3");
-        form_.label(r, 64, "\xB3");
-    }
-    form_.label(4, 55, "\xC0" + std::string(8, '\xC4') + "\xD9");
     markLeft_ = &form_.addProtected("fnNoteFlagL", 0, 57, 1);
     markRight_ = &form_.addProtected("fnNoteFlagR", 0, 62, 1);
 }
