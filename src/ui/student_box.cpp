@@ -79,11 +79,9 @@ public:
     void hide() { app_.tui.hide(form_.window()); }
 
 private:
-    // The cells of the name and the ID number, with the name rule (the names
-    // the box's handlers have always had).
-    CellField& fnName();
-    CellField& fnID();
-    CellField& cell(const char* name, int row, int column, int width, int capacity);
+    // An edited field of the form, width characters, with the cell rule its
+    // name gives (cellKindByName).
+    CellField& cell(const char* name, int row, int column, int width);
     void buildNoteFrame();
     void buildScoreList();
     bool key(tui::Form& form, Key& key);
@@ -104,14 +102,14 @@ private:
 StudentBox::StudentBox(App& app) : app_(app), form_(app.tui, kInterior, tui::KeyConvention::Form)
 {
     form_.label(0, 0, "   Name:");
-    name_ = &fnName();
+    name_ = &cell("FLD_name", 0, 8, static_cast<int>(core::record::kNameChars));
     form_.label(0, 36, "Aver:");
     average_ = &form_.addProtected("fnAver", 0, 41, static_cast<int>(core::record::kAverageChars));
     buildNoteFrame();
     form_.label(1, 0, "   ID:");
-    id_ = &fnID();
+    id_ = &cell("FLD_id", 1, 8, static_cast<int>(core::record::kIdChars));
     form_.label(1, 36, "Grade:");
-    grade_ = &cell("FLD_grade", 1, 42, kGradeWidth, kGradeWidth);
+    grade_ = &cell("FLD_grade", 1, 42, kGradeWidth);
     form_.addButton("fnViewButt", 1, 56, "View", kView);
     form_.addButton("fnEditButt", 3, 56, "Edit", kEdit);
     buildScoreList();
@@ -123,23 +121,11 @@ StudentBox::StudentBox(App& app) : app_(app), form_(app.tui, kInterior, tui::Key
     form_.onKey = [this](tui::Form& f, Key& k) { return key(f, k); };
 }
 
-CellField& StudentBox::cell(const char* name, int row, int column, int width, int capacity)
+CellField& StudentBox::cell(const char* name, int row, int column, int width)
 {
-    auto& f = form_.add(std::make_unique<CellField>(app_, name, column, width, capacity, row));
+    auto& f = form_.add(std::make_unique<CellField>(app_, name, column, width, width, row));
     f.passes = cellMovementKey;
     return f;
-}
-
-CellField& StudentBox::fnName()
-{
-    const int chars = static_cast<int>(core::record::kNameChars);
-    return cell("FLD_name", 0, 8, chars, chars);
-}
-
-CellField& StudentBox::fnID()
-{
-    const int chars = static_cast<int>(core::record::kIdChars);
-    return cell("FLD_id", 1, 8, chars, chars);
 }
 
 // A small frame from row 0, column 55 to row 4, column 64, "Note" in its top
