@@ -114,7 +114,7 @@ TerminalEnvironment environmentOf(const RealTerminalOptions& options)
 // where the terminal's description does not say it has none.
 TerminalCharset charsetOf(const TerminalEnvironment& env, const std::optional<TerminalDescription>& described)
 {
-    if (TerminalCharset::named(env.charset).isUtf8()) return TerminalCharset::utf8();
+    if (isUtf8Charset(env.charset)) return TerminalCharset::utf8();
     return TerminalCharset::named(env.charset, !described || described->lineDrawing);
 }
 
