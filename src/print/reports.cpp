@@ -35,6 +35,7 @@ constexpr int kRosterRowsPerPage = 26;
 constexpr int kStudentBlockLines = 18;
 constexpr int kSavePaperPageLines = 58;
 
+// tui::leftJustified appended to out, for the lines built a field at a time.
 void appendLeft(std::string& out, std::string_view text, std::size_t n)
 {
     const auto first = text.find_first_not_of(' ');
@@ -45,14 +46,6 @@ void appendLeft(std::string& out, std::string_view text, std::size_t n)
         out.append(text);
         out.append(n - text.size(), ' ');
     }
-}
-
-void appendRight(std::string& out, std::string_view text, std::size_t n)
-{
-    const auto last = text.find_last_not_of(' ');
-    text = last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
-    if (text.size() < n) out.append(n - text.size(), ' ');
-    out.append(text);
 }
 
 std::string repeated(std::string_view piece, int times)
@@ -192,20 +185,6 @@ int askPrintStudents(tui::Tui& tui, bool& attachNotes, bool& savePaper)
 }
 
 }  // namespace
-
-std::string leftJustify(std::string_view text, std::size_t n)
-{
-    std::string out;
-    appendLeft(out, text, n);
-    return out;
-}
-
-std::string rightJustify(std::string_view text, std::size_t n)
-{
-    std::string out;
-    appendRight(out, text, n);
-    return out;
-}
 
 std::string lineNumberText(int position)
 {
@@ -462,7 +441,7 @@ int printRosterGrid(ReportContext& ctx)
         out.line(top);
         for (int r = first; r < first + kRosterRowsPerPage && out.ok(); ++r) {
             const std::string name = r < students ? book.roster.getName(r) : std::string();
-            out.line(core::format("%3d) %s%s", r + 1, leftJustify(name, 20).c_str(), rowCells.c_str()));
+            out.line(core::format("%3d) %s%s", r + 1, tui::leftJustified(name, 20).c_str(), rowCells.c_str()));
             if (r + 1 < first + kRosterRowsPerPage) out.line(middle);
         }
         out.line(bottom);
@@ -492,7 +471,7 @@ int printNotes(ReportContext& ctx)
         if (number == 0) continue;
         ch.blankLines(1);
         failed |= printSeparator(ctx) < 0;
-        failed |= ch.writeLine(leftJustify(book.roster.getName(i), 27)) < 0;
+        failed |= ch.writeLine(tui::leftJustified(book.roster.getName(i), 27)) < 0;
         ch.blankLines(1);
         loadWrappedNote(ctx, number, text, lines);
         failed |= ch.writeLine(text) < 0;
