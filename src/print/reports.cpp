@@ -14,6 +14,7 @@
 #include "platform/clock.hpp"
 #include "print/print_channel.hpp"
 #include "tui/choice_field.hpp"
+#include "tui/dialog_hints.hpp"
 #include "tui/form.hpp"
 #include "tui/text_util.hpp"
 
@@ -166,16 +167,12 @@ bool hasFraction(float v) { return v != std::floor(v); }
 int askPrintStudents(tui::Tui& tui, bool& attachNotes, bool& savePaper)
 {
     tui::Form form(tui, {4, 26, 10, 23}, tui::KeyConvention::Form, "[ Print Students ]");
-    auto hint = [](tui::Field& field) {
-        field.onEnter = [](tui::Form& f, tui::Field&) { f.window().setBottomTitle(" Space Bar for options "); };
-        field.onLeave = [](tui::Form& f, tui::Field&) { f.window().setBottomTitle({}); };
-    };
     form.label(2, 1, "Attach notes:");
     auto& notes = form.addChoice("FLD_notes", 2, 15, 3, "Yes,No", "No");
-    hint(notes);
+    tui::showHint(notes, " Space Bar for options ");
     form.label(4, 1, "Save Paper:");
     auto& paper = form.addChoice("FLD_paper", 4, 15, 3, "Yes,No", "Yes");
-    hint(paper);
+    tui::showHint(paper, " Space Bar for options ");
     form.addButton("doit_butt", 6, 6, "OK", 1);
     form.addButton("cancel_butt", 8, 6, "Cancel", 0);
     if (form.run() != 1) return 0;

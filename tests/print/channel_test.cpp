@@ -344,6 +344,8 @@ TEST_F(Channel, PrintOptions)
     EXPECT_EQ(channel.editOptions(report), 0);
     const tui::Screen* shown = firstFrameShowing(s.term, "[ Print Options ]");
     ASSERT_NE(shown, nullptr);
+    // The first choice field's hint on the bottom edge (row 3 + 15).
+    EXPECT_NE(shown->rowText(18).find(" Space Bar for options "), std::string::npos);
     // Interior 15 x 30 at row 3, column 41.
     const char* const rows[] = {"",
                                 "  Printer port: LPT1",

@@ -283,6 +283,7 @@ TEST_F(Reports, PrintAllStudentsPacksPagesOrPutsOneOnEach)
     EXPECT_EQ(box->rowText(8).substr(26, 18), " Save Paper:   Yes");
     EXPECT_EQ(box->rowText(10).substr(32, 2), "OK");
     EXPECT_EQ(box->rowText(12).substr(32, 6), "Cancel");
+    EXPECT_NE(box->rowText(14).find(" Space Bar for options "), std::string::npos);
     Strings p = pages(packed);
     ASSERT_EQ(p.size(), 4u);
     EXPECT_EQ(p[0].substr(0, header(1).size() + kSeparator.size() + 2 + kBlank1.size()),
