@@ -332,5 +332,39 @@ TEST_F(Reports, PrintNotesGivesTheClassNoteThenEveryStudentNote)
                   std::string(40, 'b') + "\r\n" + "\f\r\n");
 }
 
+// A disk that fills up in the middle of a report (the file's first 64 KiB
+// reach it in one write): the report ends with failure (-1), the message said,
+// and the channel is closed, ready for the next job.
+TEST_F(Reports, AFailedLineEndsEveryReportWithFailure)
+{
+    addStudents(500);
+    book.roster.putScore(0, 29, "     1");  // every column up to 30 printed
+    for (int i = 0; i < 10; ++i) giveNote(i * 50, std::string(8000, 'n'));
+    struct Case {
+        const char* name;
+        std::string before;  // the report's own dialog, answered
+        int (*report)(ReportContext&);
+    };
+    const Case cases[] = {
+        {"grade.txt", "", [](ReportContext& c) { return printGradeReport(c); }},
+        {"grid.txt", "", [](ReportContext& c) { return printRosterGrid(c); }},
+        {"notes.txt", "", [](ReportContext& c) { return printNotes(c); }},
+        {"all.txt", "<Ctrl-Enter>", [](ReportContext& c) { return printAllStudents(c); }},
+    };
+    for (const Case& c : cases) {
+        faulty.limitSpace(100);
+        keys(c.before + toFile(c.name) + "<Enter>");  // OK on "A file error has occured"
+        auto ctx = context();
+        EXPECT_EQ(c.report(ctx), -1) << c.name;
+        expectKeysUsed();
+        EXPECT_EQ(channel.destination(), Closed) << c.name;
+        EXPECT_FALSE(channel.failed()) << c.name;
+        EXPECT_FALSE(channel.printingBoxShown()) << c.name;
+        EXPECT_EQ(printed(c.name).size(), 100u) << c.name;
+        faulty.clearFaults();
+    }
+    EXPECT_TRUE(s.term.everShowed("A file error has occured"));
+}
+
 }  // namespace
 }  // namespace tql::print
