@@ -116,29 +116,19 @@ void appendScoreCells(std::string& out, std::span<const std::uint8_t> row, int c
 
 bool hasNote(std::span<const std::uint8_t> row) { return core::noteNumberOf(row) != 0; }
 
-// Stops a report at its first failed line.
+// Stops a report at its first failed line: the channel keeps the failure
+// until it is closed.
 class Writer {
 public:
     explicit Writer(PrintChannel& channel) : channel_(channel) {}
-    bool line(std::string_view text)
-    {
-        if (failed_) return false;
-        if (channel_.writeLine(text) < 0) failed_ = true;
-        return !failed_;
-    }
+    bool line(std::string_view text) { return ok() && channel_.writeLine(text) == 1; }
     // A line built here from fields, which hold no LF.
-    bool plain(std::string_view text)
-    {
-        if (failed_) return false;
-        if (channel_.writePlainLine(text) < 0) failed_ = true;
-        return !failed_;
-    }
-    bool ok() const { return !failed_ && !channel_.failed(); }
+    bool plain(std::string_view text) { return ok() && channel_.writePlainLine(text) == 1; }
+    bool ok() const { return !channel_.failed(); }
     int result() const { return ok() ? 1 : -1; }
 
 private:
     PrintChannel& channel_;
-    bool failed_ = false;
 };
 
 int highestInUse(const core::ColumnSelection& inUse)
