@@ -92,25 +92,21 @@ std::string trailingTrimmed(std::string_view text)
 
 // ---------------------------------------------------------------- printing
 
-// The pages printed while the screen is open go into one print job, which
-// the screen closes when it closes.
-class PrintJob {
+// The job the screen's pages went into ends with the screen.
+class JobEndsWithScreen {
 public:
-    explicit PrintJob(print::PrintChannel& channel) : channel_(channel) {}
-    ~PrintJob() { close(); }
-    PrintJob(const PrintJob&) = delete;
-    PrintJob& operator=(const PrintJob&) = delete;
+    explicit JobEndsWithScreen(print::PrintChannel& channel) : channel_(channel) {}
+    ~JobEndsWithScreen() { close(); }
+    JobEndsWithScreen(const JobEndsWithScreen&) = delete;
+    JobEndsWithScreen& operator=(const JobEndsWithScreen&) = delete;
 
-    void print(const DistributionPage& page) { printDistributionPage(channel_, page, printed_); }
     void close()
     {
-        if (printed_) channel_.close();
-        printed_ = false;
+        if (channel_.destination() != print::Closed) channel_.close();
     }
 
 private:
     print::PrintChannel& channel_;
-    bool printed_ = false;
 };
 
 constexpr int kNext = 1;
@@ -200,7 +196,7 @@ int showDistributions(App& app, int student)
     DistributionPage page;
     page.column = book.columnCount();
     page.student = student >= 0 && student < book.roster.count() ? student : -1;
-    PrintJob job(app.print);
+    JobEndsWithScreen job(app.print);
     for (;;) {
         core::ColumnStatistics stats;
         if (core::ComputeColumnStatistics(book, page.column, stats) != 1) break;
@@ -210,7 +206,7 @@ int showDistributions(App& app, int student)
         if (action == kNext || action == kPrev)
             page.column = nextDistributionColumn(inUse, page.column, action == kNext ? 1 : -1);
         else if (action == kPrint)
-            job.print(page);
+            printDistributionPage(app.print, page);
         else
             break;  // Exit, Esc
     }
