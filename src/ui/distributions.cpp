@@ -159,20 +159,21 @@ std::string chartLineForPrinter(std::string_view line, bool upperHalf)
 {
     std::string out(line);
     for (char& ch : out) {
-        const auto c = static_cast<std::uint8_t>(ch);
-        switch (c) {
-        case 0xDB: ch = '#'; break;                        // █
-        case 0xDF: ch = upperHalf ? '#' : '-'; break;      // ▀
-        case 0xDC: ch = upperHalf ? ' ' : '#'; break;      // ▄
-        case 0xC5: case 0xC3: case 0xB4: ch = '|'; break;  // ┼ ├ ┤
-        case 0xC2: case 0xDA: ch = upperHalf ? ' ' : '+'; break;  // ┬ ┌
-        case 0xC4: ch = upperHalf ? ' ' : '-'; break;      // ─
-        default:
+        switch (ch) {
+        case kFullBlock: ch = '#'; break;
+        case kUpperHalf: ch = upperHalf ? '#' : '-'; break;
+        case kLowerHalf: ch = upperHalf ? ' ' : '#'; break;
+        case kCross: case kLeftTee: case kRightTee: ch = '|'; break;
+        case kTopTee: case kTopLeft: ch = upperHalf ? ' ' : '+'; break;
+        case kRule: ch = upperHalf ? ' ' : '-'; break;
+        default: {
+            const auto c = static_cast<std::uint8_t>(ch);
             if (c >= '0' && c <= '9') {
                 if (upperHalf) ch = ' ';
             } else if (c < 32 || c > 126) {
                 ch = ' ';
             }
+        }
         }
     }
     return out;
