@@ -62,14 +62,17 @@ TEST_F(Reports, GradeReportOfASmallClass)
     add(Student("Chen, Lily Anne Montgomery", {{0, "   100"}}));
     giveNote(1, "Needs a seat near the front.");
     const std::string blanks3 = std::string(21, ' ');
-    EXPECT_EQ(gradeReport(),
+    const std::string bytes = gradeReport();
+    EXPECT_EQ(bytes,
               header(1) + kBlank2 +
                   //        no)  average grade   name                 1      2      3      4      5      6
                   "    1) 87.50  B+   Abernathy, Rose        90     85      B" + blanks3 + "\r\n" +
                   "    2) 70.25  C- * Bautista, Marco        72   68.5       " + blanks3 + "\r\n" +
                   "    3)             Chen, Lily Anne Mo    100              " + std::string(21, ' ') + "\r\n" +
                   "\f\r\n");
-    EXPECT_EQ(std::string("    1) 87.50  B+   Abernathy, Rose        90     85      B").size() + 21, 79u);
+    // A student's line is 79 characters wide.
+    const std::size_t first = bytes.find("    1)");
+    EXPECT_EQ(bytes.find("\r\n", first) - first, 79u);
 }
 
 TEST_F(Reports, ScoreCellsAreRightJustifiedWhateverTheyHold)
@@ -114,7 +117,8 @@ TEST_F(Reports, CompressedPrintGivesLongerNamesAndTwelveScores)
     add(Student("Chen, Lily Anne Montgomery", {{11, "    12"}, {12, "13"}}));
     const std::string bytes = gradeReport();
     const std::string line = "    1)             Chen, Lily Anne Montgom" + std::string(11 * 7, ' ') + "     12";
-    EXPECT_EQ(line.size(), 126u);
+    const std::size_t first = bytes.find("    1)");
+    EXPECT_EQ(bytes.find("\r\n", first) - first, 126u);
     const std::string sep = " " + std::string(126, '-');
     EXPECT_NE(bytes.find(sep + "\r\n" + line + "\r\n" + std::string(42, ' ') + "     13" + std::string(77, ' ') +
                          "\r\n" + sep + "\r\n\f"),
