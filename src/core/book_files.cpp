@@ -69,14 +69,8 @@ bool lockName(BookIo& io, const std::string& path)
 {
     platform::LockOwner holder;
     if (io.files.locks().acquire(path, io.clock.now(), &holder) != platform::LockResult::InUse) return true;
-    if (holder.user.empty()) {
-        io.prompter.message("File in use by another program.");
-        return false;
-    }
-    const std::string host = holder.host.substr(0, holder.host.find('.'));
-    const platform::LocalTime t = io.clock.localAt(holder.since);
-    io.prompter.message("File in use by " + holder.user + "@" + host,
-                        format("since %d/%d/%d ", t.month, t.day, t.year) + timeText(t));
+    const FileInUse inUse = fileInUse(holder, io.clock);
+    io.prompter.message(inUse.who, inUse.since);
     return false;
 }
 
@@ -409,6 +403,14 @@ int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory)
     }
     io.prompter.message(saved ? "File Saved as SAVExxxx.TQL" : kFileError);
     return 1;
+}
+
+FileInUse fileInUse(const platform::LockOwner& holder, const platform::Clock& clock)
+{
+    if (holder.user.empty()) return {"File in use by another program.", ""};
+    const std::string host = holder.host.substr(0, holder.host.find('.'));
+    const platform::LocalTime t = clock.localAt(holder.since);
+    return {"File in use by " + holder.user + "@" + host, format("since %d/%d/%d ", t.month, t.day, t.year) + timeText(t)};
 }
 
 }  // namespace tql::core

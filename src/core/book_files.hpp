@@ -16,6 +16,11 @@
 
 #include "core/gradebook_file.hpp"
 
+namespace tql::platform {
+class Clock;
+struct LockOwner;
+}  // namespace tql::platform
+
 namespace tql::core {
 
 class ClassBook;
@@ -76,5 +81,14 @@ int writeNames(BookIo& io, const ClassBook& book, std::string_view name);
 // another number. Shows "File Saved as SAVExxxx.TQL" or "FILE ERROR!". Needs
 // nobody to answer: works with a SilentPrompter. Always 1.
 int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory);
+
+// What the user is told of a gradebook whose lock another program holds:
+// "File in use by ann@school" and "since 12/21/2026 10:30a", or "File in use
+// by another program." alone when the lock names nobody.
+struct FileInUse {
+    std::string who;
+    std::string since;  // empty when the lock names nobody
+};
+FileInUse fileInUse(const platform::LockOwner& holder, const platform::Clock& clock);
 
 }  // namespace tql::core

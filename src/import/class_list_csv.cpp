@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/csv_cells.hpp"
 #include "core/student_record.hpp"
 #include "import/unicode_text.hpp"
 #include "platform/files.hpp"
@@ -15,7 +16,6 @@ namespace tql::import {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kPointsPossible = "Points Possible";
 
 // Windows-1252's characters at 0x80..0x9F (0 where it has none); from 0xA0 on
 // its bytes are the Unicode characters of the same number.
@@ -24,25 +24,6 @@ constexpr char16_t kWindows1252[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
-
-void appendUtf8(std::string& out, char32_t u)
-{
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
 
 std::string_view trimmedText(std::string_view text)
 {
@@ -119,8 +100,7 @@ public:
         utf8 = trimmedText(utf8);
         // tql's export, like other careful ones, puts a quote in front of a
         // text a spreadsheet would run as a formula: the text is what follows.
-        if (utf8.size() >= 2 && utf8[0] == '\'' && std::string_view("=+-@").find(utf8[1]) != std::string_view::npos)
-            utf8.remove_prefix(1);
+        utf8 = core::csv::withoutFormulaGuard(utf8);
         std::u32string lacking;
         std::string text(tui::trimmed(cp437Of(utf8, lacking)));
         if (!lacking.empty()) {
@@ -133,7 +113,7 @@ public:
                     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(lacking[k]));
                     line += code;
                 } else {
-                    appendUtf8(line, lacking[k]);
+                    tui::appendUtf8(line, lacking[k]);
                 }
             }
             warnings_.push_back(line + ")");
@@ -172,7 +152,7 @@ std::string utf8TextOf(std::string_view fileBytes, bool& wasUtf8)
         const auto b = static_cast<unsigned char>(c);
         char32_t u = b;
         if (b >= 0x80 && b < 0xA0) u = kWindows1252[b - 0x80] ? kWindows1252[b - 0x80] : b;
-        appendUtf8(out, u);
+        tui::appendUtf8(out, u);
     }
     return out;
 }
@@ -184,13 +164,15 @@ std::string cp437Of(std::string_view utf8, std::u32string& lacking)
     };
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
-        char32_t u;
-        if (!decodeUtf8(utf8, i, u)) {  // not from utf8TextOf: a stray byte
+        const tui::Utf8Char decoded = tui::readUtf8(utf8, i);
+        if (decoded.status != tui::Utf8Char::Ok) {  // not from utf8TextOf: a stray byte
             ++i;
             out += '?';
             continue;
         }
-        if (isControl(u) || u == 0xA0) {  // a no-break space is a blank, not CP437's 0xFF
+        const char32_t u = decoded.code;
+        i += decoded.length;
+        if (isControl(u)) {
             out += ' ';
         } else if (isCombiningMark(u)) {
             // With the letter before it: CP437's letter when it has one, else
@@ -301,7 +283,7 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
         const auto cell = [&](std::optional<std::size_t> k) -> std::string_view {
             return k && *k < cells.size() ? std::string_view(cells[*k]) : std::string_view();
         };
-        if (trimmedText(cells.front()) == kPointsPossible) continue;
+        if (trimmedText(cells.front()) == core::csv::kPointsPossible) continue;
         if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return trimmedText(c).empty(); }))
             continue;
 

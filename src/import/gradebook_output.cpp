@@ -2,13 +2,15 @@
 
 #include <optional>
 
+#include "core/file_names.hpp"
 #include "core/gradebook_file.hpp"
 #include "core/gradebook_records.hpp"
 #include "core/note_file.hpp"
 #include "core/prompter.hpp"
 #include "core/record_file.hpp"
-#include "import/append_target.hpp"
 #include "core/text.hpp"
+#include "import/append_target.hpp"
+#include "import/whole_file.hpp"
 #include "platform/clock.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/files.hpp"
@@ -16,22 +18,6 @@
 namespace tql::import {
 
 namespace {
-
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> readWhole(platform::FileSystem& files, std::string_view path)
-{
-    auto file = files.open(path, platform::OpenMode::Read);
-    if (!file) return std::nullopt;
-    std::string bytes;
-    char block[16384];
-    for (;;) {
-        const long n = file->read(block, sizeof block);
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        bytes.append(block, static_cast<std::size_t>(n));
-    }
-    return bytes;
-}
 
 // The old file's bytes the new records go after, and how many students fit.
 struct AppendPlan {
@@ -47,7 +33,7 @@ AppendPlan planAppend(platform::FileSystem& files, std::string_view path)
         plan.refusal = kUnableToCreate;
         return plan;
     }
-    std::optional<std::string> bytes = readWhole(files, path);
+    std::optional<std::string> bytes = readWholeFile(files, path);
     if (!bytes) {
         plan.refusal = kUnableToCreate;
         return plan;
@@ -93,10 +79,15 @@ private:
 
 bool isGradebookName(std::string_view name)
 {
-    const std::size_t slash = name.find_last_of('/');
-    const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const std::string file = core::fileNameOnly(name);
     const std::size_t dot = file.find_last_of('.');
-    return dot != std::string_view::npos && platform::equalsIgnoringCase(file.substr(dot), ".tql");
+    return dot != std::string::npos && platform::equalsIgnoringCase(std::string_view(file).substr(dot), ".tql");
+}
+
+bool hasBaseName(std::string_view name)
+{
+    const std::string file = core::fileNameOnly(name);
+    return !file.empty() && file.front() != '.';
 }
 
 std::string notePathOf(std::string_view gradebookPath) { return core::companionPath(gradebookPath, ".tqn"); }
@@ -190,15 +181,7 @@ bool GradebookLock::take(std::string_view path, InUse* inUse)
     case platform::LockResult::Unavailable: return true;  // where no lock can be made, none is kept
     case platform::LockResult::InUse: break;
     }
-    if (inUse) {
-        // As tql says it: who, on which machine, since when.
-        *inUse = {std::string(kFileInUse), ""};
-        if (!holder.user.empty()) {
-            const platform::LocalTime t = clock_.localAt(holder.since);
-            inUse->who = "File in use by " + holder.user + "@" + holder.host.substr(0, holder.host.find('.'));
-            inUse->since = core::format("since %d/%d/%d ", t.month, t.day, t.year) + core::timeText(t);
-        }
-    }
+    if (inUse) *inUse = core::fileInUse(holder, clock_);
     return false;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/book_files.hpp"
 #include "import/text_import.hpp"
 
 namespace tql::core {
@@ -32,12 +33,15 @@ namespace tql::import {
 
 inline constexpr std::string_view kExtensionMustBeTql = "File extension must be .TQL!";
 inline constexpr std::string_view kUnableToCreate = "Unable to create TALLYQUILL file";
-inline constexpr std::string_view kFileInUse = "File in use by another program.";
 inline constexpr std::string_view kCantCreateNoteFile = "Can't create file.";
+inline constexpr std::string_view kInvalidFilename = "Invalid filename";
 
 // The name ends in ".TQL", in any case (no extension is added to a name
 // without one).
 bool isGradebookName(std::string_view name);
+// Something stands before the extension: ".tql" alone (the field as it
+// starts) would make hidden files ".tql" and ".tqn" that no list shows.
+bool hasBaseName(std::string_view name);
 // The note file beside the gradebook: its name with ".tqn", in the case of the
 // gradebook's extension.
 std::string notePathOf(std::string_view gradebookPath);
@@ -87,13 +91,8 @@ public:
     GradebookLock(const GradebookLock&) = delete;
     GradebookLock& operator=(const GradebookLock&) = delete;
 
-    // Who has the gradebook, as tql says it: "File in use by ann@school" and
-    // "since 12/21/2026 10:30a", or "File in use by another program." alone
-    // when the lock names nobody.
-    struct InUse {
-        std::string who;
-        std::string since;
-    };
+    // Who has the gradebook, as tql says it (core::fileInUse).
+    using InUse = core::FileInUse;
     // True when the lock of the gradebook at path is ours (also where no lock
     // file can be made: the gradebook is then used without one). False when
     // another program holds it, with inUse filled in.

@@ -134,6 +134,10 @@ int runImport(ImportServices& s)
             screens.messageBox(kExtensionMustBeTql);
             continue;
         }
+        if (!hasBaseName(bookName)) {
+            screens.messageBox(kInvalidFilename);
+            continue;
+        }
         const std::optional<TextFile> text = openTextFile(s.files, textName);
         if (!text) {
             screens.messageBox(kUnableToOpenText);

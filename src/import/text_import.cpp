@@ -5,6 +5,7 @@
 
 #include "core/letter_grades.hpp"
 #include "import/unicode_text.hpp"
+#include "tui/screen.hpp"
 #include "tui/text_util.hpp"
 
 namespace tql::import {
@@ -20,7 +21,6 @@ bool isPrintableAscii(unsigned char c) { return c >= 32 && c <= 126; }
 // bytes in the gradebook).
 char cp437Of(char32_t u)
 {
-    if (u == 0xA0) return ' ';  // a no-break space is a blank to every later step
     const int c = printableCp437(u);
     return c >= 0 ? static_cast<char>(c) : ' ';
 }
@@ -85,8 +85,9 @@ std::string cleanUtf8(std::string_view bytes)
             ++i;
             continue;
         }
-        char32_t u = 0;
-        decodeUtf8(bytes, i, u);  // the text was found valid as a whole
+        const tui::Utf8Char decoded = tui::readUtf8(bytes, i);  // the text was found valid as a whole
+        const char32_t u = decoded.code;
+        i += decoded.length;
         if (u == 0xFEFF) continue;  // a byte-order mark takes no column
         if (isCombiningMark(u)) {
             if (base == std::string::npos) continue;
@@ -129,9 +130,11 @@ std::size_t editingBufferBytes(std::size_t fileBytes)
 
 bool isUtf8(std::string_view bytes)
 {
-    char32_t u;
-    for (std::size_t i = 0; i < bytes.size();)
-        if (!decodeUtf8(bytes, i, u)) return false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const tui::Utf8Char c = tui::readUtf8(bytes, i);
+        if (c.status != tui::Utf8Char::Ok) return false;
+        i += c.length;
+    }
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "import/tqlimport.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -15,6 +14,7 @@
 #include "import/gradebook_output.hpp"
 #include "import/import_program.hpp"
 #include "import/tracked_heap.hpp"
+#include "import/whole_file.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
 #include "platform/files.hpp"
@@ -63,30 +63,6 @@ private:
     std::ostream& err_;
     std::string file_;
 };
-
-std::optional<std::string> readWhole(platform::FileSystem& files, std::string_view path)
-{
-    if (files.isDirectory(path)) {
-        errno = EISDIR;
-        return std::nullopt;
-    }
-    auto file = files.open(path, platform::OpenMode::Read);
-    if (!file) {
-        errno = files.lastError();
-        return std::nullopt;
-    }
-    std::string bytes;
-    char block[65536];
-    for (;;) {
-        const long n = file->read(block, sizeof block);
-        if (n < 0) {
-            errno = file->error();
-            return std::nullopt;
-        }
-        if (n == 0) return bytes;
-        bytes.append(block, static_cast<std::size_t>(n));
-    }
-}
 
 // The program was told to stop (the terminal closed, SIGTERM): the screens
 // are left from the key wait, nothing is written.
@@ -246,9 +222,11 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
         return kExitNotDone;
     };
     if (!isGradebookName(book)) return fail(book, kExtensionMustBeTql);
+    if (!hasBaseName(book)) return fail(book, kInvalidFilename);
 
-    const std::optional<std::string> bytes = readWhole(files, line.csvFile);
-    if (!bytes) return fail(line.csvFile, std::strerror(errno));
+    int error = 0;
+    const std::optional<std::string> bytes = readWholeFile(files, line.csvFile, &error);
+    if (!bytes) return fail(line.csvFile, std::strerror(error));
     const ClassList list = readClassList(*bytes, {line.nameColumns, line.idColumn, line.sectionColumn});
     if (!list.error.empty()) return fail(line.csvFile, list.error);
     for (const std::string& w : list.warnings) err << "tqlimport: " << line.csvFile << ": " << w << '\n';

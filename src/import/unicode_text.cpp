@@ -150,41 +150,10 @@ constexpr Nearest kNearest[] = {
 
 }  // namespace
 
-bool decodeUtf8(std::string_view bytes, std::size_t& i, char32_t& out)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        out = lead;
-        ++i;
-        return true;
-    }
-    std::size_t length;
-    char32_t u, least;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, u = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, u = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, u = lead & 0x07, least = 0x10000;
-    } else {
-        return false;
-    }
-    if (bytes.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char c = byte(i + k);
-        if ((c & 0xC0) != 0x80) return false;
-        u = u << 6 | (c & 0x3F);
-    }
-    if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return false;
-    out = u;
-    i += length;
-    return true;
-}
-
 int printableCp437(char32_t u)
 {
     if (u < 0x80) return u >= 32 && u <= 126 ? static_cast<int>(u) : -1;
+    if (u == 0xA0) return ' ';
     const int c = tui::unicodeToCp437(u);
     return c >= 0x80 ? c : -1;
 }

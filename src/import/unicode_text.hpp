@@ -1,17 +1,11 @@
 #pragma once
-// Unicode text as the import takes it in: UTF-8 decoded one character at a time
-// and each character put into code page 437, the gradebook's character set.
+// Unicode text as the import takes it in: each character (UTF-8 is read with
+// tui::readUtf8) put into code page 437, the gradebook's character set.
 
-#include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace tql::import {
-
-// The next character of well-formed UTF-8 at bytes[i] (no overlong forms, no
-// surrogates, nothing above U+10FFFF); i moves past it. False for a malformed
-// sequence, and i is then left as it was.
-bool decodeUtf8(std::string_view bytes, std::size_t& i, char32_t& out);
 
 // The combining accents (U+0300..U+036F): with the letter before them they make
 // one character.
@@ -19,7 +13,9 @@ inline bool isCombiningMark(char32_t u) { return u >= 0x300 && u <= 0x36F; }
 
 // The CP437 byte of a character CP437 shows as itself: printable ASCII and the
 // letters and signs of 128..255. -1 for the rest, the control characters among
-// them (CP437's pictures for 1..31 would be control bytes in a gradebook).
+// them (CP437's pictures for 1..31 would be control bytes in a gradebook). A
+// no-break space is a blank, not CP437's 255: every later step (trimming,
+// blank records) knows only the blank.
 int printableCp437(char32_t u);
 
 // The CP437 letter made of a letter and a combining accent ('e' and U+0301 give

@@ -60,14 +60,6 @@ char asciiCharacter(std::uint8_t c)
     return static_cast<char>(c);
 }
 
-bool isUtf8Name(std::string_view name)
-{
-    std::string n;
-    for (char c : name)
-        if (c != '-' && c != '_') n += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return n == "UTF8";
-}
-
 // One conversion descriptor, closed with the object.
 class Converter {
 public:
@@ -109,6 +101,14 @@ private:
 
 }  // namespace
 
+bool isUtf8Charset(std::string_view name)
+{
+    std::string n;
+    for (char c : name)
+        if (c != '-' && c != '_') n += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return n == "UTF8";
+}
+
 std::string localeCharset()
 {
     if (locale_t here = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
@@ -131,7 +131,7 @@ std::string localeCharset()
     if (dot == std::string_view::npos) return "ANSI_X3.4-1968";
     std::string_view set = n.substr(dot + 1);
     set = set.substr(0, set.find('@'));
-    if (isUtf8Name(set)) return "UTF-8";
+    if (isUtf8Charset(set)) return "UTF-8";
     return std::string(set);
 }
 
@@ -145,7 +145,7 @@ TerminalCharset TerminalCharset::utf8()
 
 TerminalCharset TerminalCharset::named(std::string_view name, bool lineDrawing)
 {
-    if (isUtf8Name(name)) return utf8();
+    if (isUtf8Charset(name)) return utf8();
     TerminalCharset c;
     c.utf8_ = false;
     const std::string set(name);

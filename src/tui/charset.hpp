@@ -18,6 +18,8 @@ namespace tql::tui {
 // POSIX...), read without changing the program's own locale. A locale that is
 // not installed is judged by its name ("de_DE.ISO-8859-1").
 std::string localeCharset();
+// True for the names of UTF-8 ("UTF-8", "utf8", ...).
+bool isUtf8Charset(std::string_view name);
 
 class TerminalCharset {
 public:

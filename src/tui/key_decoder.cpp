@@ -12,35 +12,6 @@ constexpr std::string_view kPasteEnd = "\x1b[201~";
 // rather than hold input back for ever.
 constexpr std::size_t kMaxSequence = 256;
 
-struct Utf8 {
-    enum Status : std::uint8_t { Ok, NeedMore, Invalid } status;
-    char32_t code = 0;
-    std::size_t length = 1;
-};
-
-Utf8 readUtf8(std::string_view s, std::size_t at)
-{
-    auto b0 = static_cast<unsigned char>(s[at]);
-    std::size_t len = 0;
-    char32_t code = 0;
-    if (b0 < 0x80) return {Utf8::Ok, b0, 1};
-    if (b0 >= 0xC2 && b0 <= 0xDF) { len = 2; code = b0 & 0x1F; }
-    else if (b0 >= 0xE0 && b0 <= 0xEF) { len = 3; code = b0 & 0x0F; }
-    else if (b0 >= 0xF0 && b0 <= 0xF4) { len = 4; code = b0 & 0x07; }
-    else return {Utf8::Invalid, 0, 1};
-    for (std::size_t i = 1; i < len; ++i) {
-        if (at + i >= s.size()) return {Utf8::NeedMore, 0, 1};
-        auto b = static_cast<unsigned char>(s[at + i]);
-        if ((b & 0xC0) != 0x80) return {Utf8::Invalid, 0, i};
-        code = (code << 6) | (b & 0x3F);
-    }
-    // Overlong forms and surrogates are not characters.
-    if ((len == 3 && code < 0x800) || (len == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF))
-        return {Utf8::Invalid, 0, len};
-    return {Utf8::Ok, code, len};
-}
-
 // The fields of a CSI parameter string: "1;5" -> {{1},{5}}, "97:65;2" -> {{97,65},{2}}.
 // An empty field or sub-field is -1.
 using Fields = KeyDecoder::Fields;
@@ -238,10 +209,10 @@ KeyDecoder::Step KeyDecoder::decodePlain(std::size_t at, std::uint8_t mods)
         emitByte(b, mods);
         return Step::Done;
     }
-    Utf8 u = readUtf8(buf_, at);
-    if (u.status == Utf8::NeedMore) return Step::NeedMore;
+    Utf8Char u = readUtf8(buf_, at);
+    if (u.status == Utf8Char::NeedMore) return Step::NeedMore;
     pos_ = at + u.length;
-    if (u.status == Utf8::Invalid || (u.code >= 0x80 && u.code < 0xA0)) {
+    if (u.status == Utf8Char::Invalid || (u.code >= 0x80 && u.code < 0xA0)) {
         refuse();
         return Step::Done;
     }
@@ -591,10 +562,10 @@ KeyDecoder::Step KeyDecoder::decodePaste()
         emitByte(b, kNoMod, true);
         return Step::Done;
     }
-    Utf8 u = readUtf8(buf_, pos_);
-    if (u.status == Utf8::NeedMore) return Step::NeedMore;
+    Utf8Char u = readUtf8(buf_, pos_);
+    if (u.status == Utf8Char::NeedMore) return Step::NeedMore;
     pos_ += u.length;
-    if (u.status == Utf8::Invalid || (u.code >= 0x80 && u.code < 0xA0)) {
+    if (u.status == Utf8Char::Invalid || (u.code >= 0x80 && u.code < 0xA0)) {
         refuse();
         return Step::Done;
     }

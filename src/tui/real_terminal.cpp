@@ -115,7 +115,7 @@ TerminalEnvironment environmentOf(const RealTerminalOptions& options)
 // where the terminal's description does not say it has none.
 TerminalCharset charsetOf(const TerminalEnvironment& env)
 {
-    if (TerminalCharset::named(env.charset).isUtf8()) return TerminalCharset::utf8();
+    if (isUtf8Charset(env.charset)) return TerminalCharset::utf8();
     const auto described = describeTerminal(env.term, terminfoDirectories());
     return TerminalCharset::named(env.charset, !described || described->lineDrawing);
 }

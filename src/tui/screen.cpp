@@ -43,20 +43,6 @@ constexpr char32_t kCp437[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-void appendUtf8(std::string& out, char32_t u)
-{
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
 }  // namespace
 
 char32_t cp437ToUnicode(std::uint8_t c) { return kCp437[c]; }
@@ -75,6 +61,48 @@ std::string cp437ToUtf8(std::string_view cp437)
     out.reserve(cp437.size());
     for (unsigned char c : cp437) appendUtf8(out, kCp437[c]);
     return out;
+}
+
+Utf8Char readUtf8(std::string_view s, std::size_t at)
+{
+    auto b0 = static_cast<unsigned char>(s[at]);
+    std::size_t len = 0;
+    char32_t code = 0;
+    if (b0 < 0x80) return {Utf8Char::Ok, b0, 1};
+    if (b0 >= 0xC2 && b0 <= 0xDF) { len = 2; code = b0 & 0x1F; }
+    else if (b0 >= 0xE0 && b0 <= 0xEF) { len = 3; code = b0 & 0x0F; }
+    else if (b0 >= 0xF0 && b0 <= 0xF4) { len = 4; code = b0 & 0x07; }
+    else return {Utf8Char::Invalid, 0, 1};
+    for (std::size_t i = 1; i < len; ++i) {
+        if (at + i >= s.size()) return {Utf8Char::NeedMore, 0, 1};
+        auto b = static_cast<unsigned char>(s[at + i]);
+        if ((b & 0xC0) != 0x80) return {Utf8Char::Invalid, 0, i};
+        code = (code << 6) | (b & 0x3F);
+    }
+    // Overlong forms and surrogates are not characters.
+    if ((len == 3 && code < 0x800) || (len == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+        return {Utf8Char::Invalid, 0, len};
+    return {Utf8Char::Ok, code, len};
+}
+
+void appendUtf8(std::string& out, char32_t u)
+{
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
 }
 
 void Screen::clear(std::uint8_t attr)

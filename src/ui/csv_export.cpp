@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "core/csv_cells.hpp"
 #include "core/gradebook_file.hpp"
 #include "core/letter_grades.hpp"
 #include "core/prompter.hpp"
@@ -22,13 +23,6 @@
 namespace tql::ui {
 
 namespace {
-
-std::string_view trimmed(std::string_view t)
-{
-    const std::size_t first = t.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return t.substr(first, t.find_last_not_of(' ') - first + 1);
-}
 
 // A decimal number and nothing else: what a spreadsheet reads as a number.
 bool isPlainNumber(std::string_view t)
@@ -48,7 +42,7 @@ bool isPlainNumber(std::string_view t)
 }
 
 // The gradebook's CP437 text as UTF-8.
-std::string text(std::string_view cp437) { return tui::cp437ToUtf8(trimmed(cp437)); }
+std::string text(std::string_view cp437) { return tui::cp437ToUtf8(core::trimBlanks(cp437)); }
 
 std::string columnTitle(const core::ScoreInfo& info, int k)
 {
@@ -76,8 +70,8 @@ void row(std::string& out, const std::vector<std::string>& cells)
 std::pair<std::string, std::string> splitName(std::string_view name)
 {
     const std::size_t comma = name.find(',');
-    if (comma == std::string_view::npos) return {{}, std::string(trimmed(name))};
-    return {std::string(trimmed(name.substr(comma + 1))), std::string(trimmed(name.substr(0, comma)))};
+    if (comma == std::string_view::npos) return {{}, std::string(core::trimBlanks(name))};
+    return {std::string(core::trimBlanks(name.substr(comma + 1))), std::string(core::trimBlanks(name.substr(0, comma)))};
 }
 
 }  // namespace
@@ -93,8 +87,7 @@ std::optional<ExportFormat> exportFormatNamed(std::string_view name)
 std::string csvField(std::string_view field)
 {
     std::string t(field);
-    const bool formula = !t.empty() && (t[0] == '=' || t[0] == '+' || t[0] == '-' || t[0] == '@');
-    if (formula && !isPlainNumber(t)) t.insert(0, 1, '\'');
+    if (core::csv::startsLikeFormula(t) && !isPlainNumber(t)) t.insert(0, 1, core::csv::kFormulaGuard);
     const bool quote = t.find_first_of(",\"\r\n") != std::string::npos ||
                        (!t.empty() && (t.front() == ' ' || t.back() == ' '));
     if (!quote) return t;
@@ -109,7 +102,7 @@ std::string csvField(std::string_view field)
 std::string exportedScore(std::string_view cell, ExportFormat format, bool& invalid)
 {
     invalid = false;
-    std::string_view t = trimmed(core::cString(cell));
+    std::string_view t = core::trimBlanks(core::cString(cell));
     if (t.empty()) return {};
     if (t[0] == 'E') {
         invalid = true;
@@ -122,7 +115,7 @@ std::string exportedScore(std::string_view cell, ExportFormat format, bool& inva
         if (!t.empty() && t[0] == '=') t.remove_prefix(1);
     }
     while (!t.empty() && t[0] == '*') t.remove_prefix(1);
-    t = trimmed(t);
+    t = core::trimBlanks(t);
     // And behind: "85*", "92L".
     while (!t.empty() && (t.back() == '*' || t.back() == 'H' || t.back() == 'L')) t.remove_suffix(1);
     return text(t);
@@ -142,7 +135,7 @@ std::string exportClass(const core::ClassBook& book, ExportFormat format, std::v
     case ExportFormat::Moodle: header = {"First name", "Last name", "ID number"}; break;
     }
     points.assign(header.size(), {});
-    points[0] = "Points Possible";
+    points[0] = core::csv::kPointsPossible;
     for (int k : columns) {
         const core::ScoreInfo& info = *book.column(k);
         header.push_back(columnTitle(info, k));
@@ -248,13 +241,9 @@ private:
         (void)ignored;
         std::string cp437;
         for (std::size_t i = 0; i < line.size();) {
-            const unsigned char b = static_cast<unsigned char>(line[i]);
-            const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
-            char32_t u = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-            for (int j = 1; j <= extra && i + static_cast<std::size_t>(j) < line.size(); ++j)
-                u = (u << 6) | (static_cast<unsigned char>(line[i + static_cast<std::size_t>(j)]) & 0x3F);
-            i += static_cast<std::size_t>(extra) + 1;
-            const int c437 = tui::unicodeToCp437(u);
+            const tui::Utf8Char typed = tui::readUtf8(line, i);
+            i += typed.length;
+            const int c437 = typed.status == tui::Utf8Char::Ok ? tui::unicodeToCp437(typed.code) : -1;
             cp437 += static_cast<char>(c437 < 0 ? '?' : c437);
         }
         return cp437;

@@ -26,12 +26,6 @@ Rows cellsOf(const std::vector<CsvRow>& rows)
     return out;
 }
 
-std::string trimmedRight(std::string text)
-{
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 // A record's name, ID and section as "name|id|section".
 std::string fieldsOf(const ImportedRecord& r)
 {
@@ -201,16 +195,6 @@ protected:
         err.str({});
         return runCsvImport(line, files, drives, clock, out, err);
     }
-
-    std::vector<std::string> roster(const std::string& name)
-    {
-        const core::ClassBook book = loaded(dir.read(name));
-        std::vector<std::string> rows;
-        for (int i = 0; i < book.roster.count(); ++i)
-            rows.push_back(trimmedRight(book.roster.getName(i)) + "|" + trimmedRight(book.roster.getId(i)) + "|" +
-                           book.roster.getSection(i));
-        return rows;
-    }
 };
 
 TEST_F(CsvImportTest, AClassExportedAsCsvReadsBackAsTheSameRoster)
@@ -230,11 +214,7 @@ TEST_F(CsvImportTest, AClassExportedAsCsvReadsBackAsTheSameRoster)
               kExitDone);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(out.str(), std::to_string(book.roster.count()) + " students written to " + dir / "again.tql" + "\n");
-    std::vector<std::string> expected;
-    for (int i = 0; i < book.roster.count(); ++i)
-        expected.push_back(trimmedRight(book.roster.getName(i)) + "|" + trimmedRight(book.roster.getId(i)) + "|" +
-                           book.roster.getSection(i));
-    EXPECT_EQ(roster("again.tql"), expected);
+    EXPECT_EQ(roster("again.tql"), rosterLines(book));
     EXPECT_EQ(dir.read("again.tqn"), "\x1F\x0F");
 }
 

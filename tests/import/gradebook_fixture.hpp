@@ -3,15 +3,15 @@
 // import builds is checked against what tql will make of it.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/classbook.hpp"
 #include "core/gradebook_file.hpp"
-#include "core/gradebook_records.hpp"
 #include "core/prompter.hpp"
-#include "core/record_file.hpp"
+#include "import/gradebook_output.hpp"
 #include "import/text_import.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
@@ -21,6 +21,11 @@
 #include "test_files.hpp"
 
 namespace tql::import::testing {
+
+inline std::string trimmedRight(std::string_view text)
+{
+    return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
+}
 
 class GradebookTest : public ::testing::Test {
 protected:
@@ -33,18 +38,10 @@ protected:
     core::SilentPrompter prompter;
     core::BookIo io{files, clock, drives, prompter};
 
-    // A new gradebook of these records, put together as the import does it.
+    // The bytes of a new gradebook of these records, as the import writes it.
     std::string newFileWith(const std::vector<ImportedRecord>& records)
     {
-        core::RecordFile file(files, drives, prompter);
-        EXPECT_EQ(file.open(dir / "new.tql", core::RecordFile::Mode::Write), 1);
-        core::GradebookRecords out(file);
-        out.writeHead(newGradebookHead());
-        out.writeEndMarker();
-        out.writeStudentHeading();
-        for (const ImportedRecord& r : records) out.writeStudent(r);
-        out.writeEndMarker();
-        EXPECT_EQ(file.close(), 1);
+        EXPECT_EQ(writeStudents(files, drives, prompter, dir / "new.tql", Target::NewFile, records), 1);
         return dir.read("new.tql");
     }
 
@@ -66,6 +63,19 @@ protected:
         book.roster.deleteBlankRows();
         return book;
     }
+
+    // Each student of the book as "name|ID|section", the name and the ID
+    // without their trailing blanks.
+    static std::vector<std::string> rosterLines(const core::ClassBook& book)
+    {
+        std::vector<std::string> rows;
+        for (int i = 0; i < book.roster.count(); ++i)
+            rows.push_back(trimmedRight(book.roster.getName(i)) + "|" + trimmedRight(book.roster.getId(i)) + "|" +
+                           book.roster.getSection(i));
+        return rows;
+    }
+    // The students tql loads from the gradebook of that name in the directory.
+    std::vector<std::string> roster(const std::string& name) { return rosterLines(loaded(dir.read(name))); }
 };
 
 }  // namespace tql::import::testing

@@ -10,6 +10,7 @@
 
 #include "../tui/test_support.hpp"
 #include "../ui/frames.hpp"
+#include "core/record_file.hpp"
 #include "core/sample_class.hpp"
 #include "gradebook_fixture.hpp"
 #include "import/append_target.hpp"
@@ -22,17 +23,25 @@ namespace {
 
 using tql::testing::frameIndexShowing;
 
-std::string trimmedRight(std::string text)
-{
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
+using testing::trimmedRight;
 
 unsigned modeOf(const std::string& path)
 {
     struct stat st{};
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
+}
+
+TEST(GradebookName, EndsInDotTqlInAnyCaseAndGivesTheNoteFileBesideIt)
+{
+    for (const char* name : {"class.tql", "CLASS.TQL", "terms.v2/Class.Tql"})
+        EXPECT_TRUE(isGradebookName(name)) << name;
+    for (const char* name : {"class", "class.txt", "class.tql.bak", "terms.tql/class", "terms.tql\\class"})
+        EXPECT_FALSE(isGradebookName(name)) << name;
+    for (const char* name : {"class.tql", "a.tql", "terms/c.tql"}) EXPECT_TRUE(hasBaseName(name)) << name;
+    for (const char* name : {".tql", "terms/.tql", ".hidden.tql", ""}) EXPECT_FALSE(hasBaseName(name)) << name;
+    EXPECT_EQ(notePathOf("terms.v2/class.tql"), "terms.v2/class.tqn");
+    EXPECT_EQ(notePathOf("CLASS.TQL"), "CLASS.TQN");
 }
 
 // tqlimport on the headless terminal over the test's directory.
@@ -56,17 +65,6 @@ protected:
         return dir / text + "<Tab>" + dir / book + "<Enter>";
     }
     bool showed(std::string_view text) const { return frameIndexShowing(s.term, text) >= 0; }
-
-    // The names, IDs and sections of the students tql loads from the gradebook.
-    std::vector<std::string> roster(const std::string& name)
-    {
-        const core::ClassBook book = loaded(dir.read(name));
-        std::vector<std::string> rows;
-        for (int i = 0; i < book.roster.count(); ++i)
-            rows.push_back(trimmedRight(book.roster.getName(i)) + "|" + trimmedRight(book.roster.getId(i)) + "|" +
-                           book.roster.getSection(i));
-        return rows;
-    }
 };
 
 TEST_F(ImportRunTest, AUtf8ClassListBecomesANewGradebookWithItsNoteFile)
@@ -122,6 +120,8 @@ TEST_F(ImportRunTest, EveryRefusedNameOrFileHasItsMessageAndTheMainScreenAgain)
         {dir / "big.txt" + "<Tab>" + dir / "class<Enter>", kTextTooBig},
         {dir / "list.txt" + "<Tab>" + dir / "no/such/class<Enter>", kUnableToCreate},
         {dir / "list.txt" + "<Tab>" + dir / "notes<Enter><Enter>", refusalMessage(AppendRefusal::NotAGradebook)},
+        // The field as it starts: ".tql" alone names no file.
+        {dir / "list.txt" + "<Tab>" + dir.path().string() + "/<Enter>", kInvalidFilename},
     };
     const std::string before = dir.listing();
     for (const Case& c : cases) {

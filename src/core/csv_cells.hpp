@@ -1,0 +1,31 @@
+#pragma once
+// The cells tql's CSV export writes in its own way and tqlimport's CSV class
+// list reads back: one definition for both sides, so that a class exported and
+// imported again is the class it was.
+
+#include <string_view>
+
+namespace tql::core::csv {
+
+// The first cell of the row under the header that gives each score column's
+// points: the export writes it, the import takes that row for no student.
+inline constexpr std::string_view kPointsPossible = "Points Possible";
+
+// A spreadsheet runs a text that begins with one of these as a formula: the
+// export puts kFormulaGuard in front of such a text, the import takes it off.
+inline constexpr std::string_view kFormulaLeads = "=+-@";
+inline constexpr char kFormulaGuard = '\'';
+
+inline bool startsLikeFormula(std::string_view text)
+{
+    return !text.empty() && kFormulaLeads.find(text.front()) != std::string_view::npos;
+}
+
+// The text without the guard an export put in front of it.
+inline std::string_view withoutFormulaGuard(std::string_view text)
+{
+    return text.size() >= 2 && text.front() == kFormulaGuard && startsLikeFormula(text.substr(1)) ? text.substr(1)
+                                                                                                    : text;
+}
+
+}  // namespace tql::core::csv
