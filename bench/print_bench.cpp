@@ -122,15 +122,22 @@ void runReport(benchmark::State& state, Report report, const std::string& name, 
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// The bytes the report gives, printed once to a file.
+template <class Report>
+std::string reportBytes(Printing& p, Report report, const std::string& dialogKeys)
+{
+    p.answerWithFile("report.txt", dialogKeys);
+    auto ctx = p.context();
+    report(ctx);
+    return p.bytesOf("report.txt");
+}
+
 // The same bytes the report gave, written to a file in one call.
 template <class Report>
 void runRaw(benchmark::State& state, Report report, const std::string& dialogKeys = {})
 {
     Printing p;
-    p.answerWithFile("report.txt", dialogKeys);
-    auto ctx = p.context();
-    report(ctx);
-    const std::string bytes = p.bytesOf("report.txt");
+    const std::string bytes = reportBytes(p, report, dialogKeys);
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove("raw.txt");
@@ -148,10 +155,7 @@ template <class Report>
 void runRawLines(benchmark::State& state, Report report, const std::string& dialogKeys = {})
 {
     Printing p;
-    p.answerWithFile("report.txt", dialogKeys);
-    auto ctx = p.context();
-    report(ctx);
-    const std::string bytes = p.bytesOf("report.txt");
+    const std::string bytes = reportBytes(p, report, dialogKeys);
     std::vector<std::string_view> lines;
     for (std::size_t at = 0; at < bytes.size();) {
         std::size_t end = bytes.find("\r\n", at);

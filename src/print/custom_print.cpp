@@ -13,6 +13,7 @@
 #include "print/reports.hpp"
 #include "tui/form.hpp"
 #include "tui/sled.hpp"
+#include "tui/text_util.hpp"
 
 namespace tql::print {
 
@@ -77,7 +78,7 @@ int runCustomPrintDialog(tui::Tui& tui, CustomLayout& layout, const core::ClassB
         for (int k = 0; k < listed; ++k)
             list.setCell(k, 0,
                          layout.marker(item::kFirstScore + k) +
-                             core::format("%3d) %s", k + 1, leftJustify(book.column(k)->title, 13).c_str()));
+                             core::format("%3d) %s", k + 1, tui::leftJustified(book.column(k)->title, 13).c_str()));
     };
     auto choose = [&](int code) {
         // Items can only be added; one already there is refused with the tone.
@@ -124,12 +125,12 @@ std::string customLine(const core::ClassBook& book, int student, const CustomLay
         const int code = layout.itemAt(p);
         switch (code) {
         case item::kLineNumber: line += lineNumberText(student + 1); break;
-        case item::kAverage: line += leftJustify(fieldText(row, record::kAverage), 6); break;
-        case item::kGrade: line += leftJustify(fieldText(row, record::kGrade), 3); break;
+        case item::kAverage: line += tui::leftJustified(fieldText(row, record::kAverage), 6); break;
+        case item::kGrade: line += tui::leftJustified(fieldText(row, record::kGrade), 3); break;
         case item::kNoteFlag: line += core::noteNumberOf(row) != 0 ? "* " : "  "; break;
-        case item::kName: line += leftJustify(fieldText(row, record::kName), 25); break;
-        case item::kIdNumber: line += leftJustify(fieldText(row, record::kId), 25); break;
-        case item::kSection: line += leftJustify(fieldText(row, record::kSection), 3); break;
+        case item::kName: line += tui::leftJustified(fieldText(row, record::kName), 25); break;
+        case item::kIdNumber: line += tui::leftJustified(fieldText(row, record::kId), 25); break;
+        case item::kSection: line += tui::leftJustified(fieldText(row, record::kSection), 3); break;
         case item::kFirstTab:
         case item::kFirstTab + 1:
         case item::kFirstTab + 2: line += '\t'; break;
@@ -140,7 +141,7 @@ std::string customLine(const core::ClassBook& book, int student, const CustomLay
         default: {
             const int k = code - item::kFirstScore;
             if (k >= 0 && k < item::kPrintedScores && k < core::scoreCellsOf(row.size()))
-                line += rightJustify(fieldText(row, record::score(k)), 7);
+                line += core::rightJustify(fieldText(row, record::score(k)), 7);
             else if (k >= 0 && k < item::kPrintedScores)
                 line += std::string(7, ' ');
             break;

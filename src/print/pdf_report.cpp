@@ -51,19 +51,16 @@ struct Freer {
         if (p) Free(p);
     }
 };
-void unrefObject(void* p) { g_object_unref(p); }
+template <class T>
+void unrefObject(T* p)
+{
+    g_object_unref(p);
+}
 using Surface = std::unique_ptr<cairo_surface_t, Freer<cairo_surface_t, cairo_surface_destroy>>;
 using Cairo = std::unique_ptr<cairo_t, Freer<cairo_t, cairo_destroy>>;
 using FontDescription = std::unique_ptr<PangoFontDescription, Freer<PangoFontDescription, pango_font_description_free>>;
 template <class T>
-struct GObjectFreer {
-    void operator()(T* p) const
-    {
-        if (p) unrefObject(p);
-    }
-};
-template <class T>
-using GObject = std::unique_ptr<T, GObjectFreer<T>>;
+using GObject = std::unique_ptr<T, Freer<T, unrefObject<T>>>;
 
 struct SinkState {
     const PdfReport::Sink* sink;

@@ -12,6 +12,7 @@
 #include "print/pdf_report.hpp"
 #include "tui/boxes.hpp"
 #include "tui/choice_field.hpp"
+#include "tui/dialog_hints.hpp"
 #include "tui/file_name_dialog.hpp"
 #include "tui/form.hpp"
 #include "tui/session.hpp"
@@ -425,8 +426,7 @@ int PrintChannel::editOptions(ReportOptions& report)
                       std::string_view choices, std::string_view current) -> tui::ChoiceField& {
         form.label(row, 2, label);
         auto& field = form.addChoice(std::move(name), row, column, width, choices, current);
-        field.onEnter = [](tui::Form& f, tui::Field&) { f.window().setBottomTitle(" Space Bar for options "); };
-        field.onLeave = [](tui::Form& f, tui::Field&) { f.window().setBottomTitle({}); };
+        tui::showHint(field, " Space Bar for options ");
         return field;
     };
     auto& portField = choice(1, "Printer port:", "FLD_port", 16, 4, "LPT1,LPT2", port == 1 ? "LPT2" : "LPT1");

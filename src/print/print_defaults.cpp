@@ -1,5 +1,6 @@
 #include "print/print_defaults.hpp"
 
+#include <iterator>
 #include <optional>
 
 #include "core/text.hpp"
@@ -81,24 +82,15 @@ std::string printDefaultsText(const PrintChannel& channel, const ReportOptions& 
 void readPrintDefaults(std::string_view text, PrintChannel& channel, ReportOptions& report, CustomLayout& layout)
 {
     Numbers numbers(text);
-    std::int16_t* flags[] = {&channel.port, &channel.compatibility, &channel.compressedFont,
-                             &channel.graphicsCharacters};
+    // The four printer flags, then the two report options, which keep the value read.
+    std::int16_t* const settings[] = {&channel.port, &channel.compatibility, &channel.compressedFont,
+                                      &channel.graphicsCharacters, &report.coverPage, &report.headers};
+    constexpr std::size_t kFlags = 4;
     bool reading = true;
-    for (std::int16_t* flag : flags) {
-        const auto v = reading ? numbers.next() : std::nullopt;
-        if (!v) {
-            reading = false;
-            continue;
-        }
-        *flag = *v == 1 ? 1 : 0;
-    }
-    for (std::int16_t* value : {&report.coverPage, &report.headers}) {
-        const auto v = reading ? numbers.next() : std::nullopt;
-        if (!v) {
-            reading = false;
-            continue;
-        }
-        *value = static_cast<std::int16_t>(*v);
+    for (std::size_t i = 0; reading && i < std::size(settings); ++i) {
+        const auto v = numbers.next();
+        reading = v.has_value();
+        if (reading) *settings[i] = static_cast<std::int16_t>(i < kFlags ? *v == 1 : *v);
     }
     layout.clearLayout();
     for (int i = 0; reading && i < kMaxSavedItems; ++i) {

@@ -14,6 +14,7 @@
 #include "platform/clock.hpp"
 #include "print/print_channel.hpp"
 #include "tui/choice_field.hpp"
+#include "tui/dialog_hints.hpp"
 #include "tui/form.hpp"
 #include "tui/text_util.hpp"
 
@@ -35,6 +36,7 @@ constexpr int kRosterRowsPerPage = 26;
 constexpr int kStudentBlockLines = 18;
 constexpr int kSavePaperPageLines = 58;
 
+// tui::leftJustified appended to out, for the lines built a field at a time.
 void appendLeft(std::string& out, std::string_view text, std::size_t n)
 {
     const auto first = text.find_first_not_of(' ');
@@ -45,14 +47,6 @@ void appendLeft(std::string& out, std::string_view text, std::size_t n)
         out.append(text);
         out.append(n - text.size(), ' ');
     }
-}
-
-void appendRight(std::string& out, std::string_view text, std::size_t n)
-{
-    const auto last = text.find_last_not_of(' ');
-    text = last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
-    if (text.size() < n) out.append(n - text.size(), ' ');
-    out.append(text);
 }
 
 std::string repeated(std::string_view piece, int times)
@@ -122,29 +116,19 @@ void appendScoreCells(std::string& out, std::span<const std::uint8_t> row, int c
 
 bool hasNote(std::span<const std::uint8_t> row) { return core::noteNumberOf(row) != 0; }
 
-// Stops a report at its first failed line.
+// Stops a report at its first failed line: the channel keeps the failure
+// until it is closed.
 class Writer {
 public:
     explicit Writer(PrintChannel& channel) : channel_(channel) {}
-    bool line(std::string_view text)
-    {
-        if (failed_) return false;
-        if (channel_.writeLine(text) < 0) failed_ = true;
-        return !failed_;
-    }
+    bool line(std::string_view text) { return ok() && channel_.writeLine(text) == 1; }
     // A line built here from fields, which hold no LF.
-    bool plain(std::string_view text)
-    {
-        if (failed_) return false;
-        if (channel_.writePlainLine(text) < 0) failed_ = true;
-        return !failed_;
-    }
-    bool ok() const { return !failed_ && !channel_.failed(); }
+    bool plain(std::string_view text) { return ok() && channel_.writePlainLine(text) == 1; }
+    bool ok() const { return !channel_.failed(); }
     int result() const { return ok() ? 1 : -1; }
 
 private:
     PrintChannel& channel_;
-    bool failed_ = false;
 };
 
 int highestInUse(const core::ColumnSelection& inUse)
@@ -173,16 +157,12 @@ bool hasFraction(float v) { return v != std::floor(v); }
 int askPrintStudents(tui::Tui& tui, bool& attachNotes, bool& savePaper)
 {
     tui::Form form(tui, {4, 26, 10, 23}, tui::KeyConvention::Form, "[ Print Students ]");
-    auto hint = [](tui::Field& field) {
-        field.onEnter = [](tui::Form& f, tui::Field&) { f.window().setBottomTitle(" Space Bar for options "); };
-        field.onLeave = [](tui::Form& f, tui::Field&) { f.window().setBottomTitle({}); };
-    };
     form.label(2, 1, "Attach notes:");
     auto& notes = form.addChoice("FLD_notes", 2, 15, 3, "Yes,No", "No");
-    hint(notes);
+    tui::showHint(notes, " Space Bar for options ");
     form.label(4, 1, "Save Paper:");
     auto& paper = form.addChoice("FLD_paper", 4, 15, 3, "Yes,No", "Yes");
-    hint(paper);
+    tui::showHint(paper, " Space Bar for options ");
     form.addButton("doit_butt", 6, 6, "OK", 1);
     form.addButton("cancel_butt", 8, 6, "Cancel", 0);
     if (form.run() != 1) return 0;
@@ -192,20 +172,6 @@ int askPrintStudents(tui::Tui& tui, bool& attachNotes, bool& savePaper)
 }
 
 }  // namespace
-
-std::string leftJustify(std::string_view text, std::size_t n)
-{
-    std::string out;
-    appendLeft(out, text, n);
-    return out;
-}
-
-std::string rightJustify(std::string_view text, std::size_t n)
-{
-    std::string out;
-    appendRight(out, text, n);
-    return out;
-}
 
 std::string lineNumberText(int position)
 {
@@ -462,7 +428,7 @@ int printRosterGrid(ReportContext& ctx)
         out.line(top);
         for (int r = first; r < first + kRosterRowsPerPage && out.ok(); ++r) {
             const std::string name = r < students ? book.roster.getName(r) : std::string();
-            out.line(core::format("%3d) %s%s", r + 1, leftJustify(name, 20).c_str(), rowCells.c_str()));
+            out.line(core::format("%3d) %s%s", r + 1, tui::leftJustified(name, 20).c_str(), rowCells.c_str()));
             if (r + 1 < first + kRosterRowsPerPage) out.line(middle);
         }
         out.line(bottom);
@@ -492,7 +458,7 @@ int printNotes(ReportContext& ctx)
         if (number == 0) continue;
         ch.blankLines(1);
         failed |= printSeparator(ctx) < 0;
-        failed |= ch.writeLine(leftJustify(book.roster.getName(i), 27)) < 0;
+        failed |= ch.writeLine(tui::leftJustified(book.roster.getName(i), 27)) < 0;
         ch.blankLines(1);
         loadWrappedNote(ctx, number, text, lines);
         failed |= ch.writeLine(text) < 0;

@@ -51,11 +51,10 @@ struct ReportContext {
 inline constexpr std::size_t kNoteBuffer = 24576;
 inline constexpr int kNoteWidth = 76;
 
-// --- text fitting
-// Leading blanks dropped, then padded with blanks or cut to exactly n.
-std::string leftJustify(std::string_view text, std::size_t n);
-// Trailing blanks dropped, then blanks in front up to n; a longer text is kept whole.
-std::string rightJustify(std::string_view text, std::size_t n);
+// The reports fit texts with tui::leftJustified (leading blanks dropped, then
+// padded or cut to n) and core::rightJustify (trailing blanks dropped, blanks
+// in front up to n, a longer text kept whole).
+
 // "%3d)" for a roster position (from 1), padded to five columns.
 std::string lineNumberText(int position);
 

@@ -29,6 +29,11 @@ Form::~Form() = default;
 
 void Form::label(int row, int column, std::string_view text) { window_.put(row, column, text, palette_.background); }
 
+void Form::frame(int row, int column, int rows, int columns)
+{
+    window_.drawFrame(row, column, rows, columns, palette_.background);
+}
+
 TextField& Form::addText(std::string name, int row, int column, int width, int capacity, std::string_view initial)
 {
     auto& f = add(std::make_unique<TextField>(std::move(name), row, column, width, capacity));

@@ -62,6 +62,9 @@ public:
     // --- building (positions inside the window's interior)
     // Fixed text in the background colour.
     void label(int row, int column, std::string_view text);
+    // A single-line frame in the background colour (Window::drawFrame), for
+    // labels and fields to stand in or on.
+    void frame(int row, int column, int rows, int columns);
     TextField& addText(std::string name, int row, int column, int width, int capacity = 0,
                        std::string_view initial = {});
     // Hidden entry: each character shows as '*'.

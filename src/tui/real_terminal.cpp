@@ -14,7 +14,6 @@
 #include <system_error>
 
 #include "platform/signals.hpp"
-#include "tui/terminfo.hpp"
 
 namespace tql::tui {
 
@@ -113,10 +112,9 @@ TerminalEnvironment environmentOf(const RealTerminalOptions& options)
 
 // The locale's character set; beyond UTF-8 the lines are drawn with the DEC set
 // where the terminal's description does not say it has none.
-TerminalCharset charsetOf(const TerminalEnvironment& env)
+TerminalCharset charsetOf(const TerminalEnvironment& env, const std::optional<TerminalDescription>& described)
 {
     if (isUtf8Charset(env.charset)) return TerminalCharset::utf8();
-    const auto described = describeTerminal(env.term, terminfoDirectories());
     return TerminalCharset::named(env.charset, !described || described->lineDrawing);
 }
 
@@ -150,13 +148,14 @@ void FdSink::write(std::string_view bytes)
 RealTerminal::RealTerminal(RealTerminalOptions options)
     : options_(std::move(options)),
       environment_(environmentOf(options_)),
-      charset_(charsetOf(environment_)),
+      description_(describeTerminal(environment_.term, terminfoDirectories())),
+      charset_(charsetOf(environment_, description_)),
       fdSink_(options_.outputFd),
       sink_(options_.sink ? options_.sink : &fdSink_),
       decoder_(decoderOptions(environment_, charset_)),
       encoder_(colourDepthFor(environment_), options_.programName, charset_)
 {
-    if (auto why = notFullScreen(environment_.term, terminfoDirectories()))
+    if (auto why = notFullScreen(environment_.term, description_))
         throw NotFullScreen(options_.programName + " needs a full-screen terminal; " + *why + ".");
     if (::tcgetattr(options_.inputFd, &saved_) != 0)
         throw std::system_error(errno, std::generic_category(), "the input is not a terminal");

@@ -24,6 +24,7 @@
 #include "tui/frame_encoder.hpp"
 #include "tui/key_decoder.hpp"
 #include "tui/terminal.hpp"
+#include "tui/terminfo.hpp"
 
 namespace tql::tui {
 
@@ -118,6 +119,8 @@ private:
 
     RealTerminalOptions options_;
     TerminalEnvironment environment_;
+    // TERM's terminfo description, read once (none found: taken to have all).
+    std::optional<TerminalDescription> description_;
     TerminalCharset charset_;
     FdSink fdSink_;
     OutputSink* sink_;

@@ -99,13 +99,13 @@ Key Tui::nextKey()
     }
 }
 
-std::optional<Key> Tui::pollKey(bool ctrlCIsKey)
+std::optional<Key> Tui::pollKey()
 {
     for (;;) {
         std::optional<Key> k;
         if (!fed_.empty() || !typedAhead_.empty()) k = nextKey();
         else if (terminal_.keyWaiting()) k = fromTerminal(0);
-        if (!k || ctrlCIsKey || !k->isCtrlC()) return k;
+        if (!k || !k->isCtrlC()) return k;
     }
 }
 

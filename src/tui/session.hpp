@@ -53,8 +53,8 @@ public:
     // any screen, as Ctrl-Break did: it is passed over, unless the reader takes
     // it as a key of its own (a text editor's Copy).
     Key readKey(bool ctrlCIsKey = false);
-    // A key when one is already there, without waiting.
-    std::optional<Key> pollKey(bool ctrlCIsKey = false);
+    // A key when one is already there, without waiting (Ctrl+C passed over).
+    std::optional<Key> pollKey();
     bool keyWaiting();
     // The next readKey returns this key (several fed keys come in order).
     void feedKey(const Key& key) { fed_.push_back(key); }

@@ -99,12 +99,10 @@ std::optional<TerminalDescription> describeTerminal(std::string_view term, const
     return std::nullopt;
 }
 
-std::optional<std::string> notFullScreen(std::string_view term, const std::vector<std::string>& directories)
+std::optional<std::string> notFullScreen(std::string_view term, const std::optional<TerminalDescription>& described)
 {
-    const std::string named = "TERM=" + std::string(term);
-    if (term == "dumb") return named + " cannot place the cursor";
-    const auto d = describeTerminal(term, directories);
-    if (d && !d->cursorAddressing) return named + " cannot place the cursor";
+    if (term == "dumb" || (described && !described->cursorAddressing))
+        return "TERM=" + std::string(term) + " cannot place the cursor";
     return std::nullopt;
 }
 

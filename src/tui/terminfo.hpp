@@ -27,8 +27,9 @@ std::vector<std::string> terminfoDirectories();
 std::optional<TerminalDescription> describeTerminal(std::string_view term,
                                                     const std::vector<std::string>& directories);
 
-// Why the terminal cannot show the program's screen ("TERM=dumb cannot place the
-// cursor"), or nothing when it can.
-std::optional<std::string> notFullScreen(std::string_view term, const std::vector<std::string>& directories);
+// Why the terminal TERM, described as describeTerminal found it, cannot show
+// the program's screen ("TERM=dumb cannot place the cursor"), or nothing when
+// it can.
+std::optional<std::string> notFullScreen(std::string_view term, const std::optional<TerminalDescription>& described);
 
 }  // namespace tql::tui

@@ -130,6 +130,20 @@ void Window::fill(int row, int column, int rows, int columns, std::uint8_t ch, s
         for (int c = column; c < column + columns; ++c) setCell(r, c, Cell{ch, attr});
 }
 
+void Window::drawFrame(int row, int column, int rows, int columns, std::uint8_t attr)
+{
+    if (rows < 2 || columns < 2) return;
+    const int bottom = row + rows - 1, right = column + columns - 1;
+    fill(row, column + 1, 1, columns - 2, kSingle.top, attr);
+    fill(bottom, column + 1, 1, columns - 2, kSingle.top, attr);
+    fill(row + 1, column, rows - 2, 1, kSingle.side, attr);
+    fill(row + 1, right, rows - 2, 1, kSingle.side, attr);
+    setCell(row, column, Cell{kSingle.topLeft, attr});
+    setCell(row, right, Cell{kSingle.topRight, attr});
+    setCell(bottom, column, Cell{kSingle.bottomLeft, attr});
+    setCell(bottom, right, Cell{kSingle.bottomRight, attr});
+}
+
 std::string Window::rowText(int row) const
 {
     std::string s;

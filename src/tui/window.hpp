@@ -57,6 +57,9 @@ public:
     void put(int row, int column, std::string_view text, std::uint8_t attr);
     void put(int row, int column, std::string_view text) { put(row, column, text, attr_); }
     void fill(int row, int column, int rows, int columns, std::uint8_t ch, std::uint8_t attr);
+    // A single-line frame inside the interior, rows x columns with its top-left
+    // corner at (row, column), the frame included; what it encloses is left as it is.
+    void drawFrame(int row, int column, int rows, int columns, std::uint8_t attr);
     void setCell(int row, int column, Cell cell);
     Cell cell(int row, int column) const;
     // A row of the interior as text (tests).

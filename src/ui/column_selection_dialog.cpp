@@ -86,8 +86,7 @@ int averageOfCommand(App& app)
     if (SelectScoreColumns(app, available, selection) == 1) {
         // Not kept is no reason not to average.
         if (app.os.files) core::WriteColumnSelection(*app.os.files, app.shell.startupDirectory, selection);
-        UiPrompter screen(app);
-        core::ComputeAverages(book, book.settings.averageScale, selection, app.prompter ? *app.prompter : screen);
+        core::ComputeAverages(book, book.settings.averageScale, selection, *app.prompter);
     }
     book.markChanged();
     return 1;

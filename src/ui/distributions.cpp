@@ -92,25 +92,21 @@ std::string trailingTrimmed(std::string_view text)
 
 // ---------------------------------------------------------------- printing
 
-// The pages printed while the screen is open go into one print job, which
-// the screen closes when it closes.
-class PrintJob {
+// The job the screen's pages went into ends with the screen.
+class JobEndsWithScreen {
 public:
-    explicit PrintJob(print::PrintChannel& channel) : channel_(channel) {}
-    ~PrintJob() { close(); }
-    PrintJob(const PrintJob&) = delete;
-    PrintJob& operator=(const PrintJob&) = delete;
+    explicit JobEndsWithScreen(print::PrintChannel& channel) : channel_(channel) {}
+    ~JobEndsWithScreen() { close(); }
+    JobEndsWithScreen(const JobEndsWithScreen&) = delete;
+    JobEndsWithScreen& operator=(const JobEndsWithScreen&) = delete;
 
-    void print(const DistributionPage& page) { printDistributionPage(channel_, page, printed_); }
     void close()
     {
-        if (printed_) channel_.close();
-        printed_ = false;
+        if (channel_.destination() != print::Closed) channel_.close();
     }
 
 private:
     print::PrintChannel& channel_;
-    bool printed_ = false;
 };
 
 constexpr int kNext = 1;
@@ -163,20 +159,21 @@ std::string chartLineForPrinter(std::string_view line, bool upperHalf)
 {
     std::string out(line);
     for (char& ch : out) {
-        const auto c = static_cast<std::uint8_t>(ch);
-        switch (c) {
-        case 0xDB: ch = '#'; break;                        // █
-        case 0xDF: ch = upperHalf ? '#' : '-'; break;      // ▀
-        case 0xDC: ch = upperHalf ? ' ' : '#'; break;      // ▄
-        case 0xC5: case 0xC3: case 0xB4: ch = '|'; break;  // ┼ ├ ┤
-        case 0xC2: case 0xDA: ch = upperHalf ? ' ' : '+'; break;  // ┬ ┌
-        case 0xC4: ch = upperHalf ? ' ' : '-'; break;      // ─
-        default:
+        switch (ch) {
+        case kFullBlock: ch = '#'; break;
+        case kUpperHalf: ch = upperHalf ? '#' : '-'; break;
+        case kLowerHalf: ch = upperHalf ? ' ' : '#'; break;
+        case kCross: case kLeftTee: case kRightTee: ch = '|'; break;
+        case kTopTee: case kTopLeft: ch = upperHalf ? ' ' : '+'; break;
+        case kRule: ch = upperHalf ? ' ' : '-'; break;
+        default: {
+            const auto c = static_cast<std::uint8_t>(ch);
             if (c >= '0' && c <= '9') {
                 if (upperHalf) ch = ' ';
             } else if (c < 32 || c > 126) {
                 ch = ' ';
             }
+        }
         }
     }
     return out;
@@ -200,7 +197,7 @@ int showDistributions(App& app, int student)
     DistributionPage page;
     page.column = book.columnCount();
     page.student = student >= 0 && student < book.roster.count() ? student : -1;
-    PrintJob job(app.print);
+    JobEndsWithScreen job(app.print);
     for (;;) {
         core::ColumnStatistics stats;
         if (core::ComputeColumnStatistics(book, page.column, stats) != 1) break;
@@ -210,7 +207,7 @@ int showDistributions(App& app, int student)
         if (action == kNext || action == kPrev)
             page.column = nextDistributionColumn(inUse, page.column, action == kNext ? 1 : -1);
         else if (action == kPrint)
-            job.print(page);
+            printDistributionPage(app.print, page);
         else
             break;  // Exit, Esc
     }

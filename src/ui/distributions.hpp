@@ -58,20 +58,18 @@ int nextDistributionColumn(const core::ColumnSelection& inUse, int column, int d
 // doubles the chart's height.
 std::string chartLineForPrinter(std::string_view line, bool upperHalf);
 
-// Prints the page: the job is opened for the first page printed (`printed`
-// is set then) and suspended after each page, so that every page printed
-// while the screen is open goes into one job, which the screen closes. With
-// the printer's graphicsCharacters the chart goes as it is shown; without,
-// each chart line is printed as its two halves. A line that fails ends the
-// page and closes the job (`printed` cleared: the next page opens a new one).
-// 1 printed, 0 the job did not open, -1 a line failed.
+// Prints the page into the channel's job: the first page printed opens it
+// (an open channel answers open() at once, asking nothing) and every page
+// ends with the job suspended, so that the pages printed while the screen is
+// open go into one job, which the screen closes. With the printer's
+// graphicsCharacters the chart goes as it is shown; without, each chart line
+// is printed as its two halves. A line that fails ends the page and closes
+// the job: the next page opens a new one. 1 printed, 0 the job did not open,
+// -1 a line failed.
 template <class Channel>
-int printDistributionPage(Channel& channel, const DistributionPage& page, bool& printed)
+int printDistributionPage(Channel& channel, const DistributionPage& page)
 {
-    if (!printed) {
-        if (channel.open() != 1) return 0;
-        printed = true;
-    }
+    if (channel.open() != 1) return 0;
     bool ok = true;
     auto line = [&](std::string_view text) { ok = ok && channel.writeLine(text) == 1; };
     auto blank = [&](int n) {
@@ -97,7 +95,6 @@ int printDistributionPage(Channel& channel, const DistributionPage& page, bool& 
     line(page.lines[distribution::kScaleLine]);
     if (!ok) {
         channel.close();
-        printed = false;
         return -1;
     }
     channel.newPage(1);

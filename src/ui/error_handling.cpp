@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/book_files.hpp"
 #include "core/note_file.hpp"
@@ -99,7 +100,7 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     void rescue();
     // The notes open editors handed over, into the note file the book is
     // bound to now (the rescue's, after a rescue save).
-    void writeHandedOverNotes(core::BookIo& io);
+    void writeRescuedNotes(core::BookIo& io);
     void closeDisplay();
     // The lock files of the gradebooks open here: others may open them now.
     void releaseLocks();
@@ -118,6 +119,7 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     std::optional<platform::ScopedNewHandler> newHandler;
     platform::FileSystem* hookedFiles = nullptr;
     bool installed = false;
+    std::vector<RescuedNote> notes;
 
     bool emergency = false;  // an emergency exit is running (the guard)
     bool silent = false;     // a termination: nobody is at the keyboard
@@ -180,13 +182,13 @@ void ErrorHandling::Impl::rescue()
     } catch (...) {
         // Its own message box could not be shown; the program ends all the same.
     }
-    writeHandedOverNotes(io);
+    writeRescuedNotes(io);
 }
 
-void ErrorHandling::Impl::writeHandedOverNotes(core::BookIo& io)
+void ErrorHandling::Impl::writeRescuedNotes(core::BookIo& io)
 {
     if (!app.book.roster.created() || app.book.bookFile.notePath.empty()) return;
-    for (const RosterSync::HandedOverNote& n : app.sync.handedOverNotes()) {
+    for (const RescuedNote& n : notes) {
         try {
             core::NoteFile(io, app.book).writeNote(n.number, n.label, n.text, n.capacity);
         } catch (...) {
@@ -259,6 +261,8 @@ int ErrorHandling::installErrorHandlers()
 void ErrorHandling::setShellHooks(ShellHooks hooks) { impl_->hooks = std::move(hooks); }
 
 void ErrorHandling::setProcessExit(ProcessExit exit) { impl_->exit = exit ? exit : exitProcess; }
+
+void ErrorHandling::keepNoteForRescue(RescuedNote note) { impl_->notes.push_back(std::move(note)); }
 
 int ErrorHandling::checkFloppyReady(char letter)
 {
@@ -356,7 +360,7 @@ void ErrorHandling::fatalToolkitError(int a, int b, int c)
                 s.collectForRescue();
                 core::BookIo io{*app_.os.files, s.clock(), s.drives(), s.nobody};
                 core::saveGradebook(io, app_.book);
-                s.writeHandedOverNotes(io);
+                s.writeRescuedNotes(io);
             }
         } catch (...) {
         }

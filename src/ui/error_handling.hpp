@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace tql::ui {
 
@@ -80,6 +81,19 @@ public:
     // is nobody to answer), the terminal restored, status 5. The key wait that
     // notices the signal calls it.
     [[noreturn]] void terminationRescue(int signal);
+
+    // A note being written when the program must stop goes, as Accept would
+    // save it, into the note file of the rescue: the note editor's hand-over
+    // (roster_sync.hpp) puts the number in the student's row and the text
+    // here, and the rescue writes it after the gradebook (number 0: the class
+    // note).
+    struct RescuedNote {
+        int number = 0;
+        std::string label;
+        std::string text;
+        std::size_t capacity = 0;
+    };
+    void keepNoteForRescue(RescuedNote note);
 
 private:
     struct Impl;

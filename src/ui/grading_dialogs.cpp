@@ -24,19 +24,23 @@ constexpr int kCancel = 0;
 constexpr std::array<std::string_view, 4> kMethodChoices = {
     " Total Points            ", " Normalized Total Points ", " Weighted Average        ",
     " Gradepoint Average      "};
-constexpr std::string_view kMethodList =
-    " Total Points            , Normalized Total Points , Weighted Average        , Gradepoint Average      ";
+
+// The choices as the choice field takes them: one comma-separated list.
+std::string methodList()
+{
+    std::string list;
+    for (std::string_view choice : kMethodChoices) {
+        if (!list.empty()) list += ',';
+        list += choice;
+    }
+    return list;
+}
 
 constexpr int kPointsWidth = 5;
 constexpr int kWeightWidth = 4;
 
-// The type as the table's toggle shows it: grading reads any type but 'N' as
-// letter grades.
-std::string typeShown(const std::string& type) { return !type.empty() && type[0] == 'N' ? "Num" : "Let"; }
-
-// Frame characters of the box around the method.
-constexpr char kTopLeft = '\xDA', kTopRight = '\xBF', kBottomLeft = '\xC0', kBottomRight = '\xD9';
-constexpr char kHorizontal = '\xC4', kVertical = '\xB3';
+// The type as the table's toggle shows it: as grading reads it.
+std::string typeShown(const core::ScoreInfo& info) { return info.averagesAsLetters() ? "Let" : "Num"; }
 
 }  // namespace
 
@@ -100,7 +104,7 @@ int averagingMethodDialog(App& app)
     for (int k = 0; k < n; ++k) {
         const core::ScoreInfo& info = book.columns()[static_cast<std::size_t>(k)];
         Shown& s = shown[static_cast<std::size_t>(k)];
-        s = {typeShown(info.type), info.drop ? "Yes" : "No", ShownNumber(info.points, kPointsWidth),
+        s = {typeShown(info), info.drop ? "Yes" : "No", ShownNumber(info.points, kPointsWidth),
              ShownNumber(info.weight, kWeightWidth)};
         table.setCell(k, number, core::format("%2d", k + 1));
         table.setCell(k, title, info.title);
@@ -111,12 +115,9 @@ int averagingMethodDialog(App& app)
         table.setCell(k, weight, s.weight.shown);
     }
 
-    form.label(11, 19, kTopLeft + std::string(25, kHorizontal) + kTopRight);
     form.label(12, 0, "  Averaging Method:");
-    form.label(12, 19, std::string(1, kVertical));
-    form.label(12, 45, std::string(1, kVertical));
-    form.label(13, 19, kBottomLeft + std::string(25, kHorizontal) + kBottomRight);
-    auto& method = form.addChoice("FLD_method", 12, 20, 25, kMethodList, methodChoiceText(book.settings.method));
+    form.frame(11, 19, 3, 27);
+    auto& method = form.addChoice("FLD_method", 12, 20, 25, methodList(), methodChoiceText(book.settings.method));
     tui::showHint(method, " Space Bar for options ");
     form.addButton("doit_butt", 16, 13, "  Accept  ", kAccept);
     form.addButton("cancel_butt", 16, 35, "  Cancel  ", kCancel);

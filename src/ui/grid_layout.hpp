@@ -2,8 +2,6 @@
 // Where everything stands in the grade grid's two layouts: one table of the
 // cells of a row (position and width inside the grid's interior, what a cell
 // may hold, its heading), from which the grid builds its rows and its header.
-// The screens that stand on the grid (the data box, the column dialogs) take
-// their positions from here too.
 
 #include <array>
 #include <string>

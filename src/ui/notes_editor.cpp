@@ -17,6 +17,7 @@
 #include "ui/app.hpp"
 #include "ui/commands.hpp"
 #include "ui/dispatch.hpp"
+#include "ui/error_handling.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/roster_sync.hpp"
 #include "ui/status_line.hpp"
@@ -145,13 +146,6 @@ private:
     std::string scrap_;
 };
 
-// The clock the date lines are taken from.
-struct DateSource {
-    explicit DateSource(App& app) : clock(app.os.clock ? *app.os.clock : fallback) {}
-    platform::SystemClock fallback;
-    const platform::Clock& clock;
-};
-
 void cutTo(std::string& text, std::size_t longest, std::size_t keep)
 {
     if (text.size() > longest) text.resize(keep);
@@ -203,7 +197,7 @@ int editStudentNote(App& app, int student)
         number = roster.lowestFreeNoteNumber(*inFile);
         if (number < 0) return 0;
     }
-    text += noteDateLine(DateSource(app).clock.local());
+    text += noteDateLine(io.clock.local());
     cutTo(text, notes::kStudentBuffer, notes::kStudentBuffer - 1);
 
     NoteDialog dialog(app, kStudentLayout, &name, text);
@@ -211,7 +205,7 @@ int editStudentNote(App& app, int student)
         if (dialog.text() == text) return;
         roster.putNoteNumber(student, number);
         book.markChanged();
-        app.sync.handOverNote({number, label, dialog.text(), core::note::kStudentLimit});
+        if (app.errors) app.errors->keepNoteForRescue({number, label, dialog.text(), core::note::kStudentLimit});
     });
     for (;;) {
         const int result = dialog.run();
@@ -271,14 +265,15 @@ int editClassNote(App& app)
     if (notes.syncNoteFile() != 1) return 0;
     std::string text;
     if (notes.loadNote(0, core::note::kClassLimit, text) != 1) text.clear();
-    text += noteDateLine(DateSource(app).clock.local());
+    text += noteDateLine(io.clock.local());
     cutTo(text, core::note::kClassLimit, core::note::kClassLimit - 1);
 
     NoteDialog dialog(app, kClassLayout, nullptr, text);
     RosterSync::HandOver rescue = app.sync.handOver([&] {
         if (dialog.text() == text) return;
         book.markChanged();
-        app.sync.handOverNote({0, std::string(kClassLabel), dialog.text(), core::note::kClassLimit});
+        if (app.errors)
+            app.errors->keepNoteForRescue({0, std::string(kClassLabel), dialog.text(), core::note::kClassLimit});
     });
     while (dialog.run() == kAccept) {
         const auto wasChanged = book.changed;

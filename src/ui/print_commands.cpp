@@ -109,8 +109,6 @@ void installPrintCommands(App& app)
     t.set(cmd::PrinterOptions, [](App& a) { return a.print.editOptions(a.reportOptions); });
 }
 
-std::string printDefaultsHome(App& app) { return placeOne(app).directory; }
-
 std::string printDefaultsHomeFor(std::string_view programDirectory) { return placeOneFor(programDirectory).directory; }
 
 std::vector<std::string> printDefaultsPaths(App& app)

@@ -34,8 +34,6 @@ print::ReportContext reportContext(App& app);
 // Puts 401 to 407 into the command table.
 void installPrintCommands(App& app);
 
-// Place one, as above.
-std::string printDefaultsHome(App& app);
 // Place one for a program in this directory (no setting for tests).
 std::string printDefaultsHomeFor(std::string_view programDirectory);
 // The three places in order.

@@ -20,10 +20,7 @@
 // as if it had been accepted, then the grid's cells go into the roster. An
 // open editor registers for that with handOver() for as long as it is open.
 
-#include <cstddef>
 #include <functional>
-#include <string>
-#include <utility>
 #include <vector>
 
 namespace tql::ui {
@@ -69,19 +66,6 @@ public:
     // grid is stored when it holds newer text. Once; never throws.
     void collectForRescue() noexcept;
 
-    // A note being written when the program must stop goes, as Accept would
-    // save it, into the note file of the rescue: its hand-over puts the
-    // number in the student's row and leaves the text here, and the rescue
-    // writes it after the gradebook (number 0: the class note).
-    struct HandedOverNote {
-        int number = 0;
-        std::string label;
-        std::string text;
-        std::size_t capacity = 0;
-    };
-    void handOverNote(HandedOverNote note) { notes_.push_back(std::move(note)); }
-    const std::vector<HandedOverNote>& handedOverNotes() const { return notes_; }
-
 private:
     friend class RosterAccess;
     void enter();
@@ -98,7 +82,6 @@ private:
         std::function<void()> commit;
     };
     std::vector<Entry> handOvers_;
-    std::vector<HandedOverNote> notes_;
 };
 
 // The roster is the truth while this lives (see above).

@@ -53,6 +53,15 @@ platform::LocalTime today(const App& app)
     return app.os.clock ? app.os.clock->local() : platform::SystemClock().local();
 }
 
+// The first free column a new one goes to, or nothing after "All columns are full!".
+std::optional<int> suggestion(App& app, const core::ColumnSelection& inUse)
+{
+    const int suggested = core::suggestedColumn(app.book, inUse);
+    if (suggested >= 0) return suggested;
+    messageBox(app.tui, "All columns are full!");
+    return std::nullopt;
+}
+
 // The cursor's score column counted from 1, or 1 off the score columns.
 int cursorColumnNumber(const App& app)
 {
@@ -303,12 +312,9 @@ private:
 int fillNewColumn(App& app, const core::ColumnSelection& inUse, bool letters)
 {
     core::ScoreInfo info = core::newColumnDescriptor(letters ? "Let" : "Num", today(app));
-    const int suggested = core::suggestedColumn(app.book, inUse);
-    if (suggested < 0) {
-        messageBox(app.tui, "All columns are full!");
-        return 0;
-    }
-    ColumnDialog dialog(app, letters ? NewColumn::Letter : NewColumn::Numeric, info, suggested);
+    const std::optional<int> suggested = suggestion(app, inUse);
+    if (!suggested) return 0;
+    ColumnDialog dialog(app, letters ? NewColumn::Letter : NewColumn::Numeric, info, *suggested);
     const std::optional<int> k = chooseNewColumn(app, dialog, inUse, letters);
     dialog.hide();
     if (!k) return 0;
@@ -371,12 +377,9 @@ int copyAverage(App& app)
     const std::optional<core::ColumnSelection> inUse = occupancy(app);
     if (!inUse) return -1;
     core::ScoreInfo info = core::newColumnDescriptor("Num", today(app));
-    const int suggested = core::suggestedColumn(app.book, *inUse);
-    if (suggested < 0) {
-        messageBox(app.tui, "All columns are full!");
-        return 0;
-    }
-    ColumnDialog dialog(app, NewColumn::Average, info, suggested);
+    const std::optional<int> suggested = suggestion(app, *inUse);
+    if (!suggested) return 0;
+    ColumnDialog dialog(app, NewColumn::Average, info, *suggested);
     const std::optional<int> k = chooseNewColumn(app, dialog, *inUse, false);
     dialog.hide();
     if (!k) return 0;
@@ -412,16 +415,13 @@ int copyColumnCommand(App& app, bool move)
 {
     const std::optional<core::ColumnSelection> inUse = occupancy(app);
     if (!inUse) return -1;
-    const int suggested = core::suggestedColumn(app.book, *inUse);
-    if (suggested < 0) {
-        messageBox(app.tui, "All columns are full!");
-        return 0;
-    }
+    const std::optional<int> suggested = suggestion(app, *inUse);
+    if (!suggested) return 0;
     tui::Form form(app.tui, {4, 27, 4, 26}, tui::KeyConvention::Plain, move ? "[ Move Column ]" : "[ Copy Column ]");
     form.label(1, 1, move ? "Move column number:" : "Copy column number:");
     form.label(2, 3, "to column number:");
     auto& source = addIntegerField(form, "FLD_from", 1, 21, 3, cursorColumnNumber(app));
-    auto& destination = addIntegerField(form, "FLD_to", 2, 21, 3, suggested + 1);
+    auto& destination = addIntegerField(form, "FLD_to", 2, 21, 3, *suggested + 1);
     const int result = form.run();
     app.tui.hide(form.window());
     if (result != tui::kEnteredLast) return 0;

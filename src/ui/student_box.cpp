@@ -1,6 +1,5 @@
 #include "ui/student_box.hpp"
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "ui/commands.hpp"
 #include "ui/distributions.hpp"
 #include "ui/grid_view.hpp"
+#include "ui/key_bindings.hpp"
 #include "ui/notes_editor.hpp"
 #include "ui/roster_sync.hpp"
 
@@ -54,11 +54,6 @@ constexpr const char* kNoteRight = "\x11";  // ◄
 // goes on to the next field (in the score list, the next score).
 bool cellMovementKey(const Key& key) { return isFormMovementKey(key) || key.is(KeyCode::Enter); }
 
-bool altLetter(const Key& key, char letter)
-{
-    return key.isChar() && (key.mods & tui::kAlt) && std::tolower(key.ch) == letter;
-}
-
 // "%3d)%s  %s": the column's number, its title and its date, each as wide as
 // the file keeps it.
 std::string scoreInfoText(const core::ScoreInfo& info, int k)
@@ -84,11 +79,9 @@ public:
     void hide() { app_.tui.hide(form_.window()); }
 
 private:
-    // The cells of the name and the ID number, with the name rule (the names
-    // the box's handlers have always had).
-    CellField& fnName();
-    CellField& fnID();
-    CellField& cell(const char* name, int row, int column, int width, int capacity);
+    // An edited field of the form, width characters, with the cell rule its
+    // name gives (cellKindByName).
+    CellField& cell(const char* name, int row, int column, int width);
     void buildNoteFrame();
     void buildScoreList();
     bool key(tui::Form& form, Key& key);
@@ -109,14 +102,14 @@ private:
 StudentBox::StudentBox(App& app) : app_(app), form_(app.tui, kInterior, tui::KeyConvention::Form)
 {
     form_.label(0, 0, "   Name:");
-    name_ = &fnName();
+    name_ = &cell("FLD_name", 0, 8, static_cast<int>(core::record::kNameChars));
     form_.label(0, 36, "Aver:");
     average_ = &form_.addProtected("fnAver", 0, 41, static_cast<int>(core::record::kAverageChars));
     buildNoteFrame();
     form_.label(1, 0, "   ID:");
-    id_ = &fnID();
+    id_ = &cell("FLD_id", 1, 8, static_cast<int>(core::record::kIdChars));
     form_.label(1, 36, "Grade:");
-    grade_ = &cell("FLD_grade", 1, 42, kGradeWidth, kGradeWidth);
+    grade_ = &cell("FLD_grade", 1, 42, kGradeWidth);
     form_.addButton("fnViewButt", 1, 56, "View", kView);
     form_.addButton("fnEditButt", 3, 56, "Edit", kEdit);
     buildScoreList();
@@ -128,37 +121,19 @@ StudentBox::StudentBox(App& app) : app_(app), form_(app.tui, kInterior, tui::Key
     form_.onKey = [this](tui::Form& f, Key& k) { return key(f, k); };
 }
 
-CellField& StudentBox::cell(const char* name, int row, int column, int width, int capacity)
+CellField& StudentBox::cell(const char* name, int row, int column, int width)
 {
-    auto& f = form_.add(std::make_unique<CellField>(app_, name, column, width, capacity, row));
+    auto& f = form_.add(std::make_unique<CellField>(app_, name, column, width, width, row));
     f.passes = cellMovementKey;
     return f;
-}
-
-CellField& StudentBox::fnName()
-{
-    const int chars = static_cast<int>(core::record::kNameChars);
-    return cell("FLD_name", 0, 8, chars, chars);
-}
-
-CellField& StudentBox::fnID()
-{
-    const int chars = static_cast<int>(core::record::kIdChars);
-    return cell("FLD_id", 1, 8, chars, chars);
 }
 
 // A small frame from row 0, column 55 to row 4, column 64, "Note" in its top
 // edge between the two note marks, around the View and Edit buttons.
 void StudentBox::buildNoteFrame()
 {
-    form_.label(0, 55, "\xDA\xC4");
+    form_.frame(0, 55, 5, 10);
     form_.label(0, 58, "Note");
-    form_.label(0, 63, "\xC4\xBF");
-    for (int r = 1; r <= 3; ++r) {
-        form_.label(r, 55, "\xB3");
-        form_.label(r, 64, "\xB3");
-    }
-    form_.label(4, 55, "\xC0" + std::string(8, '\xC4') + "\xD9");
     markLeft_ = &form_.addProtected("fnNoteFlagL", 0, 57, 1);
     markRight_ = &form_.addProtected("fnNoteFlagR", 0, 62, 1);
 }
@@ -242,13 +217,17 @@ bool StudentBox::key(tui::Form& form, Key& key)
         form.dispatch(Key::of(KeyCode::Tab, key.code == KeyCode::Up ? tui::kShift : tui::kNoMod));
         return true;
     }
-    // Shift with Alt+N and Alt+V is the class note's, not the student's.
-    if (altLetter(key, 'n') && !key.isAltLetterShifted('n')) return end(kEdit);
-    if (altLetter(key, 'v') && !key.isAltLetterShifted('v')) return end(kView);
-    if (altLetter(key, 'c')) return end(kCompute);
-    if (altLetter(key, 'd')) return end(kDistributions);
-    if (altLetter(key, 'q')) return end(kQuit);
-    return false;
+    // The grid's hot keys for what the box does itself (Shift with Alt+N and
+    // Alt+V is the class note's, which the box leaves alone).
+    const KeyBinding* binding = bindingOf(key, core::ScoreGrid);
+    switch (binding ? binding->code : cmd::None) {
+    case cmd::StudentNote: return end(kEdit);
+    case cmd::ViewStudentNote: return end(kView);
+    case cmd::ComputeAverage: return end(kCompute);
+    case cmd::Distributions: return end(kDistributions);
+    case cmd::SaveAndQuit: return end(kQuit);
+    default: return false;
+    }
 }
 
 }  // namespace

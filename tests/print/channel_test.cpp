@@ -213,12 +213,13 @@ TEST_F(Channel, SetUpCodesFollowTheProbeAndEachLineFollowsCrLf)
         std::int16_t compatibility;
         std::int16_t compressed;
         std::string setUp;
+        std::size_t length;
     };
     const Case cases[] = {
-        {HpLaser, 1, "\x1b(10U\x1b(s0p16.66h8.5v0s0b0T"},
-        {HpLaser, 0, "\x1b(10U\x1b(s0p10h12v0s0b0T"},
-        {IbmEpson, 1, "\x0F"},
-        {IbmEpson, 0, ""},
+        {HpLaser, 1, "\x1b(10U\x1b(s0p16.66h8.5v0s0b0T", 26},
+        {HpLaser, 0, "\x1b(10U\x1b(s0p10h12v0s0b0T", 22},
+        {IbmEpson, 1, "\x0F", 1},
+        {IbmEpson, 0, "", 0},
     };
     for (const Case& c : cases) {
         platform::FakePrinterPorts fresh;
@@ -230,11 +231,11 @@ TEST_F(Channel, SetUpCodesFollowTheProbeAndEachLineFollowsCrLf)
         channel.writeLine("first");
         channel.newPage(0);
         channel.close();
-        EXPECT_EQ(bytesOn(ports.lpt1), "\r" + c.setUp + "\r\nfirst\r\n\f") << c.setUp.size();
+        EXPECT_EQ(bytesOn(ports.lpt1), "\r" + c.setUp + "\r\nfirst\r\n\f") << c.length;
+        // The set-up bytes between the probe's CR and the first line's CR LF.
+        EXPECT_EQ(bytesOn(ports.lpt1).find("\r\nfirst") - 1, c.length);
         EXPECT_EQ(ports.lpt1.jobsDone(), 1);
     }
-    EXPECT_EQ(std::string("\x1b(10U\x1b(s0p16.66h8.5v0s0b0T").size(), 26u);
-    EXPECT_EQ(std::string("\x1b(10U\x1b(s0p10h12v0s0b0T").size(), 22u);
     EXPECT_TRUE(bytesOn(ports.lpt2).empty());
 }
 
@@ -344,6 +345,8 @@ TEST_F(Channel, PrintOptions)
     EXPECT_EQ(channel.editOptions(report), 0);
     const tui::Screen* shown = firstFrameShowing(s.term, "[ Print Options ]");
     ASSERT_NE(shown, nullptr);
+    // The first choice field's hint on the bottom edge (row 3 + 15).
+    EXPECT_NE(shown->rowText(18).find(" Space Bar for options "), std::string::npos);
     // Interior 15 x 30 at row 3, column 41.
     const char* const rows[] = {"",
                                 "  Printer port: LPT1",

@@ -62,14 +62,17 @@ TEST_F(Reports, GradeReportOfASmallClass)
     add(Student("Chen, Lily Anne Montgomery", {{0, "   100"}}));
     giveNote(1, "Needs a seat near the front.");
     const std::string blanks3 = std::string(21, ' ');
-    EXPECT_EQ(gradeReport(),
+    const std::string bytes = gradeReport();
+    EXPECT_EQ(bytes,
               header(1) + kBlank2 +
                   //        no)  average grade   name                 1      2      3      4      5      6
                   "    1) 87.50  B+   Abernathy, Rose        90     85      B" + blanks3 + "\r\n" +
                   "    2) 70.25  C- * Bautista, Marco        72   68.5       " + blanks3 + "\r\n" +
                   "    3)             Chen, Lily Anne Mo    100              " + std::string(21, ' ') + "\r\n" +
                   "\f\r\n");
-    EXPECT_EQ(std::string("    1) 87.50  B+   Abernathy, Rose        90     85      B").size() + 21, 79u);
+    // A student's line is 79 characters wide.
+    const std::size_t first = bytes.find("    1)");
+    EXPECT_EQ(bytes.find("\r\n", first) - first, 79u);
 }
 
 TEST_F(Reports, ScoreCellsAreRightJustifiedWhateverTheyHold)
@@ -114,7 +117,8 @@ TEST_F(Reports, CompressedPrintGivesLongerNamesAndTwelveScores)
     add(Student("Chen, Lily Anne Montgomery", {{11, "    12"}, {12, "13"}}));
     const std::string bytes = gradeReport();
     const std::string line = "    1)             Chen, Lily Anne Montgom" + std::string(11 * 7, ' ') + "     12";
-    EXPECT_EQ(line.size(), 126u);
+    const std::size_t first = bytes.find("    1)");
+    EXPECT_EQ(bytes.find("\r\n", first) - first, 126u);
     const std::string sep = " " + std::string(126, '-');
     EXPECT_NE(bytes.find(sep + "\r\n" + line + "\r\n" + std::string(42, ' ') + "     13" + std::string(77, ' ') +
                          "\r\n" + sep + "\r\n\f"),
@@ -283,6 +287,7 @@ TEST_F(Reports, PrintAllStudentsPacksPagesOrPutsOneOnEach)
     EXPECT_EQ(box->rowText(8).substr(26, 18), " Save Paper:   Yes");
     EXPECT_EQ(box->rowText(10).substr(32, 2), "OK");
     EXPECT_EQ(box->rowText(12).substr(32, 6), "Cancel");
+    EXPECT_NE(box->rowText(14).find(" Space Bar for options "), std::string::npos);
     Strings p = pages(packed);
     ASSERT_EQ(p.size(), 4u);
     EXPECT_EQ(p[0].substr(0, header(1).size() + kSeparator.size() + 2 + kBlank1.size()),
@@ -329,6 +334,40 @@ TEST_F(Reports, PrintNotesGivesTheClassNoteThenEveryStudentNote)
                   std::string(18, ' ') + "\r\n" + kBlank1 + "Allergic to peanuts.\r\n" + kBlank1 + kSeparator +
                   "\r\n" + "Student 3" + std::string(18, ' ') + "\r\n" + kBlank1 + std::string(50, 'a') + "\r\n" +
                   std::string(40, 'b') + "\r\n" + "\f\r\n");
+}
+
+// A disk that fills up in the middle of a report (the file's first 64 KiB
+// reach it in one write): the report ends with failure (-1), the message said,
+// and the channel is closed, ready for the next job.
+TEST_F(Reports, AFailedLineEndsEveryReportWithFailure)
+{
+    addStudents(500);
+    book.roster.putScore(0, 29, "     1");  // every column up to 30 printed
+    for (int i = 0; i < 10; ++i) giveNote(i * 50, std::string(8000, 'n'));
+    struct Case {
+        const char* name;
+        std::string before;  // the report's own dialog, answered
+        int (*report)(ReportContext&);
+    };
+    const Case cases[] = {
+        {"grade.txt", "", [](ReportContext& c) { return printGradeReport(c); }},
+        {"grid.txt", "", [](ReportContext& c) { return printRosterGrid(c); }},
+        {"notes.txt", "", [](ReportContext& c) { return printNotes(c); }},
+        {"all.txt", "<Ctrl-Enter>", [](ReportContext& c) { return printAllStudents(c); }},
+    };
+    for (const Case& c : cases) {
+        faulty.limitSpace(100);
+        keys(c.before + toFile(c.name) + "<Enter>");  // OK on "A file error has occured"
+        auto ctx = context();
+        EXPECT_EQ(c.report(ctx), -1) << c.name;
+        expectKeysUsed();
+        EXPECT_EQ(channel.destination(), Closed) << c.name;
+        EXPECT_FALSE(channel.failed()) << c.name;
+        EXPECT_FALSE(channel.printingBoxShown()) << c.name;
+        EXPECT_EQ(printed(c.name).size(), 100u) << c.name;
+        faulty.clearFaults();
+    }
+    EXPECT_TRUE(s.term.everShowed("A file error has occured"));
 }
 
 }  // namespace

@@ -119,11 +119,12 @@ TEST(Terminfo, CursorAddressingAndLineDrawing)
     EXPECT_FALSE(describeTerminal("../f/full", dirs));
 
     // The screen needs the cursor placed as an ANSI terminal does.
-    EXPECT_EQ(notFullScreen("dumb", dirs), "TERM=dumb cannot place the cursor");
-    EXPECT_EQ(notFullScreen("glass", dirs), "TERM=glass cannot place the cursor");
-    EXPECT_EQ(notFullScreen("vt52ish", dirs), "TERM=vt52ish cannot place the cursor");
-    EXPECT_FALSE(notFullScreen("full", dirs));
-    EXPECT_FALSE(notFullScreen("unknown-here", dirs));  // taken to be able to
+    auto why = [&](std::string_view term) { return notFullScreen(term, describeTerminal(term, dirs)); };
+    EXPECT_EQ(why("dumb"), "TERM=dumb cannot place the cursor");
+    EXPECT_EQ(why("glass"), "TERM=glass cannot place the cursor");
+    EXPECT_EQ(why("vt52ish"), "TERM=vt52ish cannot place the cursor");
+    EXPECT_FALSE(why("full"));
+    EXPECT_FALSE(why("unknown-here"));  // taken to be able to
 }
 
 }  // namespace

@@ -25,6 +25,19 @@ TEST(ColourTable, SchemesGiveTheirSlotValues)
     EXPECT_EQ(effectiveScheme(ColourScheme::SchemeL, false), ColourScheme::SchemeL);
 }
 
+TEST(Window, AFrameDrawnInsideLeavesWhatItEncloses)
+{
+    Window w({0, 0, 4, 6}, 0x30, FrameStyle::None);
+    w.put(1, 0, "abcdef");
+    w.drawFrame(0, 1, 3, 4, 0x31);
+    EXPECT_EQ(w.rowText(0), " \xDA\xC4\xC4\xBF ");
+    EXPECT_EQ(w.rowText(1), "a\xB3" "cd\xB3" "f");
+    EXPECT_EQ(w.rowText(2), " \xC0\xC4\xC4\xD9 ");
+    EXPECT_EQ(w.rowText(3), "      ");
+    EXPECT_EQ(w.cell(0, 1).attr, 0x31);
+    EXPECT_EQ(w.cell(1, 2).attr, 0x30);
+}
+
 TEST(Window, FrameTitlesAndShadowAroundTheInterior)
 {
     WindowStack stack;

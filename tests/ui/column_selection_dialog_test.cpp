@@ -56,7 +56,7 @@ TEST(AverageOf, FirstUseMarksEveryColumnWithEntries)
     const tui::Screen* shown = f.frameShowing("[ Select Score Columns ]");
     ASSERT_NE(shown, nullptr);
     // Interior 15 x 38 at row 3, column 17; only the columns with entries.
-    EXPECT_EQ(ColumnsFixture::rows(*shown, 3, 17, 17, 38), (Rows{
+    EXPECT_EQ(testing::frameRows(*shown, 3, 17, 17, 38), (Rows{
                                                                " Press ESC when done.                 ",
                                                                "      Col    Title         Date       ",
                                                                "  \xFB     1       Test 1    9/ 8/26     ",
@@ -93,7 +93,7 @@ TEST(AverageOf, AnUnmarkedColumnStaysUnmarkedNextTime)
     const int shown = testing::frameIndexShowing(f.s.term, "[ Select Score Columns ]", before);
     ASSERT_GE(shown, 0);
     const tui::Screen& again = f.s.term.frames()[static_cast<std::size_t>(shown)];
-    EXPECT_EQ(ColumnsFixture::rows(again, 5, 7, 17, 22),
+    EXPECT_EQ(testing::frameRows(again, 5, 7, 17, 22),
               (Rows{"  \xFB     1       Test 1", "        2       Test 2", "  \xFB     4       Test 3"}));
     EXPECT_EQ(f.run(cmd::AverageOf, "<Down><Enter><Esc><Enter>"), 1);
     EXPECT_EQ(f.averages(), (Cells{"  68.0", " 126.0", "  85.0"}));
@@ -127,7 +127,7 @@ TEST(AverageOf, TheFilesChoiceCombinedWithTheColumnsInUse)
     f.run(cmd::AverageOf, "<Esc><Enter>");
     const tui::Screen* shown = f.frameShowing("[ Select Score Columns ]");
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(ColumnsFixture::rows(*shown, 5, 8, 17, 16),
+    EXPECT_EQ(testing::frameRows(*shown, 5, 8, 17, 16),
               (Rows{"  \xFB     1       ", "  \xFB     2       ", "        4       ", "                "}));
 }
 

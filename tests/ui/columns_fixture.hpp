@@ -35,22 +35,6 @@ struct ColumnsFixture : GridFixture {
         ui::installColumnSelection(app);
     }
 
-    // Runs the command on the keys, which it must use up.
-    int run(ui::CommandCode code, std::string_view keys)
-    {
-        s.term.type(keys);
-        const int result = app.commands.run(app, code);
-        EXPECT_EQ(s.term.keysLeft(), 0u) << keys;
-        return result;
-    }
-    // The frame's rows from..to (inclusive), columns at..at+width.
-    static std::vector<std::string> rows(const tui::Screen& frame, int from, int to, int at, int width)
-    {
-        std::vector<std::string> out;
-        for (int r = from; r <= to; ++r)
-            out.push_back(frame.rowText(r).substr(static_cast<std::size_t>(at), static_cast<std::size_t>(width)));
-        return out;
-    }
     // Column k's cells, roster order.
     std::vector<std::string> cells(int k)
     {

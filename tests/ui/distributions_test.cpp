@@ -249,17 +249,21 @@ TEST(Distributions, ChartLinesForAPrinterWithoutLineCharacters)
     }
 }
 
-// A print channel that records what it is asked to do.
+// A print channel that records what it is asked to do. As the real one, an
+// open channel answers open() at once, and a failed line ends the job.
 struct RecordingChannel {
     int open()
     {
+        if (isOpen) return 1;
         log.push_back("open");
+        isOpen = opens == 1;
         return opens;
     }
     int writeLine(std::string_view text)
     {
         if (failAt >= 0 && lines++ == failAt) {
             log.push_back("failed " + std::string(text));
+            isOpen = false;
             return -1;
         }
         log.push_back(std::string(text));
@@ -283,9 +287,11 @@ struct RecordingChannel {
     int close()
     {
         log.push_back("close");
+        isOpen = false;
         return 1;
     }
     std::int16_t graphicsCharacters = 1;
+    bool isOpen = false;
     int opens = 1;
     int failAt = -1;
     int lines = 0;
@@ -313,17 +319,15 @@ TEST(Distributions, PrintedPage)
     for (int i = 5; i <= 12; ++i) expected.push_back(page.lines[static_cast<std::size_t>(i)]);
     expected.insert(expected.end(), {"page 1", "suspend"});
     RecordingChannel channel;
-    bool printed = false;
-    EXPECT_EQ(printDistributionPage(channel, page, printed), 1);
-    EXPECT_TRUE(printed);
+    EXPECT_EQ(printDistributionPage(channel, page), 1);
+    EXPECT_TRUE(channel.isOpen);
     EXPECT_EQ(channel.log, expected);
 
     // Without line characters: each chart line as its upper and lower half;
     // the letter scale as it is, its bars included.
     channel = RecordingChannel{};
     channel.graphicsCharacters = 0;
-    printed = false;
-    EXPECT_EQ(printDistributionPage(channel, page, printed), 1);
+    EXPECT_EQ(printDistributionPage(channel, page), 1);
     ASSERT_EQ(channel.log.size(), 11 + 14 + 1 + 2);
     EXPECT_EQ(channel.log[2], "Distribution");
     EXPECT_EQ(channel.log[11], chartLineForPrinter(page.lines[5], true));
@@ -343,8 +347,7 @@ TEST(Distributions, PagesGoIntoOneJobAndAFailedLineClosesIt)
 {
     const DistributionPage page = letterPage();
     RecordingChannel channel;
-    bool printed = false;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(printDistributionPage(channel, page, printed), 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(printDistributionPage(channel, page), 1);
     EXPECT_EQ(std::count(channel.log.begin(), channel.log.end(), "open"), 1);
     EXPECT_EQ(std::count(channel.log.begin(), channel.log.end(), "suspend"), 3);
     EXPECT_EQ(std::count(channel.log.begin(), channel.log.end(), "close"), 0) << "the screen closes the job";
@@ -353,20 +356,18 @@ TEST(Distributions, PagesGoIntoOneJobAndAFailedLineClosesIt)
     // next page opens a new one.
     channel = RecordingChannel{};
     channel.failAt = 2;
-    printed = false;
-    EXPECT_EQ(printDistributionPage(channel, page, printed), -1);
-    EXPECT_FALSE(printed);
+    EXPECT_EQ(printDistributionPage(channel, page), -1);
+    EXPECT_FALSE(channel.isOpen);
     EXPECT_EQ(channel.log, (Rows{"open", "blank 5", "     Distribution", "blank 2", page.lines[0],
                                  "failed " + page.lines[1], "close"}));
     channel.failAt = -1;
-    EXPECT_EQ(printDistributionPage(channel, page, printed), 1);
+    EXPECT_EQ(printDistributionPage(channel, page), 1);
     EXPECT_EQ(std::count(channel.log.begin(), channel.log.end(), "open"), 2);
 
     // A job that does not open prints nothing.
     channel = RecordingChannel{};
     channel.opens = 0;
-    printed = false;
-    EXPECT_EQ(printDistributionPage(channel, page, printed), 0);
+    EXPECT_EQ(printDistributionPage(channel, page), 0);
     EXPECT_EQ(channel.log, Rows{"open"});
 }
 

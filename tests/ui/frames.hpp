@@ -3,7 +3,9 @@
 // every frame it was given.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "tui/headless_terminal.hpp"
 #include "tui/screen.hpp"
@@ -31,6 +33,25 @@ inline const tui::Screen* firstFrameShowing(const tui::HeadlessTerminal& term, s
 {
     const int i = frameIndexShowing(term, text);
     return i < 0 ? nullptr : &term.frames()[static_cast<std::size_t>(i)];
+}
+
+// The last frame that showed the text, or null.
+inline const tui::Screen* lastFrameShowing(const tui::HeadlessTerminal& term, std::string_view text)
+{
+    const auto& frames = term.frames();
+    for (std::size_t i = frames.size(); i > 0; --i)
+        if (frameShows(frames[i - 1], text)) return &frames[i - 1];
+    return nullptr;
+}
+
+// The frame's rows from..to (inclusive), n characters each from column on: a
+// window as it was shown.
+inline std::vector<std::string> frameRows(const tui::Screen& frame, int from, int to, int column, int n)
+{
+    std::vector<std::string> rows;
+    for (int r = from; r <= to; ++r)
+        rows.push_back(frame.rowText(r).substr(static_cast<std::size_t>(column), static_cast<std::size_t>(n)));
+    return rows;
 }
 
 }  // namespace tql::testing

@@ -39,6 +39,7 @@ struct MethodFixture : ColumnsFixture {
         column(1).type = "Let";
         column(1).points = 10;
         column(2).type = "Xyz";  // neither kind: grading takes it as letters
+        column(4).type = "";     // no type at all: grading takes it as numbers
         app.book.settings.method = core::WeightedAverage;
         app.book.changed = 0;
     }
@@ -51,7 +52,7 @@ TEST(AveragingMethod, TheTableOfEveryColumn)
     const tui::Screen* shown = f.frameShowing("[ Averaging Method ]");
     ASSERT_NE(shown, nullptr);
     // Interior 18 x 58 at row 2, column 8.
-    EXPECT_EQ(ColumnsFixture::rows(*shown, 2, 19, 8, 58),
+    EXPECT_EQ(testing::frameRows(*shown, 2, 19, 8, 58),
               (Rows{
                   "      Title         Date     Type  Drop  Points  Weight   ",
                   "  1        Quiz 1   09/08/26 Num   Yes   33.33      1     ",
@@ -109,6 +110,7 @@ TEST(AveragingMethod, AcceptStoresEveryLineAndTheMethod)
     EXPECT_EQ(f.column(1).points, 25.0);
     EXPECT_EQ(f.column(1).title, "         Lab");
     EXPECT_EQ(f.column(2).type, "Xyz");           // shown as Let, left alone
+    EXPECT_EQ(f.column(4).type, "");              // shown as Num, left alone
     EXPECT_EQ(f.column(3).type, "Let");
     EXPECT_EQ(f.column(3).drop, 1);
     EXPECT_EQ(f.column(3).date, "        ");      // stored right-justified in 8
@@ -130,7 +132,7 @@ TEST(LetterGrades, TheThirteenValuesAndTheTopGrade)
     const tui::Screen* shown = f.frameShowing("[ Letter Grades ]");
     ASSERT_NE(shown, nullptr);
     // Interior 16 x 20 at row 3, column 25; the table scrolls through 13 lines.
-    EXPECT_EQ(ColumnsFixture::rows(*shown, 3, 18, 25, 20), (Rows{
+    EXPECT_EQ(testing::frameRows(*shown, 3, 18, 25, 20), (Rows{
                                                                "   A+   4.25        ",
                                                                "   A       4        ",
                                                                "   A-   3.75        ",

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "../tui/test_support.hpp"
 #include "frames.hpp"
 #include "core/student_record.hpp"
@@ -79,6 +81,14 @@ struct GridFixture {
         return app.shell.pendingCommand;
     }
     int command(ui::CommandCode code) { return app.commands.run(app, code); }
+    // Runs the command on the keys, which it must use up.
+    int run(ui::CommandCode code, std::string_view keys)
+    {
+        s.term.type(keys);
+        const int result = command(code);
+        EXPECT_EQ(s.term.keysLeft(), 0u) << keys;
+        return result;
+    }
     // The screen as it stands now (the last frame may be older than the last key).
     const tui::Screen& screen()
     {
@@ -92,6 +102,14 @@ struct GridFixture {
     core::RosterGrid& roster() { return app.book.roster; }
     // The first frame that showed the text, or null.
     const tui::Screen* frameShowing(std::string_view text) const { return firstFrameShowing(s.term, text); }
+    // Rows top..bottom of the last frame that showed the text, n characters
+    // each from column on.
+    std::vector<std::string> window(std::string_view showing, int top, int bottom, int column, int n) const
+    {
+        const tui::Screen* frame = lastFrameShowing(s.term, showing);
+        if (!frame) return {"never showed: " + std::string(showing)};
+        return frameRows(*frame, top, bottom, column, n);
+    }
 
     Session s;
     ui::App app;

@@ -9,55 +9,35 @@
 
 #include <gtest/gtest.h>
 
-#include "core/gradebook_file.hpp"
+#include "class_files_fixture.hpp"
 #include "core/note_file.hpp"
-#include "grid_fixture.hpp"
-#include "platform/drives.hpp"
-#include "platform/faulty_files.hpp"
-#include "platform/files.hpp"
-#include "platform/raw_files.hpp"
 #include "platform/signals.hpp"
-#include "test_files.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/error_handling.hpp"
-#include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
 namespace {
 
 using tql::testing::addStudent;
-using tql::testing::GridFixture;
+using tql::testing::ClassFilesFixture;
 
 const std::string kPlain = "\x1F";
 const std::string kSep = "\x0F";
 // The fixture's clock: Monday, 21 December 2026.
 const std::string kDateLine = "\nMon Dec 21: ";
 
-// A class of the named students in a directory of its own, bound to
-// class.tql (not written yet) and class.tqn, with core's questions answered
-// in the program's boxes.
-struct NotesFixture : GridFixture {
+// A class of the named students with its files in a directory of its own
+// (class.tqn holding no notes), the note commands in place.
+struct NotesFixture : ClassFilesFixture {
     explicit NotesFixture(const std::vector<std::string>& names = {"Al Smith", "O'Neil, Pat", "Al"})
-        : GridFixture(0)
+        : ClassFilesFixture(0)
     {
-        app.os.files = &files;
-        app.os.drives = &drives;
-        app.prompter = &prompter;
-        app.book.bookFile.path = dir / "class.tql";
-        app.book.bookFile.notePath = dir / "class.tqn";
         for (const std::string& name : names) addStudent(app.book, {name, "", "", "", "", {}});
         view.loadGrid();
         installNoteCommands(app);
         writeNotes(kPlain + kSep);
     }
 
-    int run(CommandCode code, std::string_view keys)
-    {
-        s.term.type(keys);
-        const int result = app.commands.run(app, code);
-        EXPECT_EQ(s.term.keysLeft(), 0u) << keys;
-        return result;
-    }
     int edit(int student, std::string_view keys)
     {
         s.term.type(keys);
@@ -68,34 +48,6 @@ struct NotesFixture : GridFixture {
     // The note file from a text written with LF (CR LF on disk).
     void writeNotes(const std::string& text) { dir.write("class.tqn", tql::testing::crlf(text)); }
     std::string notes() const { return dir.read("class.tqn"); }
-    // Rows of the last frame that showed the text, from a column, n characters each.
-    std::vector<std::string> window(std::string_view showing, int top, int bottom, int column, int n) const
-    {
-        const tui::Screen* frame = nullptr;
-        for (const tui::Screen& f : s.term.frames())
-            if (tql::testing::frameShows(f, showing)) frame = &f;
-        if (!frame) return {"never showed: " + std::string(showing)};
-        std::vector<std::string> rows;
-        for (int r = top; r <= bottom; ++r)
-            rows.push_back(frame->rowText(r).substr(static_cast<std::size_t>(column), static_cast<std::size_t>(n)));
-        return rows;
-    }
-    core::ClassBook saved()
-    {
-        core::ClassBook loaded;
-        loaded.bookFile = app.book.bookFile;
-        core::SilentPrompter quiet;
-        core::BookIo io{files, s.clock, drives, quiet};
-        EXPECT_EQ(core::readGradebook(io, loaded), 1);
-        return loaded;
-    }
-
-    tql::testing::TempDir dir;
-    platform::PosixFileSystem posix;
-    platform::FaultyFileSystem faulty{posix};
-    platform::FileSystem files{faulty};
-    platform::NoDrives drives;
-    UiPrompter prompter{app};
 };
 
 using Rows = std::vector<std::string>;
@@ -359,11 +311,8 @@ TEST(StudentNote, NoteBeingTypedGoesIntoTheRescueWhenTheTerminalCloses)
             continue;
         }
         EXPECT_EQ(f.dir.read("tmp/save0.tqn"), tql::testing::crlf(c.rescued));
-        core::ClassBook rescued;
-        rescued.bookFile.path = f.dir / "tmp/save0.tql";
-        core::SilentPrompter quiet;
-        core::BookIo io{f.files, f.s.clock, f.drives, quiet};
-        ASSERT_EQ(core::readGradebook(io, rescued), 1);
+        const core::ClassBook rescued = f.saved(f.dir / "tmp/save0.tql");
+        ASSERT_EQ(rescued.roster.count(), 3);
         EXPECT_EQ(rescued.roster.getNoteNumber(0), c.classNote ? 0 : 2);
         EXPECT_EQ(rescued.roster.getNoteNumber(1), 1);
     }

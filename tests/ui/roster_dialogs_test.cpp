@@ -6,42 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include "test_files.hpp"
+#include "class_files_fixture.hpp"
 #include "core/note_file.hpp"
-#include "grid_fixture.hpp"
-#include "platform/drives.hpp"
-#include "platform/faulty_files.hpp"
-#include "platform/files.hpp"
-#include "platform/raw_files.hpp"
 #include "ui/dispatch.hpp"
-#include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
 namespace {
 
 using tql::testing::addStudent;
-using tql::testing::GridFixture;
+using tql::testing::ClassFilesFixture;
 
-// The grid fixture's class bound to a note file in a directory of its own,
-// with core's questions answered in the program's boxes.
-struct RosterFixture : GridFixture {
-    explicit RosterFixture(int students = 3) : GridFixture(students)
-    {
-        app.os.files = &files;
-        app.os.drives = &drives;
-        app.prompter = &prompter;
-        app.book.bookFile.path = dir / "class.tql";
-        app.book.bookFile.notePath = dir / "class.tqn";
-        installRosterDialogs(app);
-    }
+// The grid fixture's class with its files in a directory of its own, the
+// roster dialogs in place.
+struct RosterFixture : ClassFilesFixture {
+    explicit RosterFixture(int students = 3) : ClassFilesFixture(students) { installRosterDialogs(app); }
 
-    int run(CommandCode code, std::string_view keys)
-    {
-        s.term.type(keys);
-        const int result = app.commands.run(app, code);
-        EXPECT_EQ(s.term.keysLeft(), 0u) << keys;
-        return result;
-    }
     // The roster as "name/id/section" per row.
     std::vector<std::string> rows()
     {
@@ -55,13 +34,6 @@ struct RosterFixture : GridFixture {
         for (int i = 0; i < n; ++i) addStudent(app.book, {"More " + std::to_string(i), "", "", "", "", {}});
         view.loadGrid();
     }
-
-    tql::testing::TempDir dir;
-    platform::PosixFileSystem posix;
-    platform::FaultyFileSystem faulty{posix};
-    platform::FileSystem files{faulty};
-    platform::NoDrives drives;
-    UiPrompter prompter{app};
 };
 
 using Rows = std::vector<std::string>;

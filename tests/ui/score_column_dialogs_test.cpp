@@ -22,7 +22,7 @@ Rows dialogShown(ColumnsFixture& f, std::string_view title, int row, int column,
     const tui::Screen* frame = f.frameShowing(title);
     if (!frame) return {"never shown"};
     EXPECT_NE(frame->rowText(row - 1).find(title), std::string::npos);
-    return ColumnsFixture::rows(*frame, row, row + rows - 1, column, width);
+    return testing::frameRows(*frame, row, row + rows - 1, column, width);
 }
 
 TEST(EntryCells, NumbersByTheGridsRuleLettersAsTyped)
@@ -53,62 +53,66 @@ TEST(EntryCells, NumbersByTheGridsRuleLettersAsTyped)
 
 TEST(EnterScores, DialogsAsShown)
 {
-    {
+    struct Case {
+        CommandCode code;
+        const char* title;
+        Rows shown;  // the interior, 23 wide, at row 4, column 26
+    };
+    const Case cases[] = {
+        {cmd::EnterNumericScores, "[ Enter Scores ]",
+         {
+             "                       ",
+             " Title:                ",
+             " Date:  12/21/26       ",
+             " Drop:  No             ",
+             " Points:  100          ",
+             " Weight:   1           ",
+             " Column:   1           ",
+             " Adder: Grey +         ",
+             " Sort:  Yes            ",
+             "                       ",
+             "          OK           ",
+             "                       ",
+             "        Cancel         ",
+             "                       ",
+         }},
+        {cmd::EnterLetterScores, "[ Enter Scores ]",
+         {
+             "                       ",
+             " Title:                ",
+             " Date:  12/21/26       ",
+             " Drop:  No             ",
+             " Weight:   1           ",
+             " Column:   1           ",
+             " Quick: Yes            ",
+             " Sort:  Yes            ",
+             "                       ",
+             "          OK           ",
+             "                       ",
+             "        Cancel         ",
+             "                       ",
+         }},
+        {cmd::CopyAverage, "[ Copy Average ]",
+         {
+             "                       ",
+             " Title:                ",
+             " Date:  12/21/26       ",
+             " Drop:  No             ",
+             " Points:  100          ",
+             " Weight:   1           ",
+             " Column:   1           ",
+             "                       ",
+             "          OK           ",
+             "                       ",
+             "        Cancel         ",
+             "                       ",
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
         ColumnsFixture f;
-        f.run(cmd::EnterNumericScores, "<Esc><Down><Enter>");
-        EXPECT_EQ(dialogShown(f, "[ Enter Scores ]", 4, 26, 14, 23), (Rows{
-                                                                           "                       ",
-                                                                           " Title:                ",
-                                                                           " Date:  12/21/26       ",
-                                                                           " Drop:  No             ",
-                                                                           " Points:  100          ",
-                                                                           " Weight:   1           ",
-                                                                           " Column:   1           ",
-                                                                           " Adder: Grey +         ",
-                                                                           " Sort:  Yes            ",
-                                                                           "                       ",
-                                                                           "          OK           ",
-                                                                           "                       ",
-                                                                           "        Cancel         ",
-                                                                           "                       ",
-                                                                       }));
-    }
-    {
-        ColumnsFixture f;
-        f.run(cmd::EnterLetterScores, "<Esc><Down><Enter>");
-        EXPECT_EQ(dialogShown(f, "[ Enter Scores ]", 4, 26, 13, 23), (Rows{
-                                                                           "                       ",
-                                                                           " Title:                ",
-                                                                           " Date:  12/21/26       ",
-                                                                           " Drop:  No             ",
-                                                                           " Weight:   1           ",
-                                                                           " Column:   1           ",
-                                                                           " Quick: Yes            ",
-                                                                           " Sort:  Yes            ",
-                                                                           "                       ",
-                                                                           "          OK           ",
-                                                                           "                       ",
-                                                                           "        Cancel         ",
-                                                                           "                       ",
-                                                                       }));
-    }
-    {
-        ColumnsFixture f;
-        f.run(cmd::CopyAverage, "<Esc><Down><Enter>");
-        EXPECT_EQ(dialogShown(f, "[ Copy Average ]", 4, 26, 12, 23), (Rows{
-                                                                           "                       ",
-                                                                           " Title:                ",
-                                                                           " Date:  12/21/26       ",
-                                                                           " Drop:  No             ",
-                                                                           " Points:  100          ",
-                                                                           " Weight:   1           ",
-                                                                           " Column:   1           ",
-                                                                           "                       ",
-                                                                           "          OK           ",
-                                                                           "                       ",
-                                                                           "        Cancel         ",
-                                                                           "                       ",
-                                                                       }));
+        f.run(c.code, "<Esc><Down><Enter>");
+        EXPECT_EQ(dialogShown(f, c.title, 4, 26, static_cast<int>(c.shown.size()), 23), c.shown);
     }
 }
 
@@ -139,7 +143,7 @@ TEST(EnterScores, ANumericColumnTypedInTheList)
     // The list as it was shown: the entries at column 1, the names at 7.
     const tui::Screen* list = f.frameShowing("     7 Ann");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(ColumnsFixture::rows(*list, 2, 4, 18, 26),
+    EXPECT_EQ(testing::frameRows(*list, 2, 4, 18, 26),
               (Rows{"     7 Ann                ", "       Bea                ", "       Cole               "}));
     EXPECT_EQ(list->rowText(19).substr(18, 34), "       Done           Cancel      ");
 }

@@ -9,22 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include "core/gradebook_file.hpp"
+#include "class_files_fixture.hpp"
 #include "core/text.hpp"
-#include "grid_fixture.hpp"
-#include "platform/drives.hpp"
-#include "platform/files.hpp"
-#include "platform/raw_files.hpp"
 #include "platform/signals.hpp"
-#include "test_files.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/error_handling.hpp"
-#include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
 namespace {
 
-using tql::testing::GridFixture;
+using tql::testing::ClassFilesFixture;
 using Rows = std::vector<std::string>;
 
 const std::string kSide = "\xB3";
@@ -36,16 +30,11 @@ const std::string kSep = "\x0F";
 constexpr int kListTop = 5 + 3;
 constexpr int kScoreAt = 7 + 3 + 27;
 
-// A class in a directory of its own (class.tql, not written yet, and its note
-// file), every command in place, the box among them.
-struct BoxFixture : GridFixture {
-    explicit BoxFixture(int students = 3) : GridFixture(students)
+// A class with its files in a directory of its own (class.tqn holding no
+// notes), every command in place, the box among them.
+struct BoxFixture : ClassFilesFixture {
+    explicit BoxFixture(int students = 3) : ClassFilesFixture(students)
     {
-        app.os.files = &files;
-        app.os.drives = &drives;
-        app.prompter = &prompter;
-        app.book.bookFile.path = dir / "class.tql";
-        app.book.bookFile.notePath = dir / "class.tqn";
         dir.write("class.tqn", tql::testing::crlf(kPlain + kSep));
         installCommands(app);
     }
@@ -59,40 +48,8 @@ struct BoxFixture : GridFixture {
         EXPECT_EQ(s.term.keysLeft(), 0u) << keys;
         return result;
     }
-    // Rows of the last frame that showed the text, from a column, n characters each.
-    Rows window(std::string_view showing, int top, int bottom, int column, int n) const
-    {
-        const tui::Screen* frame = nullptr;
-        for (const tui::Screen& f : s.term.frames())
-            if (tql::testing::frameShows(f, showing)) frame = &f;
-        if (!frame) return {"never showed: " + std::string(showing)};
-        Rows rows;
-        for (int r = top; r <= bottom; ++r)
-            rows.push_back(frame->rowText(r).substr(static_cast<std::size_t>(column), static_cast<std::size_t>(n)));
-        return rows;
-    }
     // The scores column of the box's list as the last frame with the box showed it.
-    Rows shownScores(int rows) const
-    {
-        Rows shown;
-        for (const std::string& row : window("Undo", kListTop, kListTop + rows - 1, kScoreAt, 6)) shown.push_back(row);
-        return shown;
-    }
-    core::ClassBook saved(const std::string& path)
-    {
-        core::ClassBook loaded;
-        loaded.bookFile.path = path;
-        core::SilentPrompter quiet;
-        core::BookIo io{files, s.clock, drives, quiet};
-        EXPECT_EQ(core::readGradebook(io, loaded), 1);
-        return loaded;
-    }
-
-    tql::testing::TempDir dir;
-    platform::PosixFileSystem posix;
-    platform::FileSystem files{posix};
-    platform::NoDrives drives;
-    UiPrompter prompter{app};
+    Rows shownScores(int rows) const { return window("Undo", kListTop, kListTop + rows - 1, kScoreAt, 6); }
 };
 
 TEST(StudentBox, WindowWithEveryFieldAndTheNoteMarks)
