@@ -182,6 +182,25 @@ TEST(Distributions, StudentPageNamesTheStudentAndTheScoreAsAPercentage)
     EXPECT_EQ(shown, heads);
 }
 
+// A column of 0 points (the dialogs take 0): the student's score is figured
+// as the page's values are, never shown as inf or nan.
+TEST(Distributions, AColumnOfNoPointsShowsNoInfinity)
+{
+    DistributionsFixture f;
+    f.app.book.column(0)->points = 0;
+    f.score(1, 0, "45");
+    f.score(0, 0, "0");
+    f.view.loadGrid();
+    for (int student : {0, 1}) {
+        EXPECT_EQ(f.show("<Enter><Esc>", student), 1);
+        const tui::Screen* frame = f.frameShowing("Column:  1");
+        ASSERT_NE(frame, nullptr);
+        const std::string score = DistributionsFixture::line(*frame, 1);
+        EXPECT_EQ(score.find("inf"), std::string::npos) << score;
+        EXPECT_EQ(score.find("nan"), std::string::npos) << score;
+    }
+}
+
 TEST(Distributions, LetterChart)
 {
     DistributionsFixture f(5);
