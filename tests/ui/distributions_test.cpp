@@ -59,18 +59,6 @@ struct DistributionsFixture : GridFixture {
         }
         return shown;
     }
-    // The last frame that showed the text, rows top to bottom, n columns from column.
-    Rows window(std::string_view showing, int top, int bottom, int column, int n) const
-    {
-        const tui::Screen* frame = nullptr;
-        for (const tui::Screen& f : s.term.frames())
-            if (tql::testing::frameShows(f, showing)) frame = &f;
-        if (!frame) return {"never showed: " + std::string(showing)};
-        Rows rows;
-        for (int r = top; r <= bottom; ++r)
-            rows.push_back(frame->rowText(r).substr(static_cast<std::size_t>(column), static_cast<std::size_t>(n)));
-        return rows;
-    }
 };
 
 std::string padded(std::string text, std::size_t width = 70)
