@@ -32,6 +32,14 @@ struct ColumnStatistics {
     std::array<int, kScoreBuckets> counts{};    // values per bucket
     std::array<int, kScoreBuckets> histogram{}; // the counts as drawn, after display scaling
     int scaleUnit = 1;     // v: the count one step of the drawn height stands for
+
+    // A value as a percentage of M; a full scale of (nearly) 0 counts as
+    // 0.1, as the values above are figured, so no page shows inf or nan.
+    double percentOf(double value) const
+    {
+        const double unit = static_cast<double>(fullScale) / 100.0;
+        return value / (unit < 0.001 ? 0.001 : unit);
+    }
 };
 
 // 1 with the statistics of the column in out; -1 for a column outside 0..ncols.

@@ -80,12 +80,11 @@ void drawExample(tui::Window& window)
     const std::uint8_t attr = window.attr();
     const int inner = kExampleWidth - 2;
     const int bottom = kExampleRow + static_cast<int>(kExampleLines.size()) + 1;
-    window.put(kExampleRow, kExampleColumn, "\xDA" + std::string(inner, '\xC4') + "\xBF", attr);
+    window.drawFrame(kExampleRow, kExampleColumn, bottom - kExampleRow + 1, kExampleWidth, attr);
     for (std::size_t k = 0; k < kExampleLines.size(); ++k) {
         const int row = kExampleRow + 1 + static_cast<int>(k);
-        window.put(row, kExampleColumn, "\xB3" + tui::fitted(kExampleLines[k], inner) + "\xB3", attr);
+        window.put(row, kExampleColumn + 1, tui::fitted(kExampleLines[k], inner), attr);
     }
-    window.put(bottom, kExampleColumn, "\xC0" + std::string(inner, '\xC4') + "\xD9", attr);
     window.put(kExampleRow + 1, 0, kFirstLinePointer, attr);
     window.put(kExampleRow + 5, 0, kDeletePointer, attr);
 }

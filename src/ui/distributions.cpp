@@ -80,7 +80,7 @@ std::string scoreOf(const core::ClassBook& book, const core::ColumnStatistics& s
     const bool average = stats.column == book.columnCount();
     std::string text = average ? book.roster.getAverage(student) : book.roster.getScore(student, stats.column);
     double value = 0.0;
-    if (core::readNumber(text, value)) text = core::format("%6.2f", value * 100.0 / static_cast<double>(stats.fullScale));
+    if (core::readNumber(text, value)) text = core::format("%6.2f", stats.percentOf(value));
     return text;
 }
 

@@ -59,18 +59,6 @@ struct DistributionsFixture : GridFixture {
         }
         return shown;
     }
-    // The last frame that showed the text, rows top to bottom, n columns from column.
-    Rows window(std::string_view showing, int top, int bottom, int column, int n) const
-    {
-        const tui::Screen* frame = nullptr;
-        for (const tui::Screen& f : s.term.frames())
-            if (tql::testing::frameShows(f, showing)) frame = &f;
-        if (!frame) return {"never showed: " + std::string(showing)};
-        Rows rows;
-        for (int r = top; r <= bottom; ++r)
-            rows.push_back(frame->rowText(r).substr(static_cast<std::size_t>(column), static_cast<std::size_t>(n)));
-        return rows;
-    }
 };
 
 std::string padded(std::string text, std::size_t width = 70)
@@ -180,6 +168,25 @@ TEST(Distributions, StudentPageNamesTheStudentAndTheScoreAsAPercentage)
         shown.push_back(DistributionsFixture::line(*frame, 1));
     }
     EXPECT_EQ(shown, heads);
+}
+
+// A column of 0 points (the dialogs take 0): the student's score is figured
+// as the page's values are, never shown as inf or nan.
+TEST(Distributions, AColumnOfNoPointsShowsNoInfinity)
+{
+    DistributionsFixture f;
+    f.app.book.column(0)->points = 0;
+    f.score(1, 0, "45");
+    f.score(0, 0, "0");
+    f.view.loadGrid();
+    for (int student : {0, 1}) {
+        EXPECT_EQ(f.show("<Enter><Esc>", student), 1);
+        const tui::Screen* frame = f.frameShowing("Column:  1");
+        ASSERT_NE(frame, nullptr);
+        const std::string score = DistributionsFixture::line(*frame, 1);
+        EXPECT_EQ(score.find("inf"), std::string::npos) << score;
+        EXPECT_EQ(score.find("nan"), std::string::npos) << score;
+    }
 }
 
 TEST(Distributions, LetterChart)
