@@ -203,7 +203,6 @@ public:
         passwordAsked = true;
         const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (tty < 0) {
-            noTerminal = true;
             message("protected by a password, and there is no terminal to ask for it", {});
             return false;
         }
@@ -218,14 +217,14 @@ public:
     bool floppyReady(char) override { return false; }
 
     bool passwordAsked = false;
-    bool noTerminal = false;
     bool said() const { return said_; }
 
 private:
     // A line typed without echo; the UTF-8 typed as the gradebook's CP437.
     static std::string readHidden(int tty, const std::string& prompt)
     {
-        ssize_t ignored = ::write(tty, prompt.data(), prompt.size());
+        // Echo goes off before the prompt shows: switching it off flushes
+        // what is pending, which must not be what was typed at the prompt.
         termios before{};
         const bool isTerminal = ::tcgetattr(tty, &before) == 0;
         if (isTerminal) {
@@ -233,10 +232,11 @@ private:
             quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
             ::tcsetattr(tty, TCSAFLUSH, &quiet);
         }
+        ssize_t ignored = ::write(tty, prompt.data(), prompt.size());
         std::string line;
         char c = 0;
         while (::read(tty, &c, 1) == 1 && c != '\n' && c != '\r' && line.size() < 256) line += c;
-        if (isTerminal) ::tcsetattr(tty, TCSAFLUSH, &before);
+        if (isTerminal) ::tcsetattr(tty, TCSADRAIN, &before);
         ignored = ::write(tty, "\n", 1);
         (void)ignored;
         std::string cp437;
