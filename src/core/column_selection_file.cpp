@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "core/file_names.hpp"
 #include "core/text.hpp"
 
 namespace tql::core {
@@ -42,16 +43,7 @@ std::string readAll(platform::File& file)
 
 }  // namespace
 
-std::string columnSelectionPlace(std::string_view directory)
-{
-    if (directory.empty()) return {};
-    std::string path(directory);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    const auto slash = path.find_last_of('/');
-    // A name without a directory (not one the system reports) stands beside it.
-    std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    return parent + std::string(kColumnSelectionName);
-}
+std::string columnSelectionPlace(std::string_view directory) { return besideDirectory(directory, kColumnSelectionName); }
 
 std::string columnSelectionText(const ColumnSelection& selection)
 {

@@ -53,4 +53,13 @@ std::string fileNameOnly(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string besideDirectory(std::string_view directory, std::string_view name)
+{
+    if (directory.empty()) return {};
+    while (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
+    const auto slash = directory.find_last_of('/');
+    std::string parent = slash == std::string_view::npos ? std::string() : std::string(directory.substr(0, slash + 1));
+    return parent + std::string(name);
+}
+
 }  // namespace tql::core

@@ -30,4 +30,9 @@ NameParts splitName(std::string_view name, const platform::Drives& drives);
 // The name without its directory.
 std::string fileNameOnly(std::string_view path);
 
+// The directory's last component replaced by name, where the settings files
+// beside a working directory live: "/home/ann/grades" gives "/home/ann/NAME",
+// the root gives "/NAME", a bare component gives NAME. Empty for an empty directory.
+std::string besideDirectory(std::string_view directory, std::string_view name);
+
 }  // namespace tql::core

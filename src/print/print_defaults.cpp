@@ -3,6 +3,7 @@
 #include <iterator>
 #include <optional>
 
+#include "core/file_names.hpp"
 #include "core/text.hpp"
 #include "platform/files.hpp"
 #include "print/custom_layout.hpp"
@@ -18,14 +19,6 @@ std::string inDirectory(std::string directory)
     return directory + std::string(kPrintDefaultsName);
 }
 
-// The directory's last component replaced by the file's name.
-std::string besideDirectory(std::string_view directory)
-{
-    while (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
-    const auto slash = directory.find_last_of('/');
-    if (slash == std::string_view::npos) return std::string(kPrintDefaultsName);
-    return inDirectory(std::string(directory.substr(0, slash + 1)));
-}
 
 // "%d" as scanf reads it: blanks skipped, a sign, digits.
 class Numbers {
@@ -60,8 +53,8 @@ std::vector<std::string> printDefaultsPaths(std::string_view placeOneDirectory, 
 {
     std::vector<std::string> paths;
     if (!placeOneDirectory.empty()) paths.push_back(inDirectory(std::string(placeOneDirectory)));
-    if (!startupDirectory.empty()) paths.push_back(besideDirectory(startupDirectory));
-    if (!currentDirectory.empty()) paths.push_back(besideDirectory(currentDirectory));
+    if (!startupDirectory.empty()) paths.push_back(core::besideDirectory(startupDirectory, kPrintDefaultsName));
+    if (!currentDirectory.empty()) paths.push_back(core::besideDirectory(currentDirectory, kPrintDefaultsName));
     return paths;
 }
 
