@@ -123,21 +123,6 @@ void decipherText(std::string& text, const CipherState& cipher)
 }
 
 // The file's bytes as they are on disk; nullopt when it cannot be read.
-std::optional<std::string> readRaw(platform::FileSystem& files, std::string_view path)
-{
-    auto file = files.open(path, platform::OpenMode::Read);
-    if (!file) return std::nullopt;
-    std::string bytes;
-    char block[16384];
-    for (;;) {
-        long n = file->read(block, sizeof block);
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        bytes.append(block, static_cast<std::size_t>(n));
-    }
-    return bytes;
-}
-
 // Text mode: CR dropped, Ctrl-Z ends the file.
 std::string fromDisk(std::string_view raw)
 {
@@ -153,7 +138,7 @@ std::string fromDisk(std::string_view raw)
 // The file as text mode reads it; nullopt when it cannot be read.
 std::optional<std::string> readText(platform::FileSystem& files, std::string_view path)
 {
-    std::optional<std::string> raw = readRaw(files, path);
+    std::optional<std::string> raw = files.readWhole(path);
     if (!raw) return std::nullopt;
     return fromDisk(*raw);
 }
@@ -280,7 +265,7 @@ namespace {
 template <class Transform>
 int rewriteNoteFile(BookIo& io, const std::string& notePath, const Failure& failure, Transform&& transform)
 {
-    std::optional<std::string> raw = readRaw(io.files, notePath);
+    std::optional<std::string> raw = io.files.readWhole(notePath);
     // The backup is as private as the notes it copies.
     std::optional<unsigned> permissions;
     if (auto st = io.files.status(notePath)) permissions = st->permissions & 0777u;

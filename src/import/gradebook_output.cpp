@@ -10,7 +10,6 @@
 #include "core/record_file.hpp"
 #include "core/text.hpp"
 #include "import/append_target.hpp"
-#include "import/whole_file.hpp"
 #include "platform/clock.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/files.hpp"
@@ -33,7 +32,7 @@ AppendPlan planAppend(platform::FileSystem& files, std::string_view path)
         plan.refusal = kUnableToCreate;
         return plan;
     }
-    std::optional<std::string> bytes = readWholeFile(files, path);
+    std::optional<std::string> bytes = files.readWhole(path);
     if (!bytes) {
         plan.refusal = kUnableToCreate;
         return plan;

@@ -14,7 +14,6 @@
 #include "import/gradebook_output.hpp"
 #include "import/import_program.hpp"
 #include "import/tracked_heap.hpp"
-#include "import/whole_file.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
 #include "platform/files.hpp"
@@ -225,7 +224,7 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
     if (!hasBaseName(book)) return fail(book, kInvalidFilename);
 
     int error = 0;
-    const std::optional<std::string> bytes = readWholeFile(files, line.csvFile, &error);
+    const std::optional<std::string> bytes = files.readWhole(line.csvFile, &error);
     if (!bytes) return fail(line.csvFile, std::strerror(error));
     const ClassList list = readClassList(*bytes, {line.nameColumns, line.idColumn, line.sectionColumn});
     if (!list.error.empty()) return fail(line.csvFile, list.error);

@@ -635,6 +635,27 @@ std::string FileSystem::target(std::string_view path)
     return followLinks(raw_, followed) == 0 ? followed : name;
 }
 
+std::optional<std::string> FileSystem::readWhole(std::string_view path, int* error)
+{
+    const auto fail = [&](int errnum) {
+        if (error) *error = errnum;
+        return std::nullopt;
+    };
+    if (isDirectory(path)) return fail(EISDIR);
+    auto file = open(path, OpenMode::Read);
+    if (!file) return fail(lastError());
+    std::string bytes;
+    // A block at a time on the stack: the rescue reads the note file this way
+    // when memory has run out.
+    char block[16384];
+    for (;;) {
+        const long n = file->read(block, sizeof block);
+        if (n < 0) return fail(file->error());
+        if (n == 0) return bytes;
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+}
+
 bool FileSystem::sameFile(std::string_view a, std::string_view b)
 {
     if (target(a) == target(b)) return true;

@@ -213,6 +213,10 @@ public:
     // safety copy (File::safetyCopy).
     std::optional<File> openReplacement(std::string_view path, const ReplaceOptions& options = {});
 
+    // The file's bytes, read whole; nothing when it is a directory or cannot
+    // be opened or read, with the errno value that says why in error.
+    std::optional<std::string> readWhole(std::string_view path, int* error = nullptr);
+
     bool exists(std::string_view path);
     bool isDirectory(std::string_view path);
     // What stat tells of the file (links followed); nullopt when it cannot.
