@@ -12,6 +12,7 @@
 #include "print/print_channel.hpp"
 #include "print/reports.hpp"
 #include "tui/form.hpp"
+#include "tui/screen.hpp"
 #include "tui/sled.hpp"
 #include "tui/text_util.hpp"
 
@@ -40,7 +41,7 @@ void frameList(tui::Form& form)
     tui::Window& w = form.window();
     const int top = kListRow - 1, bottom = kListRow + kListRows;
     const int left = kListColumn - 1, right = kListColumn + kListWidth;
-    std::string edge(static_cast<std::size_t>(kListWidth), '\xC4');
+    std::string edge(static_cast<std::size_t>(kListWidth), tui::cp437::kHorizontal);
     w.put(top, left, "\xDA" + edge + "\xBF", attr);
     w.put(bottom, left, "\xC0" + edge + "\xD9", attr);
     for (int r = kListRow; r < bottom; ++r) {

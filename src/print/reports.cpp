@@ -16,21 +16,21 @@
 #include "tui/choice_field.hpp"
 #include "tui/dialog_hints.hpp"
 #include "tui/form.hpp"
+#include "tui/screen.hpp"
 #include "tui/text_util.hpp"
 
 namespace tql::print {
 
 namespace {
 
-// Code page 437 line-drawing characters.
-constexpr char kHorizontal = '\xC4';
-constexpr char kVertical = '\xB3';
-constexpr char kDownAndHorizontal = '\xC2';
-constexpr char kDownAndLeft = '\xBF';
-constexpr char kCross = '\xC5';
-constexpr char kVerticalAndLeft = '\xB4';
-constexpr char kUpAndHorizontal = '\xC1';
-constexpr char kUpAndLeft = '\xD9';
+using tui::cp437::kCross;
+using tui::cp437::kHorizontal;
+using tui::cp437::kVertical;
+constexpr char kDownAndHorizontal = tui::cp437::kTopTee;
+constexpr char kDownAndLeft = tui::cp437::kTopRight;
+constexpr char kVerticalAndLeft = tui::cp437::kRightTee;
+constexpr char kUpAndHorizontal = tui::cp437::kBottomTee;
+constexpr char kUpAndLeft = tui::cp437::kBottomRight;
 
 constexpr int kRosterRowsPerPage = 26;
 constexpr int kStudentBlockLines = 18;

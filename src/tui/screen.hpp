@@ -57,6 +57,24 @@ private:
     std::array<Cell, kRows * kColumns> cells_{};
 };
 
+// The CP437 characters that rules, frames and charts are drawn with.
+namespace cp437 {
+inline constexpr char kHorizontal = '\xC4';   // ─
+inline constexpr char kVertical = '\xB3';     // │
+inline constexpr char kTopLeft = '\xDA';      // ┌
+inline constexpr char kTopRight = '\xBF';     // ┐
+inline constexpr char kBottomLeft = '\xC0';   // └
+inline constexpr char kBottomRight = '\xD9';  // ┘
+inline constexpr char kTopTee = '\xC2';       // ┬
+inline constexpr char kBottomTee = '\xC1';    // ┴
+inline constexpr char kLeftTee = '\xC3';      // ├
+inline constexpr char kRightTee = '\xB4';     // ┤
+inline constexpr char kCross = '\xC5';        // ┼
+inline constexpr char kUpperHalf = '\xDF';    // ▀
+inline constexpr char kLowerHalf = '\xDC';    // ▄
+inline constexpr char kFullBlock = '\xDB';    // █
+}  // namespace cp437
+
 // CP437 <-> Unicode.
 char32_t cp437ToUnicode(std::uint8_t c);
 // The CP437 byte of a Unicode character, or -1 when it has none.

@@ -6,6 +6,7 @@
 #include "core/text.hpp"
 #include "print/print_channel.hpp"
 #include "tui/form.hpp"
+#include "tui/screen.hpp"
 #include "tui/text_util.hpp"
 #include "ui/app.hpp"
 #include "ui/roster_sync.hpp"
@@ -19,16 +20,8 @@ using distribution::kChartTop;
 using distribution::kLines;
 using distribution::kScaleLine;
 
-// Code page 437.
-constexpr char kRule = '\xC4';         // ─
-constexpr char kTopLeft = '\xDA';      // ┌
-constexpr char kTopTee = '\xC2';       // ┬
-constexpr char kLeftTee = '\xC3';      // ├
-constexpr char kCross = '\xC5';        // ┼
-constexpr char kRightTee = '\xB4';     // ┤
-constexpr char kUpperHalf = '\xDF';    // ▀
-constexpr char kLowerHalf = '\xDC';    // ▄
-constexpr char kFullBlock = '\xDB';    // █
+using namespace tui::cp437;
+constexpr char kRule = kHorizontal;
 
 // The two charts: 20 buckets of 5 percent, or the 13 letter grades F to A+.
 struct ChartShape {
