@@ -49,10 +49,14 @@ ErrorText errorText(Error error)
     case Error::TooManyStudents: return {"Too many students!"};
     case Error::FileFull: return {"Too many students! The file is full."};
     case Error::UnableToOpenText: return {"Unable to open text file"};
+    case Error::TextTooBig: return {"Text file is too big. Cut it up and append."};
+    case Error::FileReadError: return {"File read error."};
+    case Error::NotEnoughMemory: return {"Sorry- not enough memory."};
     case Error::NotAClassList: return {};
     case Error::NoStudents: return {};
     case Error::PasswordMismatch: return {"Password does not match file!"};
     case Error::Usage: return {};
+    case Error::TerminalUnusable: return {};
     }
     return {};
 }
@@ -102,10 +106,14 @@ int exitStatus(Error error)
     case Error::TooManyStudents: return kExitNotDone;
     case Error::FileFull: return kExitNotDone;
     case Error::UnableToOpenText: return kExitNotDone;
+    case Error::TextTooBig: return kExitNotDone;
+    case Error::FileReadError: return kExitNotDone;
+    case Error::NotEnoughMemory: return kExitNotDone;
     case Error::NotAClassList: return kExitNotDone;
     case Error::NoStudents: return kExitNotDone;
     case Error::PasswordMismatch: return kExitRefused;
     case Error::Usage: return kExitRefused;
+    case Error::TerminalUnusable: return kExitNotDone;
     }
     return kExitNotDone;
 }

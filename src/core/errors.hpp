@@ -67,6 +67,9 @@ enum class Error {
     TooManyStudents,     // more students than fit
     FileFull,            // the file to append to holds 2000 students
     UnableToOpenText,    // the class list cannot be read
+    TextTooBig,          // ... is larger than the editor takes
+    FileReadError,       // ... failed to read part-way
+    NotEnoughMemory,     // no memory for the editor's buffer
     NotAClassList,       // the class list does not hold what was asked for
     NoStudents,          // the class list holds no student
 
@@ -74,7 +77,8 @@ enum class Error {
     PasswordMismatch,  // the password typed is not the file's
 
     // The command line.
-    Usage,  // a wrong command line
+    Usage,             // a wrong command line
+    TerminalUnusable,  // the screens cannot be shown on this terminal
 };
 
 // The message box of an error: one line, or two.

@@ -190,7 +190,7 @@ int Reader::run()
     Scanner scan(first.rest(0));
     if (scan.integer(version) && version == kOldGradebookVersion) return version200();
     if (version != kGradebookVersion) {
-        io_.prompter.message("File Error: Wrong Version!");
+        io_.prompter.error(Error::WrongVersion);
         return -1;
     }
     return version300(first);
@@ -217,7 +217,7 @@ int Reader::version300(const Line& first)
         book.cipher.turnOff();
         book.bookFile.stamp = static_cast<std::int32_t>(io_.clock.now());
     } else {
-        io_.prompter.message("File Error.");
+        io_.prompter.error(Error::DamagedHead);
         return -1;
     }
 
@@ -236,7 +236,7 @@ int Reader::version300(const Line& first)
     // No tql writes a count below 1: such a line is as damaged as a short one,
     // and the widest book keeps every score the records may hold.
     if (settings < 5 || columns < 1) {
-        io_.prompter.message("File Error: Probable corruption.");
+        io_.prompter.error(Error::ProbableCorruption);
         method = TotalPoints;
         scale = 100.0;
         layout = ScoreGrid;
@@ -285,7 +285,7 @@ int Reader::version300(const Line& first)
         if (i == kMaxStudents) {
             // The rest is not read; the first save over the file would drop it.
             book.bookFile.partlyRead = true;
-            io_.prompter.message("Only the first 2000 students", "were read.");
+            io_.prompter.error(Error::StudentsNotAllRead);
             break;
         }
         // The record over a blank row: what it does not reach stays blank.
@@ -462,7 +462,7 @@ int writeGradebookOnce(BookIo& io, ClassBook& book, bool& writeAgain)
             file.forceClose();
             writeAgain = file.rewriteRequested();
             if (writeAgain) return -1;
-            io.prompter.message("Disk error: file NOT saved");
+            io.prompter.error(Error::DiskErrorNotSaved);
             tellSafetyCopy(io, file);
             return -1;
         }
@@ -470,7 +470,7 @@ int writeGradebookOnce(BookIo& io, ClassBook& book, bool& writeAgain)
         return 1;
     } catch (const std::bad_alloc&) {
         file.forceClose();
-        io.prompter.message("Memory error: file NOT saved");
+        io.prompter.error(Error::MemoryErrorNotSaved);
         tellSafetyCopy(io, file);
         return -1;
     }
@@ -483,7 +483,7 @@ int writeGradebook(BookIo& io, ClassBook& book)
     try {
         if (confirmOverwrite(io, book) != 1) return 0;
     } catch (const std::bad_alloc&) {
-        io.prompter.message("Memory error: file NOT saved");
+        io.prompter.error(Error::MemoryErrorNotSaved);
         return -1;
     }
     for (;;) {
@@ -527,7 +527,7 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
         GradebookRecords records(file);
         StudentRecord names(0);
         if (file.open(path, RecordFile::Mode::Write, {.newPermissions = book.bookFile.permissions}) != 1) {
-            io.prompter.message("Unable to create file.");
+            io.prompter.error(Error::UnableToCreateFile);
             return -1;
         }
         FileHead head = headOf(book);
@@ -551,14 +551,14 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
         if (file.failed() || file.close() != 1) {
             file.forceClose();
             if (file.rewriteRequested()) return writeNamesOnly(io, book, path);
-            io.prompter.message("Disk error: file NOT written");
+            io.prompter.error(Error::DiskErrorNotWritten);
             tellSafetyCopy(io, file);
             return -1;
         }
         return 1;
     } catch (const std::bad_alloc&) {
         file.forceClose();
-        io.prompter.message("Memory error: file NOT written");
+        io.prompter.error(Error::MemoryErrorNotWritten);
         return -1;
     }
 }
@@ -591,7 +591,7 @@ bool copyFile(platform::FileSystem& files, std::string_view from, std::string_vi
 int copyWithExtension(BookIo& io, const BookFile& file, std::string_view extension)
 {
     if (!copyFile(io.files, file.path, companionPath(file.path, extension))) {
-        io.prompter.message("File error: No backup!");
+        io.prompter.error(Error::NoBackup);
         return -1;
     }
     return 1;
