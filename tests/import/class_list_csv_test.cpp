@@ -328,6 +328,15 @@ TEST(ImportCommandLine, SwitchesTheirValuesAndWhatIsWrong)
         {{"--append=yes"}, "unknown option --append=yes"},
     };
     for (const Case& c : wrong) EXPECT_EQ(parse(c.args).error, c.error) << c.error;
+
+    // A wrong command line ends with status 2, before anything is read.
+    std::vector<std::string> words{"tqlimport", "--csv", "l.csv", "c.tql"};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runTqlimport(static_cast<int>(argv.size()), argv.data()), 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tqlimport: --csv needs --name, the header of the names' column\nTry 'tqlimport --help'.\n");
 }
 
 }  // namespace

@@ -284,6 +284,29 @@ TEST_F(ImportRunTest, ADiskThatFailsWhileTheGradebookIsWrittenLeavesTheOldOne)
     EXPECT_FALSE(dir.has("class.tqn")) << "no note file for an import that did not happen";
 }
 
+// What the record file calls a file it cannot open is, to the import, a
+// gradebook it cannot create.
+TEST_F(ImportRunTest, AGradebookThatCannotBeOpenedForWritingIsOneTheImportCannotCreate)
+{
+    struct Told final : core::Prompter {
+        std::vector<std::string> lines;
+        void message(std::string_view line1, std::string_view line2) override
+        {
+            lines.push_back(std::string(line1) + (line2.empty() ? "" : "|" + std::string(line2)));
+        }
+        int askYesNo(std::string_view, std::string_view) override { return 0; }
+        bool askPassword(std::uint16_t, core::CipherState&) override { return false; }
+        void status(std::string_view, core::StatusKind) override {}
+        void alertTone() override {}
+        bool floppyReady(char) override { return true; }
+    } told;
+    const std::vector<ImportedRecord> joe{recordOf({"Joe", "1", " 1"})};
+    faulty.failOpens({.error = EACCES});
+    EXPECT_EQ(writeStudents(files, drives, told, dir / "class.tql", Target::NewFile, joe), -1);
+    EXPECT_EQ(told.lines, (std::vector<std::string>{"Unable to create TALLYQUILL file"}));
+    EXPECT_FALSE(dir.has("class.tql"));
+}
+
 TEST_F(ImportRunTest, AGradebookWrittenInPlaceThatFailsIsKeptWholeInItsCopyAndSaysWhere)
 {
     // Two names for one file: the file is written in place after a copy.
