@@ -28,6 +28,16 @@ std::string recordLines(const std::string& text)
     return bytes;
 }
 
+// The version line of a new file and the first `lines` of the 15 settings
+// lines after it (the settings, the top grade, the 13 grade points).
+std::string settingsLines(int lines)
+{
+    std::vector<std::string> all{"300", "1 100.000 1 0 30", "0"};
+    all.resize(16, "4.000000");
+    all.resize(static_cast<std::size_t>(1 + lines));
+    return linesOf(all);
+}
+
 std::string withLf(std::string bytes)
 {
     std::erase(bytes, '\r');
@@ -108,6 +118,13 @@ TEST_F(AppendTargetTest, RefusesWhatTqlCouldNotLoadOrWhereTheNewRecordsWouldNotB
         {"a version 200 file", "200\r\n3\r\n1 100.0\r\n", core::Error::OldGradebook},
         {"enciphered", "#TQL data file\r\n300 1700000000 1 4711\r\n", core::Error::EncipheredAppend},
         {"cut short in its settings", "#TQL data file\r\n300\r\n1 100.000 1 2 30\r\n0\r\n", core::Error::NotAGradebook},
+        // The loader reads 15 lines after the version whatever they hold:
+        // a file that ends before them is no gradebook, one that ends after them
+        // lacks its end marker.
+        {"cut before its last grade point", settingsLines(14), core::Error::NotAGradebook},
+        {"cut after its settings", settingsLines(15), core::Error::NoEndMarker},
+        {"a version of many digits", "300000000000000000000000000\r\n", core::Error::NotAGradebook},
+        {"a cipher flag of many digits", "300 5 100000000000000000000000 7\r\n", core::Error::EncipheredAppend},
         {"no end marker after the students", good.substr(0, good.size() - kEnd.size()), core::Error::NoEndMarker},
         {"no student records at all", head, core::Error::NoEndMarker},
         {"lines after the end marker", good + "x\r\n", core::Error::NoEndMarker},
