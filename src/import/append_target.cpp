@@ -4,6 +4,7 @@
 
 #include "core/gradebook_file.hpp"
 #include "core/gradebook_records.hpp"
+#include "core/number_scanner.hpp"
 #include "core/text.hpp"
 
 namespace tql::import {
@@ -76,24 +77,13 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Up to `wanted` numbers at the start of a line, as the loader's "%d" reads
-// them: blanks skipped before each, an optional sign, digits. Returns how many
-// were read.
+// Up to `wanted` numbers at the start of a line, as the loader reads them.
+// Returns how many were read.
 int leadingNumbers(std::string_view text, long long* values, int wanted)
 {
-    std::size_t p = 0;
+    core::NumberScanner numbers(text);
     int read = 0;
-    for (; read < wanted; ++read) {
-        while (p < text.size() && core::isScanSpace(text[p])) ++p;
-        bool negative = false;
-        if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
-        const std::size_t digits = p;
-        long long v = 0;
-        for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p)
-            if (v < 100'000'000'000'000'000LL) v = v * 10 + (text[p] - '0');
-        if (p == digits) break;
-        values[read] = negative ? -v : v;
-    }
+    while (read < wanted && numbers.integer(values[read])) ++read;
     return read;
 }
 
