@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <new>
 #include <optional>
 
 #include "core/classbook.hpp"
 #include "core/file_names.hpp"
 #include "core/note_file.hpp"
+#include "core/number_scanner.hpp"
 #include "core/prompter.hpp"
 #include "core/text.hpp"
 #include "platform/clock.hpp"
@@ -116,9 +116,9 @@ bool plainGradebook(platform::FileSystem& files, const std::string& path)
         const std::size_t end = text.find('\n');
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
-    long version = 0, stamp = 0, enciphered = 0;
-    const std::string line(text.substr(0, text.find('\n')));
-    return std::sscanf(line.c_str(), "%ld %ld %ld", &version, &stamp, &enciphered) != 3 ||
+    long long version = 0, stamp = 0, enciphered = 0;
+    NumberScanner line(text.substr(0, text.find('\n')));
+    return !(line.integer(version) && line.integer(stamp) && line.integer(enciphered)) ||
            version != kGradebookVersion || enciphered == 0;
 }
 
