@@ -9,6 +9,7 @@
 #include "core/book_files.hpp"
 #include "core/change.hpp"
 #include "core/classbook.hpp"
+#include "core/number_scanner.hpp"
 #include "core/prompter.hpp"
 #include "core/text.hpp"
 #include "platform/files.hpp"
@@ -41,21 +42,16 @@ struct NoteImage {
     bool enciphered() const { return marker == note::kMarkerEnciphered; }
 };
 
-// "%d %s" over one header line; the rest of the line is ignored.
+// "%d %s" over one header line (which starts with no blank); the rest of the
+// line is ignored. The number keeps its first seven digits, as it always has.
 void parseHeader(std::string_view line, NoteEntry& e)
 {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-    std::size_t digits = i;
-    long n = 0;
-    while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
-        if (n < 1000000) n = n * 10 + (line[i] - '0');
-        ++i;
-    }
-    if (i == digits) return;
+    NumberScanner header(line, NumberScanner::kShortBound);
+    long long n = 0;
+    if (!header.integer(n)) return;
     e.numbered = true;
-    e.number = negative ? -n : n;
+    e.number = static_cast<long>(n);
+    std::size_t i = header.position();
     while (i < line.size() && isScanSpace(line[i])) ++i;
     std::size_t start = i;
     while (i < line.size() && !isScanSpace(line[i])) ++i;
