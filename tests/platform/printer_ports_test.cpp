@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "test_files.hpp"
 
 namespace tql::platform {
+
+// Failures name the paper.
+void PrintTo(Paper paper, std::ostream* os) { *os << (paper == Paper::Letter ? "Letter" : "A4"); }
+
 namespace {
 
 using tql::testing::TempDir;
@@ -201,12 +206,55 @@ TEST(DevicePort, BytesReachTheDeviceAndItsRefusalsTheCaller)
     EXPECT_FALSE(printerReady(absent.sendByte('\r')));
 }
 
+// The environment's locale, set for one test and put back after it.
+class LocaleEnvironment {
+public:
+    LocaleEnvironment()
+    {
+        for (const char* name : kNames)
+            if (const char* v = ::getenv(name)) saved_.emplace_back(name, v);
+        for (const char* name : kNames) ::unsetenv(name);
+    }
+    ~LocaleEnvironment()
+    {
+        for (const char* name : kNames) ::unsetenv(name);
+        for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+private:
+    static constexpr const char* kNames[] = {"LC_ALL", "LC_PAPER", "LANG", "LOCPATH"};
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
 TEST(Paper, LetterOnlyForLetterSizes)
 {
     EXPECT_EQ(paperFromMillimetres(216, 279), Paper::Letter);
     EXPECT_EQ(paperFromMillimetres(279, 216), Paper::Letter);
     EXPECT_EQ(paperFromMillimetres(210, 297), Paper::A4);
     EXPECT_EQ(paperFromMillimetres(0, 0), Paper::A4);
+}
+
+TEST(Paper, TheLocaleOfTheEnvironmentSaysLetterOrA4)
+{
+    // en_US made from the locale sources into a directory of the test's own,
+    // so that the test does not depend on the locales this machine has built.
+    TempDir dir;
+    const std::string made = dir / "en_US.UTF-8";
+    const std::string command = "localedef -i en_US -f UTF-8 '" + made + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(made))
+        GTEST_SKIP() << "localedef cannot make en_US.UTF-8 here (the locales package is not installed)";
+    LocaleEnvironment environment;
+    ::setenv("LOCPATH", dir.path().c_str(), 1);
+    EXPECT_EQ(localePaper(), Paper::A4);  // no locale named: C
+    ::setenv("LC_PAPER", "en_US.UTF-8", 1);
+    EXPECT_EQ(localePaper(), Paper::Letter);
+    ::setenv("LANG", "en_US.UTF-8", 1);
+    ::setenv("LC_PAPER", "C", 1);
+    EXPECT_EQ(localePaper(), Paper::A4);  // LC_PAPER before LANG
+    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    EXPECT_EQ(localePaper(), Paper::Letter);  // LC_ALL before both
+    ::setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+    EXPECT_EQ(localePaper(), Paper::A4);
 }
 
 }  // namespace
