@@ -149,7 +149,21 @@ int PrintChannel::openFile()
         return 0;
     }
     file_ = std::make_unique<platform::File>(std::move(*opened));
-    if (pdf) pdf_ = std::make_unique<PdfReport>(compressedFont ? 126 : 80);
+    if (pdf) {
+        platform::File& out = *file_;
+        pdf_ = std::make_unique<PdfReport>(host_.paper(), compressedFont ? 126 : 80,
+                                           [&out](const unsigned char* data, std::size_t size) {
+                                               return out.write(data, size);
+                                           });
+        if (!pdf_->started()) {
+            pdf_.reset();
+            file_->discard();
+            file_.reset();
+            tui::messageBox(tui, kCouldNotAccess);
+            failed_ = 1;
+            return 0;
+        }
+    }
     return 1;
 }
 
@@ -221,14 +235,11 @@ bool PrintChannel::sendToPrinter(std::uint8_t byte)
 
 bool PrintChannel::writeToFile(std::string_view text, bool hasLineFeeds)
 {
-    if (pdf_) {
-        pdf_->add(text);
-        pdf_->add("\n");
-        return true;
-    }
     // DOS text mode: every LF reaches the disk as CR LF.
     bool ok;
-    if (!hasLineFeeds) {
+    if (pdf_) {
+        ok = pdf_->add(text) && pdf_->add("\n");
+    } else if (!hasLineFeeds) {
         ok = file_->write(text) && file_->write("\r\n");
     } else {
         out_.clear();
@@ -242,8 +253,6 @@ bool PrintChannel::writeToFile(std::string_view text, bool hasLineFeeds)
     }
     if (ok) return true;
     tui::messageBox(host_.tui(), kFileError);
-    file_->close();
-    file_.reset();
     return false;
 }
 
@@ -304,13 +313,15 @@ void PrintChannel::fail()
     hidePrintingBox();
     if (port_) port_->abandon();
     port_ = nullptr;
+    // The PDF first: it writes into the file.
+    const bool pdf = pdf_ != nullptr;
+    pdf_.reset();
     if (file_) {
         // A text file keeps what reached it; a PDF that was never finished is dropped.
-        if (pdf_) file_->discard();
+        if (pdf) file_->discard();
         else file_->close();
     }
     file_.reset();
-    pdf_.reset();
     destination_ = Closed;
     failed_ = 1;
 }
@@ -344,13 +355,10 @@ void PrintChannel::finishFile()
     bool ok = true;
     drawCount();
     if (pdf_) {
-        host_.tui().refresh();
-        platform::File& out = *file_;
-        ok = pdf_->render(host_.paper(), [&out](const unsigned char* data, std::size_t size) {
-            return out.write(data, size);
-        });
-        if (ok) ok = out.close();
-        else out.discard();
+        ok = pdf_->finish();
+        pdf_.reset();
+        if (ok) ok = file_->close();
+        else file_->discard();
     } else {
         ok = file_->close();
     }
@@ -362,8 +370,8 @@ int PrintChannel::close()
     if (destination_ == ToPrinter && port_) finishPrinterJob();
     else if (destination_ == ToFile) finishFile();
     port_ = nullptr;
-    file_.reset();
     pdf_.reset();
+    file_.reset();
     hidePrintingBox();
     destination_ = Closed;
     failed_ = 0;
