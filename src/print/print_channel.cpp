@@ -339,8 +339,12 @@ void PrintChannel::finishPrinterJob()
     drawCount();
     host_.tui().refresh();
     for (;;) {
-        if (platform::printerReady(port_->finish())) return;
-        // Retry sends the whole job again.
+        const unsigned st = port_->finish();
+        // "queue rejecting jobs" and the like, from a spool command.
+        if (const std::string said = port_->message(); !said.empty()) host_.statusAlert(said);
+        if (platform::printerReady(st)) return;
+        // Retry waits again for a spool command still at work, and sends the
+        // job again to one that failed.
         if (notReadyBox() != 1) {
             port_->abandon();
             tui::messageBox(host_.tui(), kJobCancelled);

@@ -94,6 +94,9 @@ public:
     virtual bool floppyReady(char drive) = 0;
     // The paper a PDF is made for.
     virtual platform::Paper paper() = 0;
+    // A line for the status line, in the alert colour (what a printer's
+    // spooler said of a job it did not take).
+    virtual void statusAlert(std::string_view) {}
     // The files a print file must never be (the open gradebook and its notes):
     // an Overwrite would destroy them, an Append corrupt them.
     virtual std::vector<std::string> filesInUse() { return {}; }

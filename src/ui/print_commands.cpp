@@ -11,6 +11,7 @@
 #include "ui/app.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/grid_view.hpp"
+#include "ui/status_line.hpp"
 #include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
@@ -36,6 +37,7 @@ public:
     platform::PrinterPorts& printers() override { return app_.os.printers ? *app_.os.printers : noPrinters_; }
     bool floppyReady(char drive) override { return app_.prompter ? app_.prompter->floppyReady(drive) : true; }
     platform::Paper paper() override { return platform::localePaper(); }
+    void statusAlert(std::string_view text) override { statusMessage(app_.status, text, core::StatusKind::Alert); }
     std::vector<std::string> filesInUse() override
     {
         return {app_.book.bookFile.path, app_.book.bookFile.notePath};

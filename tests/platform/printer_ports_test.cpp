@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -171,6 +174,57 @@ TEST_F(Spool, AFailedCommandKeepsTheJobToSendWhole)
     p.abandon();
     EXPECT_EQ(p.finish(), kPrinterReady);
     EXPECT_EQ(dir.read("printed"), "job one\n--- end of job ---\njob one\n--- end of job ---\n");
+}
+
+// A spooler that hangs (a stopped cupsd, a queue that never answers): with a
+// short limit set by the test in place of the 10 seconds.
+TEST_F(Spool, ACommandThatDoesNotEndTimesOutIsWaitedForAgainAndStoppedOnAbandon)
+{
+    const std::string script = "echo \"lp: queue rejecting jobs\" >&2; echo more >&2; echo $$ >> '" + dir / "runs" +
+                               "'; cat > '" + dir / "printed" + "'; exec sleep 30";
+    SpoolPrinterPort p({"sh", "-c", script}, 100);
+    ASSERT_TRUE(p.open());
+    send(p, "the job");
+    EXPECT_EQ(p.finish() & kPrinterNotReady, kPrinterTimeOut);
+    EXPECT_TRUE(p.commandRunning());
+    // Waited for again (until it has had its say): the same command, never a
+    // second copy of the job.
+    for (int i = 0; i < 100 && (p.message().empty() || !dir.has("printed")); ++i)
+        EXPECT_EQ(p.finish() & kPrinterNotReady, kPrinterTimeOut);
+    EXPECT_EQ(p.finish() & kPrinterNotReady, kPrinterTimeOut);
+    EXPECT_EQ(p.message(), "lp: queue rejecting jobs");
+    const std::string runs = dir.read("runs");
+    ASSERT_EQ(std::count(runs.begin(), runs.end(), '\n'), 1) << runs;
+    EXPECT_EQ(dir.read("printed"), "the job");
+    // Abandoned: the command is stopped (and reaped: no such process any more).
+    const pid_t pid = std::stoi(runs);
+    p.abandon();
+    EXPECT_FALSE(p.commandRunning());
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(p.finish(), kPrinterReady);  // no job left
+}
+
+TEST_F(Spool, ACommandThatEndsLateEndsTheJobAtTheNextWait)
+{
+    const std::string script = "cat >> '" + dir / "printed" + "'; sleep 0.3";
+    SpoolPrinterPort p({"sh", "-c", script}, 50);
+    ASSERT_TRUE(p.open());
+    send(p, "late");
+    EXPECT_FALSE(printerReady(p.finish()));
+    EXPECT_EQ(p.message(), "");
+    unsigned st = p.finish();
+    for (int i = 0; i < 200 && !printerReady(st); ++i) st = p.finish();
+    EXPECT_EQ(st, kPrinterReady);
+    EXPECT_EQ(dir.read("printed"), "late");
+
+    // A command that fails says why, and is run again for the next try.
+    SpoolPrinterPort rejecting({"sh", "-c", "echo 'lp: Destination \"office\" is not accepting jobs.' >&2; exit 1"});
+    ASSERT_TRUE(rejecting.open());
+    send(rejecting, "x");
+    EXPECT_EQ(rejecting.finish(), kPrinterIoError);
+    EXPECT_EQ(rejecting.message(), "lp: Destination \"office\" is not accepting jobs.");
+    rejecting.abandon();
 }
 
 TEST_F(Spool, ACommandThatIsNotThereIsNotReady)

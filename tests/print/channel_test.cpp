@@ -1,3 +1,6 @@
+#include <signal.h>
+
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -307,13 +310,16 @@ TEST_F(Channel, CancellingTheNotReadyBoxInAReportStopsIt)
 
 TEST_F(Channel, AJobTheSpoolerRefusesIsSentAgainOrDropped)
 {
-    ports.lpt1.failFinish(1);
+    ports.lpt1.failFinish(1, platform::kPrinterIoError, "lp: queue rejecting jobs");
     keys(toPrinter() + "<Enter>");  // Retry at the end of the job
     ASSERT_EQ(channel.open(), 1);
     channel.writeLine("job");
     channel.close();
     EXPECT_EQ(ports.lpt1.finishes(), 2);
     EXPECT_EQ(ports.lpt1.jobsDone(), 1);
+    // What the spooler said reached the status line, before the box.
+    EXPECT_EQ(statusAlerts, (std::vector<std::string>{"lp: queue rejecting jobs"}));
+    EXPECT_TRUE(s.term.everShowed("Printer Not Ready!"));
 
     ports.lpt1.failFinish(1);
     keys(toPrinter() + "<Right><Enter><Enter>");  // Cancel, then the message's OK
@@ -324,6 +330,45 @@ TEST_F(Channel, AJobTheSpoolerRefusesIsSentAgainOrDropped)
     EXPECT_EQ(ports.lpt1.abandoned(), 1);
     EXPECT_EQ(channel.destination(), Closed);
     expectKeysUsed();
+}
+
+// LPT1 a real spool command that never ends, waited for 250 ms instead of 10 s.
+class HangingSpooler : public Channel {
+protected:
+    struct Ports final : platform::PrinterPorts {
+        explicit Ports(std::vector<std::string> command) : spool(std::move(command), 250) {}
+        platform::PrinterPort& port(int number) override
+        {
+            return number == 0 ? static_cast<platform::PrinterPort&>(spool) : unset;
+        }
+        platform::SpoolPrinterPort spool;
+        platform::UnsetPrinterPort unset;
+    };
+    platform::PrinterPorts& printers() override { return hanging; }
+    Ports hanging{{"sh", "-c",
+                   "echo 'lp: scheduler not responding' >&2; echo $$ >> runs; cat >> printed; exec sleep 30"}};
+};
+
+TEST_F(HangingSpooler, RetryWaitsForTheSameCommandAndCancelStopsIt)
+{
+    // Not ready at the end of the job: Retry twice, then Cancel and the message's OK.
+    keys(toPrinter() + "<Enter><Enter><Right><Enter><Enter>");
+    ASSERT_EQ(channel.open(), 1);
+    channel.writeLine("the report");
+    channel.newPage(0);
+    channel.close();
+    expectKeysUsed();
+    EXPECT_TRUE(s.term.everShowed("Printer Not Ready!"));
+    EXPECT_TRUE(s.term.everShowed("Print job cancelled."));
+    EXPECT_EQ(channel.destination(), Closed);
+    // One command, given the job once, and stopped.
+    const std::string runs = dir.read("runs");
+    ASSERT_EQ(std::count(runs.begin(), runs.end(), '\n'), 1) << runs;
+    EXPECT_FALSE(hanging.spool.commandRunning());
+    EXPECT_EQ(::kill(std::stoi(runs), 0), -1);
+    EXPECT_EQ(dir.read("printed"), "\r\r\nthe report\r\n\f");
+    ASSERT_FALSE(statusAlerts.empty());
+    EXPECT_EQ(statusAlerts.back(), "lp: scheduler not responding");
 }
 
 TEST_F(Channel, ARefusedSettingsFileIsSaidBeforeThePrinterIsTried)

@@ -95,6 +95,7 @@ protected:
     bool floppyReady(char drive) override { return prompter.floppyReady(drive); }
     platform::Paper paper() override { return platform::Paper::A4; }
     std::vector<std::string> filesInUse() override { return {book.bookFile.path, book.bookFile.notePath}; }
+    void statusAlert(std::string_view text) override { statusAlerts.emplace_back(text); }
 
     ReportContext context() { return {channel, options, book, core::BookIo{files_, s.clock, drives_, prompter}, s.tui}; }
 
@@ -157,6 +158,7 @@ protected:
     ReportOptions options;
     CustomLayout layout;
     core::ClassBook book;
+    std::vector<std::string> statusAlerts;  // what went to the status line
 
 private:
     std::filesystem::path previous_;
