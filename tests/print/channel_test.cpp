@@ -1,6 +1,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,22 @@ TEST_F(Channel, AnExistingFileIsAppendedToOrOverwritten)
     channel.close();
     EXPECT_EQ(printed("report.txt"), "newer\r\n");
     expectKeysUsed();
+}
+
+// A name longer than the dialog's 25 positions reaches the channel whole: a
+// PDF where it was named, not a text file under its first 25 characters.
+TEST_F(Channel, ALongPrintFileNameIsUsedWhole)
+{
+    std::filesystem::create_directories(dir.path() / "pdffull" / "subdirectory");
+    const std::string name = "pdffull/subdirectory/new.pdf";
+    keys(toFile(name));
+    ASSERT_EQ(channel.open(), 1);
+    EXPECT_EQ(channel.fileName(), name);
+    channel.writeLine("x");
+    channel.close();
+    expectKeysUsed();
+    EXPECT_EQ(printed(name).substr(0, 5), "%PDF-");
+    EXPECT_EQ(dir.listing("pdffull/subdirectory"), "new.pdf");
 }
 
 // The open gradebook and its note file are never a print file, by any
