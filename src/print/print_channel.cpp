@@ -128,7 +128,8 @@ int PrintChannel::openFile()
         }
     const bool pdf = isPdfName(path);
     platform::OpenMode mode = platform::OpenMode::Write;
-    if (files.exists(path)) {
+    const bool exists = files.exists(path);
+    if (exists) {
         for (;;) {
             const int answer = existsBox(tui, path);
             if (answer == 0) return 0;
@@ -140,9 +141,13 @@ int PrintChannel::openFile()
             break;
         }
     }
-    // A PDF is made whole at the end of the job; until then an old file of
-    // that name stays as it was.
-    std::optional<platform::File> opened = pdf ? files.openReplacement(path) : files.open(path, mode);
+    // A PDF, and a file written over, are made whole at the end of the job;
+    // until then an old file of that name stays as it was, and stays so when
+    // the job fails. A print of a private class is as private as the class.
+    const std::optional<unsigned> permissions = host_.printFilePermissions();
+    replacing_ = pdf || (exists && mode == platform::OpenMode::Write);
+    std::optional<platform::File> opened = replacing_ ? files.openReplacement(path, {.permissions = permissions})
+                                                      : files.open(path, mode, permissions);
     if (!opened) {
         tui::messageBox(tui, kCouldNotAccess);
         failed_ = 1;
@@ -314,11 +319,11 @@ void PrintChannel::fail()
     if (port_) port_->abandon();
     port_ = nullptr;
     // The PDF first: it writes into the file.
-    const bool pdf = pdf_ != nullptr;
     pdf_.reset();
     if (file_) {
-        // A text file keeps what reached it; a PDF that was never finished is dropped.
-        if (pdf) file_->discard();
+        // A new text file keeps what reached it; a PDF that was never
+        // finished, or a file that was to be written over, is dropped.
+        if (replacing_) file_->discard();
         else file_->close();
     }
     file_.reset();

@@ -1,5 +1,6 @@
 #include "ui/print_commands.hpp"
 
+#include "core/class_files.hpp"
 #include "platform/drives.hpp"
 #include "platform/files.hpp"
 #include "platform/paper.hpp"
@@ -38,10 +39,8 @@ public:
     bool floppyReady(char drive) override { return app_.prompter ? app_.prompter->floppyReady(drive) : true; }
     platform::Paper paper() override { return platform::localePaper(); }
     void statusAlert(std::string_view text) override { statusMessage(app_.status, text, core::StatusKind::Alert); }
-    std::vector<std::string> filesInUse() override
-    {
-        return {app_.book.bookFile.path, app_.book.bookFile.notePath};
-    }
+    std::vector<std::string> filesInUse() override { return core::gradebookFiles(app_.book.bookFile); }
+    std::optional<unsigned> printFilePermissions() override { return core::permissionsForCopies(files(), app_.book); }
 
 private:
     App& app_;

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -151,12 +152,62 @@ TEST_F(Channel, AnExistingFileIsAppendedToOrOverwritten)
     channel.close();
     EXPECT_EQ(printed("report.txt"), "old\r\nnew\r\n");
 
-    keys("<Right><Enter>report.txt<Enter><Right><Enter>");  // Overwrite
+    // Overwrite: the old file stays whole until the new one is.
+    keys("<Right><Enter>report.txt<Enter><Right><Enter>");
     ASSERT_EQ(channel.open(), 1);
     channel.writeLine("newer");
+    EXPECT_EQ(printed("report.txt"), "old\r\nnew\r\n");
     channel.close();
     EXPECT_EQ(printed("report.txt"), "newer\r\n");
     expectKeysUsed();
+
+    // An Overwrite that fails on the way leaves the old file as it was.
+    keys("<Right><Enter>report.txt<Enter><Right><Enter><Enter>");  // OK on the file error
+    ASSERT_EQ(channel.open(), 1);
+    faulty.limitSpace(100);
+    EXPECT_EQ(channel.writeLine(std::string(70000, 'x')), -1);
+    channel.close();
+    faulty.clearFaults();
+    expectKeysUsed();
+    EXPECT_TRUE(s.term.everShowed("A file error has occured"));
+    EXPECT_EQ(printed("report.txt"), "newer\r\n");
+    EXPECT_EQ(dir.hiddenNames(), "");
+}
+
+// A print of a private class is as private as the class, whatever the umask:
+// the gradebook's own permissions, only its owner's when it is protected.
+TEST_F(Channel, APrintFileTakesThePermissionsOfAPrivateClass)
+{
+    const mode_t umask = ::umask(022);
+    auto modeOf = [&](const std::string& name) { return std::filesystem::status(dir / name).permissions(); };
+    using P = std::filesystem::perms;
+    auto print = [&](const std::string& name, const std::string& extra = {}) {
+        keys(toFile(name) + extra);
+        ASSERT_EQ(channel.open(), 1);
+        channel.writeLine("the class");
+        channel.close();
+        expectKeysUsed();
+    };
+    dir.write("class.tql", "the class\r\n");
+    std::filesystem::permissions(dir / "class.tql", P::owner_read | P::owner_write);
+    print("private.txt");
+    print("private.pdf");
+    dir.write("open.txt", "old");
+    std::filesystem::permissions(dir / "open.txt", static_cast<P>(0644));
+    print("open.txt", "<Right><Enter>");  // Overwrite
+    EXPECT_EQ(modeOf("private.txt"), static_cast<P>(0600));
+    EXPECT_EQ(modeOf("private.pdf"), static_cast<P>(0600));
+    EXPECT_EQ(modeOf("open.txt"), static_cast<P>(0600));
+    // Protected: its owner's only, whatever the gradebook's own.
+    std::filesystem::permissions(dir / "class.tql", static_cast<P>(0664));
+    book.cipher.turnOn("SECRET");
+    print("protected.txt");
+    EXPECT_EQ(modeOf("protected.txt"), static_cast<P>(0600));
+    // Plain and shared: the gradebook's own, not the umask's.
+    book.cipher.turnOff();
+    print("shared.txt");
+    EXPECT_EQ(modeOf("shared.txt"), static_cast<P>(0664));
+    ::umask(umask);
 }
 
 // A name longer than the dialog's 25 positions reaches the channel whole: a
@@ -175,12 +226,13 @@ TEST_F(Channel, ALongPrintFileNameIsUsedWhole)
     EXPECT_EQ(dir.listing("pdffull/subdirectory"), "new.pdf");
 }
 
-// The open gradebook and its note file are never a print file, by any
-// spelling: an Overwrite would destroy the class, an Append corrupt it.
+// The open gradebook, its note file and their backups are never a print
+// file, by any spelling: an Overwrite would destroy them, an Append corrupt them.
 TEST_F(Channel, TheOpenGradebooksFilesAreRefused)
 {
     dir.write("class.tql", "the class\r\n");
-    for (const char* name : {"class.tql", "CLASS.TQL", "class.tqn"}) {
+    for (const char* backup : {"class.bkh", "class.bkn", "class.tq2"}) dir.write(backup, "a backup\r\n");
+    for (const char* name : {"class.tql", "CLASS.TQL", "class.tqn", "class.bkh", "CLASS.BKN", "class.tq2"}) {
         keys(toFile(name) + "<Enter>");  // OK on the message
         EXPECT_EQ(channel.open(), 0) << name;
         EXPECT_EQ(channel.destination(), Closed);
@@ -189,6 +241,7 @@ TEST_F(Channel, TheOpenGradebooksFilesAreRefused)
         expectKeysUsed();
     }
     EXPECT_EQ(printed("class.tql"), "the class\r\n");
+    EXPECT_EQ(printed("class.bkh"), "a backup\r\n");
 }
 
 TEST_F(Channel, AFileThatCannotBeOpenedOrWritten)
