@@ -380,15 +380,16 @@ TEST_F(Channel, CancellingTheNotReadyBoxInAReportStopsIt)
 
 TEST_F(Channel, AJobTheSpoolerRefusesIsSentAgainOrDropped)
 {
-    ports.lpt1.failFinish(1, platform::kPrinterIoError, "lp: queue rejecting jobs");
+    ports.lpt1.failFinish(1, platform::kPrinterIoError, "lp: Warteschlange weist Auftr\xC3\xA4ge ab \xE2\x9C\x97");
     keys(toPrinter() + "<Enter>");  // Retry at the end of the job
     ASSERT_EQ(channel.open(), 1);
     channel.writeLine("job");
     channel.close();
     EXPECT_EQ(ports.lpt1.finishes(), 2);
     EXPECT_EQ(ports.lpt1.jobsDone(), 1);
-    // What the spooler said reached the status line, before the box.
-    EXPECT_EQ(statusAlerts, (std::vector<std::string>{"lp: queue rejecting jobs"}));
+    // What the spooler said reached the status line, before the box, in the
+    // screen's code page ('?' for a character it lacks).
+    EXPECT_EQ(statusAlerts, (std::vector<std::string>{"lp: Warteschlange weist Auftr\x84ge ab ?"}));
     EXPECT_TRUE(s.term.everShowed("Printer Not Ready!"));
 
     ports.lpt1.failFinish(1);
