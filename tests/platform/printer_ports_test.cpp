@@ -1,6 +1,7 @@
 #include <linux/lp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -260,25 +261,23 @@ TEST(DevicePort, BytesReachTheDeviceAndItsRefusalsTheCaller)
     EXPECT_FALSE(printerReady(absent.sendByte('\r')));
 }
 
-// The environment's locale, set for one test and put back after it.
-class LocaleEnvironment {
-public:
-    LocaleEnvironment()
-    {
-        for (const char* name : kNames)
-            if (const char* v = ::getenv(name)) saved_.emplace_back(name, v);
-        for (const char* name : kNames) ::unsetenv(name);
+// The paper localePaper() finds with the locale variables set as given (the
+// others unset), asked in a child process: the test's own environment stays
+// as it was, and so does its memory (glibc keeps every locale it has loaded,
+// with the LOCPATH it came from, for as long as the process lives).
+Paper paperWith(const std::vector<std::pair<const char*, std::string>>& settings)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const char* name : {"LC_ALL", "LC_PAPER", "LANG", "LOCPATH"}) ::unsetenv(name);
+        for (const auto& [name, value] : settings) ::setenv(name, value.c_str(), 1);
+        ::_exit(localePaper() == Paper::Letter ? 1 : 0);
     }
-    ~LocaleEnvironment()
-    {
-        for (const char* name : kNames) ::unsetenv(name);
-        for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
-    }
-
-private:
-    static constexpr const char* kNames[] = {"LC_ALL", "LC_PAPER", "LANG", "LOCPATH"};
-    std::vector<std::pair<std::string, std::string>> saved_;
-};
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    return WEXITSTATUS(status) == 1 ? Paper::Letter : Paper::A4;
+}
 
 TEST(Paper, LetterOnlyForLetterSizes)
 {
@@ -297,18 +296,14 @@ TEST(Paper, TheLocaleOfTheEnvironmentSaysLetterOrA4)
     const std::string command = "localedef -i en_US -f UTF-8 '" + made + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0 || !std::filesystem::exists(made))
         GTEST_SKIP() << "localedef cannot make en_US.UTF-8 here (the locales package is not installed)";
-    LocaleEnvironment environment;
-    ::setenv("LOCPATH", dir.path().c_str(), 1);
-    EXPECT_EQ(localePaper(), Paper::A4);  // no locale named: C
-    ::setenv("LC_PAPER", "en_US.UTF-8", 1);
-    EXPECT_EQ(localePaper(), Paper::Letter);
-    ::setenv("LANG", "en_US.UTF-8", 1);
-    ::setenv("LC_PAPER", "C", 1);
-    EXPECT_EQ(localePaper(), Paper::A4);  // LC_PAPER before LANG
-    ::setenv("LC_ALL", "en_US.UTF-8", 1);
-    EXPECT_EQ(localePaper(), Paper::Letter);  // LC_ALL before both
-    ::setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
-    EXPECT_EQ(localePaper(), Paper::A4);
+    const std::string at = dir.path().string();
+    EXPECT_EQ(paperWith({{"LOCPATH", at}}), Paper::A4);  // no locale named: C
+    EXPECT_EQ(paperWith({{"LOCPATH", at}, {"LC_PAPER", "en_US.UTF-8"}}), Paper::Letter);
+    // LC_PAPER before LANG, LC_ALL before both.
+    EXPECT_EQ(paperWith({{"LOCPATH", at}, {"LANG", "en_US.UTF-8"}}), Paper::Letter);
+    EXPECT_EQ(paperWith({{"LOCPATH", at}, {"LANG", "en_US.UTF-8"}, {"LC_PAPER", "C"}}), Paper::A4);
+    EXPECT_EQ(paperWith({{"LOCPATH", at}, {"LC_PAPER", "C"}, {"LC_ALL", "en_US.UTF-8"}}), Paper::Letter);
+    EXPECT_EQ(paperWith({{"LOCPATH", at}, {"LC_ALL", "xx_NOWHERE.UTF-8"}}), Paper::A4);
 }
 
 }  // namespace
