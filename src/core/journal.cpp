@@ -131,6 +131,7 @@ bool Journal::begin(bool& inFile)
         id = files_->identity(gradebook);
         if (!id.exists) return false;
         inFile = true;
+        classFileMade_ = gradebook;
     }
     JournalBase base;
     base.path = gradebook;
@@ -229,8 +230,16 @@ void Journal::saved(std::string_view path)
     // journal held is in the file. A save anywhere else (a rescue file) is not.
     if (path != book_.bookFile.path) return;
     discard();
+    classFileMade_.clear();
     failed_ = false;
     warned_ = false;
+}
+
+void Journal::discardUnsaved()
+{
+    discard();
+    if (!classFileMade_.empty() && files_) files_->remove(classFileMade_);
+    classFileMade_.clear();
 }
 
 void Journal::discard()
@@ -259,6 +268,7 @@ void Journal::classReplaced()
 {
     // What became of the old class's journal was settled before it went.
     close();
+    classFileMade_.clear();
     failed_ = false;
     warned_ = false;
 }

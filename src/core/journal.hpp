@@ -66,9 +66,12 @@ public:
     // Synced now (before the program ends on purpose).
     void syncNow();
 
-    // The journal's file goes (NO to "Save file first?", a save that
-    // succeeded); the next change begins a new one.
+    // The journal's file goes (a save that succeeded); the next change begins
+    // a new one.
     void discard();
+    // The changes are not wanted (NO to "Save file first?"): the journal goes,
+    // and so does the file a class made by New was written to for it.
+    void discardUnsaved();
     // Closed and kept where it is (the program stops without a save: the
     // rescue, the out-of-memory exit): the next open offers it.
     void close();
@@ -113,6 +116,9 @@ private:
     std::int64_t unsyncedSinceMs_ = -1;
     bool failed_ = false;
     bool warned_ = false;
+    // The class's file was written for the journal (a class made by New), not
+    // saved by the user.
+    std::string classFileMade_;
 };
 
 }  // namespace tql::core
