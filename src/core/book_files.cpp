@@ -361,8 +361,10 @@ int writeNames(BookIo& io, const ClassBook& book, std::string_view name)
 
 int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory)
 {
-    // Nothing open, nothing to keep: no rescue files either.
-    if (!book.roster.created()) return 1;
+    // No class (the opening screen, a load that failed or ran out of memory)
+    // or none of its work unsaved: the files on disk hold everything, and a
+    // rescue would only be an empty or needless copy.
+    if (!book.roster.created() || book.bookFile.path.empty() || !book.changed) return 0;
     bool saved = false;
     try {
         std::string base;

@@ -95,8 +95,8 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     // What is open on screen and what was typed into the grid go into the
     // roster (once, whoever asks first).
     void collectForRescue() { app.sync.collectForRescue(); }
-    bool hasChanges() const { return app.book.changed && app.book.roster.created(); }
-    // Stores the grid and writes the rescue file; each step tolerates failing.
+    // Stores the grid and writes the rescue file when there is work to rescue
+    // (core::rescueSave decides); each step tolerates failing.
     void rescue();
     // The notes open editors handed over, into the note file the book is
     // bound to now (the rescue's, after a rescue save).
@@ -177,12 +177,13 @@ void ErrorHandling::Impl::rescue()
     if (!app.os.files) return;
     const char* tmp = std::getenv("TMP");
     core::BookIo io{*app.os.files, clock(), drives(), prompter()};
+    int rescued = 1;
     try {
-        core::rescueSave(io, app.book, tmp ? tmp : "");
+        rescued = core::rescueSave(io, app.book, tmp ? tmp : "");
     } catch (...) {
         // Its own message box could not be shown; the program ends all the same.
     }
-    writeRescuedNotes(io);
+    if (rescued == 1) writeRescuedNotes(io);
 }
 
 void ErrorHandling::Impl::writeRescuedNotes(core::BookIo& io)
@@ -386,8 +387,7 @@ void ErrorHandling::nonDiskCriticalError()
         } catch (...) {
         }
         // Ending here would lose every unsaved change.
-        s.collectForRescue();
-        if (s.hasChanges()) s.rescue();
+        s.rescue();
     }
     s.releaseLocks();
     s.closeDisplay();
@@ -402,8 +402,7 @@ void ErrorHandling::terminationRescue(int)
     // and its work may not be saved yet (a successful rescue clears `changed`).
     s.emergency = true;
     s.silent = true;
-    s.collectForRescue();
-    if (s.hasChanges()) s.rescue();
+    s.rescue();
     s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);

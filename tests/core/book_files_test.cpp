@@ -803,7 +803,7 @@ TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
     std::filesystem::create_directory(tmp);
 
     // Nothing open: nothing written.
-    EXPECT_EQ(rescueSave(nobody, book, tmp), 1);
+    EXPECT_EQ(rescueSave(nobody, book, tmp), 0);
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
 
     fill(book, 5);
@@ -814,6 +814,7 @@ TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
 
     EXPECT_EQ(rescueSave(nobody, book, tmp), 1);
     EXPECT_EQ(book.bookFile.path, tmp + "/save1.tql");
+    book.markChanged();
     EXPECT_EQ(rescueSave(io, book, tmp + "/"), 1);
     EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: File Saved as SAVExxxx.TQL"});
     EXPECT_EQ(book.bookFile.path, tmp + "/save2.tql");
@@ -826,6 +827,30 @@ TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
     ASSERT_EQ(loadGradebookByName(io, rescued, tmp + "/save1.tql"), 1);
     EXPECT_EQ(rescued.roster.count(), 5);
     EXPECT_TRUE(rescued.cipher.isOn());
+}
+
+TEST_F(BookFilesTest, NoRescueWithoutAClassOrWithoutAChange)
+{
+    const std::string tmp = dir / "tmp";
+    std::filesystem::create_directory(tmp);
+    // As at start-up: a class marked changed, bound to no file.
+    fill(book, 2);
+    EXPECT_EQ(rescueSave(io, book, tmp), 0) << "the opening screen";
+    EXPECT_EQ(loadGradebookByName(io, book, dir / "missing.tql"), 0);
+    prompter.take();
+    EXPECT_EQ(rescueSave(io, book, tmp), 0) << "after Can't locate file.";
+    writeBook(book, "class.tql");
+    ASSERT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 1);
+    prompter.take();
+    EXPECT_EQ(rescueSave(io, book, tmp), 0) << "a class loaded and not changed";
+    EXPECT_TRUE(prompter.take().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    EXPECT_EQ(dir.listing(), ".~lock.class.tql# class.bkh class.tql class.tqn tmp");
+
+    book.markChanged();
+    EXPECT_EQ(rescueSave(io, book, tmp), 1);
+    EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: File Saved as SAVExxxx.TQL"});
+    files.locks().releaseAll();
 }
 
 TEST_F(BookFilesTest, RescueKeepsTheNotesTheRowsPointTo)
@@ -859,12 +884,16 @@ TEST_F(BookFilesTest, RescueFallsBackToTheCurrentDirectory)
     faulty.makeDirectoryReadOnly(dir / "tmp");
     std::filesystem::create_directory(dir / "tmp");
 
-    for (const std::string& tmp : {std::string(), dir / "no-such-dir", dir / "tmp"}) rescueSave(io, book, tmp);
+    for (const std::string& tmp : {std::string(), dir / "no-such-dir", dir / "tmp"}) {
+        book.markChanged();
+        rescueSave(io, book, tmp);
+    }
     EXPECT_EQ(prompter.take(), std::vector<std::string>(3, "message: File Saved as SAVExxxx.TQL"));
     EXPECT_EQ(book.bookFile.path, "save2.tql");
     EXPECT_TRUE(dir.has("save0.tql") && dir.has("save1.tql") && dir.has("save2.tql"));
 
     // A rescue that cannot be written says so.
+    book.markChanged();
     faulty.failWrites({EIO, 0, faulty.kForever});
     EXPECT_EQ(rescueSave(io, book, ""), 1);
     faulty.clearFaults();

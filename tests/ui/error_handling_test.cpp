@@ -509,6 +509,33 @@ TEST_F(ErrorHandlingTest, TerminationWithNothingToSave)
     EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
 }
 
+// As on the opening screen or after a load that failed (out of memory
+// included): the start-up's empty class, marked changed, bound to no file.
+TEST_F(ErrorHandlingTest, NoEmergencyExitRescuesWhenNoClassIsOpen)
+{
+    const std::function<void(ErrorHandling&)> exits[] = {
+        [](ErrorHandling& e) { e.outOfMemoryExit(); },
+        [](ErrorHandling& e) { e.terminationRescue(SIGHUP); },
+        [](ErrorHandling& e) { e.nonDiskCriticalError(); },
+    };
+    for (const auto& exit : exits) {
+        tql::testing::Session fresh("x");
+        platform::Services services = fresh.services();
+        services.files = &files;
+        services.drives = &drives;
+        App other{fresh.tui, services};
+        ErrorHandling handling(other);
+        handling.setProcessExit(endByThrowing);
+        handling.installErrorHandlers();
+        ASSERT_TRUE(other.book.makeNew(30));
+        EXPECT_EQ(statusOf([&] { exit(handling); }), 5);
+        EXPECT_FALSE(fresh.term.everShowed("File Saved as"));
+        EXPECT_FALSE(fresh.term.everShowed("FILE ERROR!"));
+    }
+    EXPECT_EQ(dir.listing(), "tmp");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+}
+
 TEST_F(ErrorHandlingTest, HangUpWhileTheDiskErrorBoxWaits)
 {
     openClass(30);
