@@ -766,6 +766,51 @@ TEST_F(BookFilesTest, AProtectedSaveEnciphersTheBackupsOrRemovesThem)
     files.locks().releaseAll();
 }
 
+// Whatever part of the first protected save a kill leaves undone, the class is
+// never readable beside its enciphered gradebook once it has been opened again
+// (with its password, and left without a save): not in the notes, not in a backup.
+TEST_F(BookFilesTest, AKillDuringTheProtectSaveLeavesNothingPlainOnceReopened)
+{
+    const std::string plainNotes = crlf("\x1F" "class text" "\x0F" "\n1 <Stude> \nfirst note\x0F");
+    auto enciphered = [&](const char* name) {
+        const std::string bytes = dir.read(name);
+        if (std::string(name).ends_with("n")) return !bytes.empty() && bytes[0] == '\x1E';
+        return bytes.find("Student 03") == std::string::npos;
+    };
+    bool completed = false;
+    for (long k = 0; !completed && k < 400; ++k) {
+        SCOPED_TRACE("stopped after " + std::to_string(k) + " calls");
+        for (const char* name : {"class.bkh", "class.bkn"}) std::filesystem::remove(dir.path() / name);
+        ClassBook plain;
+        fill(plain, 5);
+        writeBook(plain, "class.tql", plainNotes);
+        ClassBook open;
+        ASSERT_EQ(loadGradebookByName(io, open, dir / "class.tql"), 1);
+        open.cipher.turnOn("SECRET");
+        open.markChanged();
+        const long injected = faulty.injectedFailures();
+        faulty.stopAfter(k);
+        const int result = saveGradebook(io, open);
+        faulty.clearFaults();
+        completed = result == 1 && faulty.injectedFailures() == injected;
+        files.locks().releaseAll();
+        if (!enciphered("class.tql")) continue;
+        EXPECT_TRUE(enciphered("class.tqn")) << "the notes are enciphered before the gradebook is";
+
+        ClassBook again;
+        prompter.passwords = {"SECRET"};
+        ASSERT_EQ(loadGradebookByName(io, again, dir / "class.tql"), 1);
+        files.locks().releaseAll();
+        for (const char* name : {"class.tqn", "class.bkh", "class.bkn"})
+            EXPECT_TRUE(!dir.has(name) || enciphered(name)) << name;
+        std::string text;
+        EXPECT_EQ(NoteFile(io, again).loadNote(1, 8192, text), 1);
+        EXPECT_EQ(text, "first note");
+    }
+    EXPECT_TRUE(completed);
+    prompter.take();
+}
+
 TEST_F(BookFilesTest, CopiesAreAsPrivateAsTheirSource)
 {
     ClassBook plain;
