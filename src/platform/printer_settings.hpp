@@ -12,8 +12,9 @@
 // double or single quotes to hold blanks; no shell ever sees it. LPT1 that
 // nobody set is "|lp -o raw"; LPT2 that nobody set is not ready.
 //
-// Because the file names commands to run, it is not used unless it is the
-// user's own and nobody else may write it; a refused file sets no port.
+// Because the file names commands to run, it is not used unless it and its
+// directory are the user's own and nobody else may write either; a refused
+// file sets no port.
 
 #include <functional>
 #include <memory>
