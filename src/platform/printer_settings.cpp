@@ -119,13 +119,20 @@ PortSetting parsePortSetting(std::string_view value)
 
 PrinterSettings readPrinterSettings(const char* lpt1, const char* lpt2, const std::string& settingsPath)
 {
+    bool refused = false;
+    const std::string text = readSettingsFile(settingsPath, refused);
+    return printerSettingsOf(text, refused, lpt1, lpt2);
+}
+
+PrinterSettings printerSettingsOf(std::string_view text, bool fileRefused, const char* lpt1, const char* lpt2)
+{
     PrinterSettings settings;
-    const std::string text = readSettingsFile(settingsPath, settings.fileRefused);
+    settings.fileRefused = fileRefused;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        std::string_view line = trimmedText(std::string_view(text).substr(start, end - start));
+        std::string_view line = trimmedText(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line.front() == '#') continue;
         const std::size_t eq = line.find('=');

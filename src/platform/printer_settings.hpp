@@ -51,6 +51,9 @@ struct PrinterSettings {
 // the settings file at settingsPath (missing: no settings), with the defaults
 // for what is left unset.
 PrinterSettings readPrinterSettings(const char* lpt1, const char* lpt2, const std::string& settingsPath);
+// The same from the settings file's text (empty when there is none, or it was
+// refused: fileRefused).
+PrinterSettings printerSettingsOf(std::string_view fileText, bool fileRefused, const char* lpt1, const char* lpt2);
 
 // userConfigDirectory()/printers, or "" when there is no such directory.
 std::string defaultPrinterSettingsFile();
