@@ -72,9 +72,13 @@ private:
 };
 
 struct ErrorHandling::Impl final : platform::CriticalErrorHook {
-    Impl(ErrorHandling& owner, App& app) : app(app), tui(app.tui), boxes(app.tui, owner) {}
+    Impl(ErrorHandling& owner, App& app) : owner(owner), app(app), tui(app.tui), boxes(app.tui, owner) {}
 
     platform::DiskErrorAnswer diskError(int errnum) override;
+    // A printer named as a print file failed: the system-error box, the
+    // rescue and the end (nonDiskCriticalError), as for any critical error
+    // that is not the disk's.
+    platform::DiskErrorAnswer deviceError(int errnum) override;
 
     // --- the boxes
     tui::Window& makeBox(std::optional<tui::Window>& box, tui::Rect interior, std::string_view title);
@@ -105,6 +109,7 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     // The lock files of the gradebooks open here: others may open them now.
     void releaseLocks();
 
+    ErrorHandling& owner;
     App& app;
     tui::Tui& tui;
     EmergencyPrompter boxes;
@@ -167,6 +172,13 @@ platform::DiskErrorAnswer ErrorHandling::Impl::diskError(int)
         if (letter == 'R') return platform::DiskErrorAnswer::Retry;
         if (letter == 'C') return platform::DiskErrorAnswer::Fail;
     }
+}
+
+platform::DiskErrorAnswer ErrorHandling::Impl::deviceError(int)
+{
+    // While the termination rescue runs nobody is there to press a key.
+    if (silent) return platform::DiskErrorAnswer::Fail;
+    owner.nonDiskCriticalError();
 }
 
 // ---------------------------------------------------------------- the work

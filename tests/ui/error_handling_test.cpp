@@ -450,6 +450,26 @@ TEST_F(ErrorHandlingTest, NonDiskCriticalErrorRescuesTheChangesAndEnds)
     EXPECT_EQ(rosterText(load(dir / "tmp/save0.tql")), expected);
 }
 
+// The FileSystem's hook hears a printer named as a file fail (/dev/full fails
+// every write as a printer out of paper does): that is the call.
+TEST_F(ErrorHandlingTest, APrinterNamedAsAFileThatFailsIsANonDiskCriticalError)
+{
+    openClass(4);
+    const std::string expected = rosterText(app.book);
+    auto printer = files.open("/dev/full", platform::OpenMode::Append);
+    ASSERT_TRUE(printer);
+    session.term.type("x<Enter>");  // any key; OK on the rescue's message
+    EXPECT_EQ(statusOf([&] {
+                  printer->write("TALLYQUILL    File: class.tql\r\n");
+                  printer->flush();
+              }),
+              5);
+    printer->discard();  // the program would have ended: nothing more is sent
+    EXPECT_TRUE(session.term.everShowed("A non-disk critical error"));
+    EXPECT_FALSE(session.term.everShowed("Drive not responding."));
+    EXPECT_EQ(rosterText(load(dir / "tmp/save0.tql")), expected);
+}
+
 TEST_F(ErrorHandlingTest, NonDiskCriticalErrorWithNothingToSave)
 {
     openClass(6);
