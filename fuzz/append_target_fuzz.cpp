@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core::SilentPrompter quiet;
     platform::NoDrives drives;
     const int written = import::writeStudents(files, drives, quiet, "class.tql", import::Target::Append, records);
-    if (!target.refusal.empty() || static_cast<std::size_t>(target.fit) < records.size()) {
+    if (target.refusal != core::Error::None || static_cast<std::size_t>(target.fit) < records.size()) {
         check(written == 0, "a refused target is not written");
         check(raw.get("class.tql") == bytes, "a refused target is left as it was");
         return 0;
