@@ -270,12 +270,11 @@ void Shell::shutDown()
 void runMainLoop(App& app)
 {
     while (!app.shell.quitRequested) {
-        app.shell.pendingCommand = cmd::None;
         if (app.sync.beginGridTurn() < 0) break;
         raiseMenuBar(app);
-        app.grid.runGrid();
+        const Choice choice = app.grid.runGrid();
         app.sync.endGridTurn();
-        dispatchCommand(app);
+        dispatchCommand(app, choice);
     }
 }
 
