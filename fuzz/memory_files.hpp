@@ -52,6 +52,7 @@ public:
         out.size = it->second->size();
         return 0;
     }
+    int linkStatus(const std::string& path, platform::RawStat& out) override { return stat(path, out); }
     int readLink(const std::string& path, std::string&) override { return exists(path) ? EINVAL : ENOENT; }
     int rename(const std::string& from, const std::string& to) override
     {

@@ -48,13 +48,14 @@ std::string inDirectory(std::string_view directory, std::string_view name)
 }
 
 // Makes "save<n>.$$$" in directory, the first number whose rescue names are
-// both free, and keeps it. The name without its extension, or "" when the
-// directory takes no new file.
+// all free, and keeps it. A name taken in any form, a link that leads nowhere
+// included, is not free: in a shared directory it may be another's trap. The
+// name without its extension, or "" when the directory takes no new file.
 std::string reserveRescueName(platform::FileSystem& files, std::string_view directory)
 {
     for (int n = 0; n < 100000; ++n) {
         std::string base = inDirectory(directory, format("save%d", n));
-        if (files.exists(base + ".tql")) continue;
+        if (files.linkStatus(base + ".tql") || files.linkStatus(base + ".tqn")) continue;
         if (auto made = files.open(base + ".$$$", platform::OpenMode::Create)) {
             if (made->close()) return base;
         }
@@ -164,11 +165,14 @@ int bindFileName(BookIo& io, ClassBook& book, bool create, std::string_view name
             io.prompter.message("Can't locate file. ");
             return 0;
         }
-        if (!files.isWritable(path)) {
+        // A gradebook or notes reached through a link that someone else made
+        // may be any file of the user's, which the load's copies would
+        // carry into the link's directory.
+        if (!files.isWritable(path) || files.leadsThroughOthersLink(path) || files.leadsThroughOthersLink(notePath)) {
             io.prompter.message("Can't access file. ");
             return 0;
         }
-    } else if (files.exists(path)) {
+    } else if (files.linkStatus(path)) {
         io.prompter.message("File already exists!");
         return 0;
     }
@@ -386,7 +390,8 @@ int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory)
         // The rows keep their note numbers, so the rescue file keeps the notes
         // they point to; the original note file stays as it was.
         if (saved && rebound && !oldNotePath.empty() && io.files.exists(oldNotePath))
-            copyFile(io.files, oldNotePath, book.bookFile.notePath, book.bookFile.permissions);
+            copyFile(io.files, oldNotePath, book.bookFile.notePath,
+                     {.links = platform::LinkRule::ReplaceLink, .permissions = book.bookFile.permissions});
     } catch (const std::bad_alloc&) {
     }
     io.prompter.message(saved ? "File Saved as SAVExxxx.TQL" : kFileError);

@@ -461,7 +461,7 @@ int writeGradebookOnce(BookIo& io, ClassBook& book, bool& writeAgain)
         if (file.failed() || file.close() != 1) {
             file.forceClose();
             writeAgain = file.rewriteRequested();
-            if (writeAgain) return -1;
+            if (writeAgain || file.accessRefused()) return -1;
             io.prompter.message("Disk error: file NOT saved");
             tellSafetyCopy(io, file);
             return -1;
@@ -564,7 +564,7 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
 }
 
 bool copyFile(platform::FileSystem& files, std::string_view from, std::string_view to,
-              std::optional<unsigned> permissions)
+              platform::ReplaceOptions options)
 {
     // A file is its own copy, under any of its names (a link, a hard link):
     // replacing it from itself could only lose it.
@@ -572,9 +572,9 @@ bool copyFile(platform::FileSystem& files, std::string_view from, std::string_vi
     for (;;) {
         auto source = files.open(from, platform::OpenMode::Read);
         if (!source) return false;
-        if (!permissions)
-            if (auto st = files.status(from)) permissions = st->permissions & 0777u;
-        auto copy = files.openReplacement(to, {.permissions = permissions});
+        if (!options.permissions)
+            if (auto st = files.status(from)) options.permissions = st->permissions & 0777u;
+        auto copy = files.openReplacement(to, options);
         if (!copy) return false;
         // A block at a time: a copy needs no memory beyond the files' own buffers,
         // which matters to the rescue save when memory has run out.
@@ -590,7 +590,7 @@ bool copyFile(platform::FileSystem& files, std::string_view from, std::string_vi
 
 int copyWithExtension(BookIo& io, const BookFile& file, std::string_view extension)
 {
-    if (!copyFile(io.files, file.path, companionPath(file.path, extension))) {
+    if (!copyFile(io.files, file.path, companionPath(file.path, extension), {.links = platform::LinkRule::ReplaceLink})) {
         io.prompter.message("File error: No backup!");
         return -1;
     }

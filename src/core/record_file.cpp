@@ -1,9 +1,11 @@
 #include "core/record_file.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "core/prompter.hpp"
+#include "core/text.hpp"
 #include "platform/drives.hpp"
 
 namespace tql::core {
@@ -46,11 +48,16 @@ int RecordFile::open(std::string_view name, Mode mode, const platform::ReplaceOp
     }
     if (mode == Mode::Read && !buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
     rewrite_ = false;
+    accessRefused_ = false;
     safetyCopy_.clear();
+    name_.assign(name);
     file_ = mode == Mode::Write ? files_.openReplacement(name, options)
                                 : files_.open(name, platform::OpenMode::Read);
     if (!file_) {
-        prompter_.message(kCantOpenFile);
+        if (mode == Mode::Write && files_.lastError() == EPERM)
+            refuseAccess();
+        else
+            prompter_.message(kCantOpenFile);
         return 0;
     }
     mode_ = mode;
@@ -198,19 +205,32 @@ int RecordFile::close()
     }
     open_ = false;
     bool ok = !failed_;
+    bool refused = false;
     if (mode_ == Mode::Write && !ok) {
         file_->discard();
     } else if (mode_ == Mode::Write) {
         ok = file_->close();
+        // Nothing but the rename over the name fails so: the directory
+        // would not let the name be replaced.
+        refused = !ok && (file_->error() == EPERM || file_->error() == EACCES);
     } else {
         ok = file_->close() && ok;
     }
     letGo();
+    if (refused)
+        refuseAccess();
     // Retry was chosen: the file is written again, no failure to report.
-    if (!ok && !failed_ && !rewrite_) prompter_.message(kUnableToCloseFile);
+    else if (!ok && !failed_ && !rewrite_)
+        prompter_.message(kUnableToCloseFile);
     failed_ = true;
     filled_ = position_ = 0;
     return ok ? 1 : -1;
+}
+
+void RecordFile::refuseAccess()
+{
+    accessRefused_ = true;
+    prompter_.message(kCantAccessFile, shortPath(name_, 36));
 }
 
 void RecordFile::letGo()

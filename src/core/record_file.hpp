@@ -34,6 +34,7 @@ class Prompter;
 inline constexpr std::string_view kCantOpenFile = "Can't open file";
 inline constexpr std::string_view kFileErrorOccured = "A file error has occured";
 inline constexpr std::string_view kUnableToCloseFile = "Unable to close file";
+inline constexpr std::string_view kCantAccessFile = "Can't access file. ";
 
 class RecordFile {
 public:
@@ -86,12 +87,17 @@ public:
     const std::string& safetyCopy() const { return safetyCopy_; }
     // A read failed (a disk error, not the end of the file) since open.
     bool readError() const { return readError_; }
+    // The file could not be written because its directory would not let its
+    // name be replaced (a sticky directory, another user's entry): "Can't
+    // access file. " and the name were shown, at open or at close.
+    bool accessRefused() const { return accessRefused_; }
 
 private:
     void fail(std::string_view message);
     bool refill();
     void skipLine();
     void letGo();
+    void refuseAccess();
 
     platform::FileSystem& files_;
     const platform::Drives& drives_;
@@ -111,6 +117,8 @@ private:
     bool readError_ = false;
     std::size_t lastLength_ = 0;
     bool rewrite_ = false;
+    bool accessRefused_ = false;
+    std::string name_;
     std::string safetyCopy_;
 };
 

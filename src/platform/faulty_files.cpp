@@ -189,6 +189,12 @@ int FaultyFileSystem::stat(const std::string& path, RawStat& out)
     return real_.stat(path, out);
 }
 
+int FaultyFileSystem::linkStatus(const std::string& path, RawStat& out)
+{
+    if (int e = dead()) return e;
+    return real_.linkStatus(path, out);
+}
+
 int FaultyFileSystem::readLink(const std::string& path, std::string& target)
 {
     if (int e = dead()) return e;

@@ -80,6 +80,7 @@ public:
     int open(const std::string& path, RawOpenMode mode, unsigned permissions,
              std::unique_ptr<RawFile>& file) override;
     int stat(const std::string& path, RawStat& out) override;
+    int linkStatus(const std::string& path, RawStat& out) override;
     int readLink(const std::string& path, std::string& target) override;
     int rename(const std::string& from, const std::string& to) override;
     int unlink(const std::string& path) override;

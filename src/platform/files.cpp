@@ -128,6 +128,30 @@ int followLinks(RawFileSystem& raw, std::string& path)
     return ELOOP;
 }
 
+// A link that another user made: nothing it leads to is to be trusted.
+bool othersLink(const RawStat& st)
+{
+    const unsigned self = ::geteuid();
+    return st.isLink && st.owner != self && st.owner != 0;
+}
+
+// Follows the links of the user's own (or root's) from path; stops at a link
+// another user made, which path then names.
+int followOwnLinks(RawFileSystem& raw, std::string& path)
+{
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        RawStat st;
+        int e = raw.linkStatus(path, st);
+        if (e == ENOENT) return 0;
+        if (e) return e;
+        if (!st.isLink || othersLink(st)) return 0;
+        std::string target;
+        if ((e = raw.readLink(path, target))) return e;
+        path = target.starts_with('/') ? target : join(directoryPart(path), target);
+    }
+    return ELOOP;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- File
@@ -459,29 +483,48 @@ std::optional<File> FileSystem::openReplacement(std::string_view path, const Rep
         fail(ENOENT);
         return std::nullopt;
     }
-    if (options.followLinks) {
-        if (int e = followLinks(raw_, target)) {
+    switch (options.links) {
+    case LinkRule::FollowOwn:
+        if (int e = followOwnLinks(raw_, target)) {
             fail(e);
             return std::nullopt;
         }
-    } else if (std::string link; raw_.readLink(target, link) == 0) {
-        // A link made after this test is no danger: the rename at close
-        // replaces the link itself, never what it leads to.
-        fail(ELOOP);
-        return std::nullopt;
+        break;
+    case LinkRule::ReplaceLink: break;
+    case LinkRule::Refuse:
+        if (std::string link; raw_.readLink(target, link) == 0) {
+            // A link made after this test is no danger: the rename at close
+            // replaces the link itself, never what it leads to.
+            fail(ELOOP);
+            return std::nullopt;
+        }
+        break;
     }
     // A missing target or a taken temporary name on the way is no failure of this call.
     const int earlierError = lastError_;
     RawStat st;
-    int e = withRetry([&] { return raw_.stat(target, st); });
-    bool exists = e == 0;
+    int e = withRetry([&] { return raw_.linkStatus(target, st); });
     if (e && e != ENOENT) return std::nullopt;
+    // A link still at the name is one to be replaced: the new file is made as
+    // a new one, never given the link's owner.
+    const bool replacingLink = e == 0 && st.isLink;
+    bool exists = e == 0 && !replacingLink;
     if (exists) {
         if (st.isDirectory) e = EISDIR;
         else if (!st.isRegular) e = EINVAL;
         else e = raw_.access(target, RawAccess::Write);
         if (e) {
             fail(e);
+            return std::nullopt;
+        }
+    }
+    if (replacingLink && st.owner != ::geteuid() && ::geteuid() != 0) {
+        // A sticky directory keeps another's entry from being replaced by us.
+        RawStat directory;
+        const std::string where = directoryPart(target);
+        if (raw_.stat(where.empty() ? "." : where, directory) == 0 && (directory.permissions & 01000u) &&
+            directory.owner != ::geteuid()) {
+            fail(EPERM);
             return std::nullopt;
         }
     }
@@ -654,6 +697,21 @@ void FileSystem::forgetSafetyCopy(const std::string& target)
 }
 
 bool FileSystem::exists(std::string_view path) { return status(path).has_value(); }
+
+std::optional<RawStat> FileSystem::linkStatus(std::string_view path)
+{
+    std::string name = resolve(path);
+    RawStat st;
+    if (withRetry([&] { return raw_.linkStatus(name, st); })) return std::nullopt;
+    return st;
+}
+
+bool FileSystem::leadsThroughOthersLink(std::string_view path)
+{
+    std::string name = resolve(path);
+    RawStat st;
+    return followOwnLinks(raw_, name) == 0 && raw_.linkStatus(name, st) == 0 && othersLink(st);
+}
 
 std::optional<RawStat> FileSystem::status(std::string_view path)
 {

@@ -12,8 +12,9 @@
 // program, fakes and fault injectors for tests.
 //
 // Replacing a file keeps what others rely on: its owner, group and permissions
-// stay (the new file is given them before it takes the old one's place), a
-// symbolic link stays a link, and a file with several names keeps them all
+// stay (the new file is given them before it takes the old one's place), the
+// user's own symbolic link stays a link (one another user made is replaced,
+// never followed: see LinkRule), and a file with several names keeps them all
 // (it is then written in place, after a complete copy of the old file was
 // made: see openReplacement). The lock files that keep two programs from
 // working on one file at once are in file_lock.hpp (locks()).
@@ -49,6 +50,7 @@ bool isDiskError(int errnum);
 
 // What stat tells of a file.
 struct RawStat {
+    bool isLink = false;  // only from a call that does not follow links
     bool isDirectory = false;
     bool isRegular = false;
     unsigned permissions = 0;  // the mode's 07777 bits
@@ -116,14 +118,28 @@ enum class DerivedMode {
     Append,
 };
 
+// What openReplacement does with a symbolic link at the name.
+enum class LinkRule {
+    // A name the user chose (a gradebook, its notes, an export): a link that
+    // is the user's own (or root's) is followed, the file it leads to
+    // replaced and the link kept. A link anyone else made is not followed:
+    // the new file takes the link's own place, so that a link planted in a
+    // shared directory leads the write nowhere.
+    FollowOwn,
+    // A file the program derives from another (a backup, a rescue file, a
+    // settings file): a link at the name is never followed; the new file
+    // takes its place.
+    ReplaceLink,
+    // A link at the name is refused (ELOOP).
+    Refuse,
+};
+
 // How openReplacement treats the name, and how the file it makes is set up.
 struct ReplaceOptions {
-    // A symbolic link is followed and the file it leads to replaced; without,
-    // a link at the name is refused (ELOOP), so that a link put in a shared
-    // directory cannot lead the write elsewhere.
-    bool followLinks = true;
-    // The permissions of the file when path does not exist yet; without them
-    // it gets those of any new file (0666 less the umask).
+    LinkRule links = LinkRule::FollowOwn;
+    // The permissions of the file when path does not exist yet (or is a link
+    // that the new file replaces); without them it gets those of any new
+    // file (0666 less the umask).
     std::optional<unsigned> newPermissions = std::nullopt;
     // The permissions the file gets whether it existed or not (a copy takes
     // those of its source).
@@ -203,8 +219,10 @@ public:
     // A file that takes the place of path only when close() succeeds: the bytes go
     // to a new file in the same directory, which close() syncs and renames over
     // path. Until then, and after any failure, path is untouched.
-    //  - A symbolic link is followed: the file it leads to is replaced and the
-    //    link stays as it was (unless options.followLinks is false: see there).
+    //  - A symbolic link is followed or replaced as options.links says; a
+    //    link replaced is not followed at any point, the rename included.
+    //    Replacing another user's link in a sticky directory that is not
+    //    ours is refused at once (EPERM), as the rename would be.
     //  - Refused (nullopt) when path is a directory (EISDIR), a device or other
     //    non-regular file (EINVAL), an existing file we may not write (EACCES),
     //    or when the directory takes no new file (its errno, EACCES for one we
@@ -249,6 +267,12 @@ public:
     std::optional<std::string> readWhole(std::string_view path, int* error = nullptr);
 
     bool exists(std::string_view path);
+    // What lstat tells of the name itself (a link is not followed); nullopt
+    // when there is nothing by that name, not even a link.
+    std::optional<RawStat> linkStatus(std::string_view path);
+    // The name is, or leads through, a symbolic link another user made (not
+    // we, not root): what such a name leads to is not ours to trust.
+    bool leadsThroughOthersLink(std::string_view path);
     bool isDirectory(std::string_view path);
     // What stat tells of the file (links followed); nullopt when it cannot.
     std::optional<RawStat> status(std::string_view path);

@@ -15,6 +15,7 @@ namespace {
 
 void fill(RawStat& out, const struct stat& st)
 {
+    out.isLink = S_ISLNK(st.st_mode);
     out.isDirectory = S_ISDIR(st.st_mode);
     out.isRegular = S_ISREG(st.st_mode);
     out.permissions = static_cast<unsigned>(st.st_mode) & 07777u;
@@ -175,6 +176,14 @@ int PosixFileSystem::stat(const std::string& path, RawStat& out)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno;
+    fill(out, st);
+    return 0;
+}
+
+int PosixFileSystem::linkStatus(const std::string& path, RawStat& out)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno;
     fill(out, st);
     return 0;
 }

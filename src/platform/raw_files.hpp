@@ -60,6 +60,8 @@ public:
                      std::unique_ptr<RawFile>& file) = 0;
     // Follows symbolic links.
     virtual int stat(const std::string& path, RawStat& out) = 0;
+    // The name itself (lstat): a symbolic link tells of itself, isLink set.
+    virtual int linkStatus(const std::string& path, RawStat& out) = 0;
     // The text of a symbolic link; EINVAL when path is not one.
     virtual int readLink(const std::string& path, std::string& target) = 0;
     // Replaces an existing `to`, as POSIX rename does.
@@ -84,6 +86,7 @@ public:
     int open(const std::string& path, RawOpenMode mode, unsigned permissions,
              std::unique_ptr<RawFile>& file) override;
     int stat(const std::string& path, RawStat& out) override;
+    int linkStatus(const std::string& path, RawStat& out) override;
     int readLink(const std::string& path, std::string& target) override;
     int rename(const std::string& from, const std::string& to) override;
     int unlink(const std::string& path) override;

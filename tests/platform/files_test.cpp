@@ -331,7 +331,7 @@ TEST_F(ReplacementTest, WithoutFollowingLinksALinkIsRefusedAndWhatItLeadsToKept)
     fs::create_symlink("store/missing.tql", dir.path() / "dangling.tql");
     for (const char* name : {"link.tql", "DANGLING.TQL"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(files.openReplacement(at(name), {.followLinks = false}));
+        EXPECT_FALSE(files.openReplacement(at(name), {.links = LinkRule::Refuse}));
         EXPECT_EQ(files.lastError(), ELOOP);
     }
     EXPECT_EQ(dir.read("store/real.tql"), old);
@@ -339,7 +339,7 @@ TEST_F(ReplacementTest, WithoutFollowingLinksALinkIsRefusedAndWhatItLeadsToKept)
 
     // An ordinary name is replaced as always, a new one made.
     for (const char* name : {"class.tql", "new.tql"}) {
-        auto file = files.openReplacement(at(name), {.followLinks = false});
+        auto file = files.openReplacement(at(name), {.links = LinkRule::Refuse});
         ASSERT_TRUE(file) << name;
         ASSERT_TRUE(file->write("new"));
         ASSERT_TRUE(file->close());
@@ -423,6 +423,43 @@ TEST_F(ReplacementTest, OwnerGroupAndPermissionsStayWhoeverSaves)
     EXPECT_NE(st.st_ino, before) << "a new file took the old one's place";
     EXPECT_EQ(dir.read("class.tql"), "new");
     EXPECT_EQ(dir.listing(), "class.tql");
+}
+
+TEST_F(ReplacementTest, OnlyTheUsersOwnLinkIsFollowedAndADerivedFileReplacesAnyLink)
+{
+    dir.write("store/real.tql", old);
+    struct Case {
+        const char* what;
+        bool othersLink;
+        LinkRule rule;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"the user's own link, for a name the user chose", false, LinkRule::FollowOwn, true},
+        {"another user's link, for a name the user chose", true, LinkRule::FollowOwn, false},
+        {"the user's own link, for a derived file", false, LinkRule::ReplaceLink, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.othersLink && ::geteuid() != 0) continue;  // only root may give a link away
+        fs::remove(dir.path() / "link.tql");
+        fs::create_symlink("store/real.tql", dir.path() / "link.tql");
+        if (c.othersLink) {
+            ASSERT_EQ(::lchown(at("link.tql").c_str(), 65534, 65534), 0);
+        }
+        EXPECT_EQ(files.leadsThroughOthersLink(at("LINK.TQL")), c.othersLink);
+        ASSERT_TRUE(replaceWith(files, at("link.tql"), "new", {.links = c.rule, .newPermissions = 0600}));
+        EXPECT_EQ(fs::is_symlink(dir.path() / "link.tql"), c.followed);
+        EXPECT_EQ(dir.read("store/real.tql"), c.followed ? "new" : old);
+        if (!c.followed) {
+            EXPECT_EQ(dir.read("link.tql"), "new");
+            EXPECT_EQ(statOf(at("link.tql")).st_uid, ::geteuid()) << "never the link's owner's";
+            EXPECT_EQ(permissionsOf(at("link.tql")), 0600u) << "made as a new file";
+        }
+        dir.write("store/real.tql", old);
+    }
+    EXPECT_FALSE(files.leadsThroughOthersLink(at("class.tql")));
+    EXPECT_EQ(dir.listing("store"), "real.tql");
 }
 
 TEST_F(ReplacementTest, WhereANewFileCannotTakeThePlaceTheFileIsWrittenInPlaceAfterACopy)
