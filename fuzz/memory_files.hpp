@@ -30,10 +30,13 @@ public:
         const std::string name = key(path);
         auto it = files_.find(name);
         if (isDirectory(name)) return EISDIR;
-        if ((platform::opensForReading(mode) || mode == RawOpenMode::AppendNoFollow) && it == files_.end()) return ENOENT;
+        if ((platform::opensForReading(mode) || mode == RawOpenMode::AppendNoFollow ||
+             mode == RawOpenMode::TruncateNoFollow) &&
+            it == files_.end())
+            return ENOENT;
         if (mode == RawOpenMode::CreateExclusive && it != files_.end()) return EEXIST;
         if (it == files_.end()) it = files_.emplace(name, std::make_shared<std::string>()).first;
-        if (mode == RawOpenMode::Truncate) it->second->clear();
+        if (mode == RawOpenMode::Truncate || mode == RawOpenMode::TruncateNoFollow) it->second->clear();
         file = std::make_unique<MemoryFile>(it->second, mode == RawOpenMode::Append || mode == RawOpenMode::AppendNoFollow);
         return 0;
     }

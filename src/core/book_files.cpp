@@ -103,6 +103,26 @@ void removeLeftovers(BookIo& io, const std::string& path)
     }
 }
 
+// An in-place save of the gradebook or of its notes that did not finish left
+// the old file whole in its rollback copy: it is put back before anything
+// reads the file. Only while its lock is ours. False when a copy could not be
+// put back (the user is told where it is): the file is not to be read then.
+bool undoUnfinishedSaves(BookIo& io, const std::string& path, const std::string& notePath)
+{
+    if (!io.files.locks().holds(path)) return true;
+    for (const std::string& file : {path, notePath}) {
+        const platform::FileSystem::UnfinishedWrite undone = io.files.undoUnfinishedWrite(file);
+        using Outcome = platform::FileSystem::UnfinishedWrite::Outcome;
+        if (undone.outcome == Outcome::PutBack) {
+            io.prompter.message("The last save did not finish:", "the file before it is put back.");
+        } else if (undone.outcome == Outcome::Failed) {
+            io.prompter.message("The old file is kept as", shortPath(undone.copy, 36));
+            return false;
+        }
+    }
+    return true;
+}
+
 // True unless the gradebook file says it is enciphered (version 300 with the
 // flag set); a file that cannot be read counts as plain.
 bool plainGradebook(platform::FileSystem& files, const std::string& path)
@@ -260,6 +280,7 @@ int loadGradebookByName(BookIo& io, ClassBook& book, std::string_view name)
             }
         } pending{io, fresh.bookFile.path, oldPath};
         removeLeftovers(io, fresh.bookFile.path);
+        if (!undoUnfinishedSaves(io, fresh.bookFile.path, fresh.bookFile.notePath)) return -1;
         fresh.clearRoster();
         if (readGradebook(io, fresh) != 1) return -1;
         fresh.roster.deleteBlankRows();

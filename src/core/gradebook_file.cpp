@@ -180,6 +180,9 @@ private:
     RecordFile& file_;
     ReadMode mode_;
     std::vector<std::uint8_t> line_;
+    // The file ended where it says it ends (its last end marker, or all the
+    // students an old file counts): a file cut short is no backup.
+    bool whole_ = false;
 };
 
 int Reader::run()
@@ -281,8 +284,13 @@ int Reader::version300(const Line& first)
     const std::size_t rowLength = record::rowLength(n);
     std::vector<std::uint8_t> buffer(rowLength + 8);
     for (int i = 0;; ++i) {
-        if (!read(buffer, rowLength + 6, line) || line.isEndMarker()) break;
+        if (!read(buffer, rowLength + 6, line)) break;
+        if (line.isEndMarker()) {
+            whole_ = true;
+            break;
+        }
         if (i == kMaxStudents) {
+            whole_ = true;
             // The rest is not read; the first save over the file would drop it.
             book.bookFile.partlyRead = true;
             io_.prompter.message("Only the first 2000 students", "were read.");
@@ -368,8 +376,12 @@ int Reader::version200()
         text.resize(width, ' ');
         return text;
     };
+    whole_ = true;
     for (long long s = 0; s < students; ++s) {
-        if (!read(300, line)) break;
+        if (!read(300, line)) {
+            whole_ = false;
+            break;
+        }
         blankRow(row.bytes());
         row.setAverage(field(0, 6));
         row.setGrade(field(7, 2));
@@ -392,7 +404,7 @@ int Reader::finish()
     if (file_.readError()) return -1;
     file_.close();
     // A backup that cannot be made is reported; the book is loaded all the same.
-    if (mode_ == ReadMode::Open) copyWithExtension(io_, book_.bookFile, ".bkh");
+    if (mode_ == ReadMode::Open && whole_) copyWithExtension(io_, book_.bookFile, ".bkh");
     book_.changed = 0;
     return 1;
 }

@@ -123,7 +123,11 @@ void FaultyFileSystem::makeDirectoryReadOnly(const std::string& directory)
     readOnlyDirectories_.emplace(normalDirectory(directory));
 }
 
-void FaultyFileSystem::stopAfter(long calls) { callsLeft_ = std::max(0L, calls); }
+void FaultyFileSystem::stopAfter(long calls)
+{
+    callsLeft_ = std::max(0L, calls);
+    refusedAfterStop_ = 0;
+}
 
 void FaultyFileSystem::clearFaults()
 {
@@ -155,6 +159,7 @@ int FaultyFileSystem::dead()
         return 0;
     }
     ++injected_;
+    ++refusedAfterStop_;
     return EIO;
 }
 

@@ -51,6 +51,9 @@ public:
     // The program dies after `calls` more calls of any kind: every later one
     // fails with EIO, so nothing more reaches the disk (clearFaults revives it).
     void stopAfter(long calls);
+    // A call was refused since the last stopAfter: the program died before
+    // what it was doing was done.
+    bool stopped() const { return refusedAfterStop_ > 0; }
     // The disk takes `bytes` more bytes in all; the write that reaches the limit
     // is taken in part and every later one fails with `error`.
     void limitSpace(std::uint64_t bytes, int error = ENOSPC);
@@ -113,6 +116,7 @@ private:
     RawFileSystem& real_;
     Counter writes_, reads_, syncs_, closes_, renames_, opens_, chowns_;
     long callsLeft_ = -1;  // before the program dies; -1: it does not
+    long refusedAfterStop_ = 0;
     bool readOnlySystem_ = false;
     long unlinkCalls_ = 0;
     long injected_ = 0;

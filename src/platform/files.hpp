@@ -234,7 +234,8 @@ public:
     //    them as soon as it is made (fchown), and its permissions before it is
     //    renamed (fchmod).
     // Written in place instead, after a complete copy of the old file has been
-    // made and synced, when a new file cannot take the target's place: the
+    // made and synced with its record (".NAME.copy.rollback": which file, its
+    // size and checksum), when a new file cannot take the target's place: the
     // target has more than one name (hard links), the directory takes no new
     // file but the file may be written, or the new file may not be given the
     // target's owner or group (only root may give a file away). The copy is
@@ -243,7 +244,9 @@ public:
     // made 0700, the copy 0600); one that is still there from an earlier
     // attempt on the same target is used again. Refused when no copy can be
     // made. A failure at any point leaves one whole copy: the old file, or the
-    // safety copy (File::safetyCopy).
+    // safety copy (File::safetyCopy), which the next load of the file puts
+    // back (undoUnfinishedWrite); the copy and its record go once the file
+    // written in place is synced.
     std::optional<File> openReplacement(std::string_view path, const ReplaceOptions& options = {});
 
     // A file the program writes as it goes beside a gradebook (the journal of
@@ -261,6 +264,29 @@ public:
     //       journal = files.openDerived(companion, DerivedMode::Append, 0600);
     //   journal->write(entry); journal->sync();
     std::optional<File> openDerived(std::string_view path, DerivedMode mode, unsigned permissions);
+
+    // What a load of the file at path does first: an in-place write of it
+    // that did not finish (the program was killed, the disk failed and the
+    // user gave up) left the old file whole in its rollback copy, which is
+    // put back byte for byte, made durable, and then removed with its
+    // record. The copy is looked for beside the file and in the private
+    // directory; a copy without its record (torn: the program died while it
+    // was made, so the file itself is still whole) is removed when it is a
+    // part of the file as it stands, and a record without its copy is
+    // removed. A copy and record are taken only from a user who could have
+    // written the file anyway (we, root, its owner, or a member of a group
+    // that may write it). Only for a file whose lock we hold: another
+    // program may be writing it in place right now.
+    struct UnfinishedWrite {
+        enum class Outcome {
+            None,     // nothing was left to undo
+            PutBack,  // the file is as it was before the write
+            Failed,   // the copy could not be put back: it stays, the one whole copy
+        };
+        Outcome outcome = Outcome::None;
+        std::string copy;  // PutBack, Failed: the rollback copy
+    };
+    UnfinishedWrite undoUnfinishedWrite(std::string_view path);
 
     // The file's bytes, read whole; nothing when it is a directory or cannot
     // be opened or read, with the errno value that says why in error.
@@ -331,6 +357,10 @@ private:
                          unsigned permissions);
     bool makePrivateDirectory();
     void forgetSafetyCopy(const std::string& target);
+    // The copy's bytes written over target in place and synced; 0 or the errno.
+    int putBack(const std::string& copy, const std::string& target);
+    // The copy is a start of target (or all of it): it holds nothing target lacks.
+    bool isStartOf(const std::string& copy, const std::string& target);
 
     RawFileSystem& raw_;
     CriticalErrorHook* hook_;

@@ -127,6 +127,7 @@ int flagsFor(RawOpenMode mode)
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     case RawOpenMode::ReadNoFollow: return O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
     case RawOpenMode::AppendNoFollow: return O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK;
+    case RawOpenMode::TruncateNoFollow: return O_WRONLY | O_NOFOLLOW | O_NONBLOCK;
     }
     return O_RDONLY;
 }
@@ -149,7 +150,8 @@ int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned pe
     } while (fd < 0 && errno == EINTR);
     // Only a FIFO without a reader, or a device, answers a non-blocking
     // write open so: no regular file either way.
-    if (fd < 0 && mode == RawOpenMode::AppendNoFollow && errno == ENXIO) return EINVAL;
+    if (fd < 0 && (mode == RawOpenMode::AppendNoFollow || mode == RawOpenMode::TruncateNoFollow) && errno == ENXIO)
+        return EINVAL;
     if (fd < 0) return errno;
     if (mode == RawOpenMode::Read) {
         struct stat st {};
@@ -158,10 +160,11 @@ int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned pe
             return EISDIR;
         }
     }
-    if (mode == RawOpenMode::ReadNoFollow || mode == RawOpenMode::AppendNoFollow) {
+    if (mode == RawOpenMode::ReadNoFollow || mode == RawOpenMode::AppendNoFollow || mode == RawOpenMode::TruncateNoFollow) {
         struct stat st {};
         int e = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
         if (e == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) e = errno;
+        if (e == 0 && mode == RawOpenMode::TruncateNoFollow && ::ftruncate(fd, 0) != 0) e = errno;
         if (e) {
             ::close(fd);
             return e;

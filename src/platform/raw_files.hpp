@@ -26,6 +26,9 @@ enum class RawOpenMode {
     // O_WRONLY | O_APPEND | O_NOFOLLOW, an existing regular file only, refused
     // as ReadNoFollow refuses.
     AppendNoFollow,
+    // O_WRONLY | O_NOFOLLOW, an existing regular file only (refused as
+    // ReadNoFollow refuses), emptied once that is known: a file written in place.
+    TruncateNoFollow,
 };
 
 inline bool opensForReading(RawOpenMode mode) { return mode == RawOpenMode::Read || mode == RawOpenMode::ReadNoFollow; }
