@@ -1,8 +1,16 @@
 #include "core/ordering.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "core/change.hpp"
 #include "core/dropping.hpp"
 #include "core/score_values.hpp"
 #include "core/student_record.hpp"
+#include "core/text.hpp"
 
 namespace tql::core {
 
@@ -26,13 +34,6 @@ bool byState(RowBytes a, RowBytes b, int& order)
 
 // Higher first.
 int descending(float x, float y) { return x > y ? -1 : (x < y ? 1 : 0); }
-
-int sortBy(ClassBook& book, const RosterGrid::Comparison& compare)
-{
-    book.roster.sort(compare);
-    book.markChanged();
-    return 1;
-}
 
 }  // namespace
 
@@ -100,12 +101,157 @@ int compareBySection(RowBytes a, RowBytes b)
     return compareText(fieldText(a, record::kName), fieldText(b, record::kName));
 }
 
-int alphabetizeCommand(ClassBook& book, bool namesShown)
+// ---------------------------------------------------------------- sorting the roster
+//
+// Each row's key is worked out once (its texts folded to capitals, its number
+// read), the row indices are sorted stably by the same comparisons as above,
+// and the rows then move once, as one change of the class.
+
+namespace {
+
+enum class SortKind : std::uint8_t { Alphabetical, Average, Score, Section };
+
+// The first 16 bytes of a folded text as two numbers that compare as the
+// bytes do (a text holds no NUL, so a shorter one is padded below any longer).
+struct TextHead {
+    std::uint64_t high = 0, low = 0;
+    int compare(const TextHead& o) const
+    {
+        if (high != o.high) return high < o.high ? -1 : 1;
+        if (low != o.low) return low < o.low ? -1 : 1;
+        return 0;
+    }
+};
+
+struct RowKey {
+    bool vacated = false;
+    bool number = false;
+    bool letter = false;
+    float value = 0.0f;
+    int grade = 0;
+    TextHead head;  // of the text, then of the second text
+    TextHead secondHead;
+    // The texts themselves, in the roster's rows (which a sort reads and does
+    // not change until the rows move); none for a score, whose head holds it whole.
+    std::string_view text;
+    std::string_view second;
+};
+
+class SortKeys {
+public:
+    SortKeys(const RosterGrid& roster, SortKind kind, int column, bool namesShown)
+        : kind_(kind), keys_(static_cast<std::size_t>(std::max(roster.count(), 0)))
+    {
+        for (std::size_t i = 0; i < keys_.size(); ++i) keyOf(roster.row(static_cast<int>(i)), column, namesShown, keys_[i]);
+    }
+
+    std::vector<int> sortedOrder() const
+    {
+        std::vector<int> order(keys_.size());
+        std::iota(order.begin(), order.end(), 0);
+        // Stable, and safe even with a comparison that is not a strict order.
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+            return compare(keys_[static_cast<std::size_t>(a)], keys_[static_cast<std::size_t>(b)]) < 0;
+        });
+        return order;
+    }
+
+private:
+    static TextHead headOf(std::string_view text)
+    {
+        TextHead head;
+        const std::size_t n = std::min<std::size_t>(text.size(), 16);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t c = fold(text[i]);
+            if (i < 8) head.high |= c << (56 - 8 * i);
+            else head.low |= c << (56 - 8 * (i - 8));
+        }
+        return head;
+    }
+
+    void keyOf(RowBytes row, int column, bool namesShown, RowKey& key)
+    {
+        key.vacated = row[record::kState] == record::kVacated;
+        switch (kind_) {
+        case SortKind::Alphabetical:
+            key.text = fieldText(row, namesShown ? record::kName : record::kId);
+            key.head = headOf(key.text);
+            break;
+        case SortKind::Average:
+            key.text = fieldText(row, record::kAverage);
+            key.number = readNumber(key.text, key.value);
+            key.head = headOf(key.text);
+            break;
+        case SortKind::Score: {
+            const bool inRow = column >= 0 && column < scoreCellsOf(row.size());
+            char buffer[8];
+            std::string_view t = withoutDropMark(inRow ? fieldText(row, record::score(column)) : std::string_view{}, buffer);
+            key.number = readNumber(t, key.value);
+            key.letter = !key.number && ParseLetterGrade(t, key.grade);
+            key.head = headOf(t);
+            break;
+        }
+        case SortKind::Section:
+            key.text = fieldText(row, record::kSection);
+            key.second = fieldText(row, record::kName);
+            key.head = headOf(key.text);
+            key.secondHead = headOf(key.second);
+            break;
+        }
+    }
+
+    // The heads first; the whole texts only when they begin alike.
+    static int compareTexts(const TextHead& ha, std::string_view a, const TextHead& hb, std::string_view b)
+    {
+        if (const int c = ha.compare(hb); c != 0) return c;
+        return compareText(a, b);
+    }
+    static int compareTexts(const RowKey& a, const RowKey& b) { return compareTexts(a.head, a.text, b.head, b.text); }
+
+    int compare(const RowKey& a, const RowKey& b) const
+    {
+        if (a.vacated || b.vacated) return a.vacated == b.vacated ? 0 : (a.vacated ? 1 : -1);
+        switch (kind_) {
+        case SortKind::Alphabetical: return compareTexts(a, b);
+        case SortKind::Average:
+            if (a.number && b.number) return descending(a.value, b.value);
+            if (!a.number && !b.number) return -compareTexts(a, b);
+            return a.number ? 1 : -1;
+        case SortKind::Score:
+            if (a.number && b.number) return descending(a.value, b.value);
+            if (a.number != b.number) return a.number ? 1 : -1;
+            if (a.letter && b.letter) return a.grade < b.grade ? -1 : (a.grade > b.grade ? 1 : 0);
+            return a.head.compare(b.head);
+        case SortKind::Section: {
+            const int bySection = compareTexts(a, b);
+            if (bySection != 0) return bySection;
+            return compareTexts(a.secondHead, a.second, b.secondHead, b.second);
+        }
+        }
+        return 0;
+    }
+
+    SortKind kind_;
+    std::vector<RowKey> keys_;
+};
+
+int sortBy(ClassBook& book, SortKind kind, std::string label, int column = 0, bool namesShown = true)
 {
-    return sortBy(book, [namesShown](RowBytes a, RowBytes b) { return compareAlphabetical(a, b, namesShown); });
+    ChangeBuilder change(book, std::move(label));
+    change.reorder(SortKeys(book.roster, kind, column, namesShown).sortedOrder());
+    // An order that stays as it was is no change, but the class is marked.
+    book.apply(change.take());
+    return 1;
 }
 
-int rankByAverageCommand(ClassBook& book) { return sortBy(book, compareByAverage); }
+}  // namespace
+
+int alphabetizeCommand(ClassBook& book, bool namesShown)
+{
+    return sortBy(book, SortKind::Alphabetical, "Alphabetize", 0, namesShown);
+}
+
+int rankByAverageCommand(ClassBook& book) { return sortBy(book, SortKind::Average, "Rank by average"); }
 
 int sortByScoreCommand(ClassBook& book, int column, Prompter& prompter)
 {
@@ -113,9 +259,9 @@ int sortByScoreCommand(ClassBook& book, int column, Prompter& prompter)
         prompter.status("Cursor is not in a score column.", StatusKind::Alert);
         return 0;
     }
-    return sortBy(book, [column](RowBytes a, RowBytes b) { return compareByScore(a, b, column); });
+    return sortBy(book, SortKind::Score, format("Sort by score %d", column + 1), column);
 }
 
-int groupBySectionCommand(ClassBook& book) { return sortBy(book, compareBySection); }
+int groupBySectionCommand(ClassBook& book) { return sortBy(book, SortKind::Section, "Group by section"); }
 
 }  // namespace tql::core

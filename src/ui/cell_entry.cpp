@@ -5,6 +5,7 @@
 
 #include "core/score_values.hpp"
 #include "ui/app.hpp"
+#include "ui/key_bindings.hpp"
 #include "ui/roster_sync.hpp"
 #include "ui/status_line.hpp"
 
@@ -168,15 +169,22 @@ bool CellField::edit(tui::Form& form, std::uint8_t typed)
                                 if (tui::Sled* s = sled())
                                     for (int i = 0; i < s->columnCount(); ++i)
                                         if (&s->field(i) == this) s->setCell(s->currentRow(), i, text);
-                                app_.book.markChanged();
+                                stored();
                             }};
     std::optional<std::string> text =
         runEditBox(form.tui(), row, column + skip, kind(), width() - skip, value(), typed, rescue);
     if (!text) return false;
     setValue(*text);
-    app_.book.markChanged();
-    if (onStored) onStored(form, *this);
+    stored();
     return true;
+}
+
+void CellField::stored()
+{
+    if (onStored)
+        onStored(*this);
+    else
+        app_.book.markChanged();
 }
 
 bool CellField::handleKey(tui::Form& form, tui::Key& key)
@@ -186,6 +194,8 @@ bool CellField::handleKey(tui::Form& form, tui::Key& key)
     if (passes && passes(key)) return false;
     // The session has switched the Insert state; the key does nothing more here.
     if (key.is(KeyCode::Ins)) return true;
+    // Undo and redo are the grid's; they never open the box.
+    if (isUndoOrRedoKey(key)) return true;
     if ((key.isPrintable() && key.ch != ' ') || key.isExtendedCharacter()) {
         statusMessage(app_.status, "Press SPACE to edit data.", core::StatusKind::Prompt);
         form.tui().refuseTone();
