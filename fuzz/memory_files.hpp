@@ -31,7 +31,7 @@ public:
         auto it = files_.find(name);
         if (isDirectory(name)) return EISDIR;
         if ((platform::opensForReading(mode) || mode == RawOpenMode::AppendNoFollow ||
-             mode == RawOpenMode::TruncateNoFollow) &&
+             mode == RawOpenMode::TruncateNoFollow || mode == RawOpenMode::LockNoFollow) &&
             it == files_.end())
             return ENOENT;
         if (mode == RawOpenMode::CreateExclusive && it != files_.end()) return EEXIST;
@@ -117,6 +117,7 @@ private:
             out.size = bytes_->size();
             return 0;
         }
+        int lock() override { return 0; }
         int close() override { return 0; }
 
     private:

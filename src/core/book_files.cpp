@@ -102,14 +102,16 @@ void removeLeftovers(BookIo& io, const std::string& path)
     }
 }
 
-// An in-place save of the gradebook or of its notes that did not finish left
-// the old file whole in its rollback copy: it is put back before anything
-// reads the file. Only while its lock is ours. False when a copy could not be
-// put back (the user is told where it is): the file is not to be read then.
+// An in-place save of the gradebook, its notes or a backup that did not
+// finish left the old file whole in its rollback copy: it is put back before
+// anything reads the file. Only while its lock is ours. False when a copy
+// could not be put back (the user is told where it is): the file is not to be
+// read then.
 bool undoUnfinishedSaves(BookIo& io, const std::string& path, const std::string& notePath)
 {
     if (!io.files.locks().holds(path)) return true;
-    for (const std::string& file : {path, notePath}) {
+    for (const std::string& file : {path, notePath, companionPath(path, ".bkh"), companionPath(notePath, ".bkn"),
+                                    companionPath(path, ".tq2")}) {
         const platform::FileSystem::UnfinishedWrite undone = io.files.undoUnfinishedWrite(file);
         using Outcome = platform::FileSystem::UnfinishedWrite::Outcome;
         if (undone.outcome == Outcome::PutBack) {

@@ -73,6 +73,12 @@ public:
         return real_->status(out);
     }
 
+    int lock() override
+    {
+        if (int e = owner_.dead()) return e;
+        return real_->lock();
+    }
+
     int close() override
     {
         // The file is closed even when the close is made to fail, as a real one is.
@@ -174,7 +180,8 @@ int FaultyFileSystem::open(const std::string& path, RawOpenMode mode, unsigned p
     file.reset();
     if (int e = dead()) return e;
     if (int e = next(opens_)) return e;
-    bool writing = !opensForReading(mode);
+    // A descriptor held for its lock writes nothing.
+    bool writing = !opensForReading(mode) && mode != RawOpenMode::LockNoFollow;
     bool readOnly = readOnlyFiles_.count(path) != 0;
     if (writing && readOnlySystem_) return EROFS;
     if (writing && readOnly) return EACCES;

@@ -410,12 +410,17 @@ bool File::close()
     ok = ok && s.error == 0;
     if (s.replacement) {
         RawFileSystem& raw = s.fs->raw();
+        // The lock of the file goes with the name: the new file is locked
+        // before it takes the old one's place (and the old let go after).
+        std::unique_ptr<RawFile> newLock;
+        if (ok) newLock = s.fs->locks().lockNewFile(s.targetPath, s.temporaryPath);
         if (ok) {
             if (int e = s.fs->withRetry([&] { return raw.rename(s.temporaryPath, s.targetPath); })) {
                 s.error = e;
                 ok = false;
             }
         }
+        if (ok) s.fs->locks().replaced(s.targetPath, newLock);
         if (ok) {
             // The file is in place; a directory that cannot be synced (some
             // file systems refuse) does not undo that, so the answer stays yes.

@@ -29,6 +29,9 @@ enum class RawOpenMode {
     // O_WRONLY | O_NOFOLLOW, an existing regular file only (refused as
     // ReadNoFollow refuses), emptied once that is known: a file written in place.
     TruncateNoFollow,
+    // O_RDWR (O_RDONLY for a file that may only be read) | O_NOFOLLOW, an
+    // existing regular file only: a descriptor that holds the file's lock.
+    LockNoFollow,
 };
 
 inline bool opensForReading(RawOpenMode mode) { return mode == RawOpenMode::Read || mode == RawOpenMode::ReadNoFollow; }
@@ -51,6 +54,12 @@ public:
     virtual int chown(unsigned owner, unsigned group) = 0;
     // What fstat tells of the open file.
     virtual int status(RawStat& out) = 0;
+    // Locks the whole file for as long as this open file lasts (an open file
+    // description lock, F_OFD_SETLK: exclusive when opened for writing,
+    // shared otherwise), whoever else opens it by whatever name; the kernel
+    // lets it go when the file is closed or the process ends. EAGAIN when
+    // another open file holds a lock that conflicts.
+    virtual int lock() = 0;
     // The file is closed afterwards whatever the result: a close cannot be repeated.
     virtual int close() = 0;
 };

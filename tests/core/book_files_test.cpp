@@ -602,6 +602,7 @@ TEST_F(TwoSessionsTest, ALockWhoseSessionDiedIsTakenOver)
 {
     ASSERT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 1);
     annRuns = false;  // killed: the lock file stays behind
+    files.locks().abandonAll();
     EXPECT_EQ(loadGradebookByName(bob.io, bob.book, dir / "class.tql"), 1);
     EXPECT_TRUE(bob.files.locks().holds(dir / "class.tql"));
     EXPECT_EQ(dir.read(".~lock.class.tql#").substr(0, 8), "200\nbob\n");
@@ -617,11 +618,12 @@ TEST_F(TwoSessionsTest, AFailedLoadLetsItsLockGo)
     EXPECT_FALSE(dir.has(".~lock.bad.tql#"));
 }
 
-TEST_F(TwoSessionsTest, WhereNoLockCanBeMadeTheGradebookOpensWithout)
+TEST_F(TwoSessionsTest, WhereNoLockFileCanBeMadeTheGradebookItselfIsLocked)
 {
     faulty.makeDirectoryReadOnly(dir.path().string());
     EXPECT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 1);
-    EXPECT_EQ(loadGradebookByName(bob.io, bob.book, dir / "class.tql"), 1);
+    EXPECT_EQ(loadGradebookByName(bob.io, bob.book, dir / "class.tql"), 0);
+    EXPECT_EQ(bob.prompter.take(), std::vector<std::string>{"message: File in use by another program."});
     faulty.clearFaults();
     EXPECT_FALSE(dir.has(".~lock.class.tql#"));
 }
@@ -647,6 +649,7 @@ TEST_F(TwoSessionsTest, ASaveThatDiedLeavesNothingForTheNextLoad)
     EXPECT_TRUE(dir.has(".class.tqn.77-2~"));
 
     annRuns = false;
+    files.locks().abandonAll();
     ASSERT_EQ(loadGradebookByName(bob.io, bob.book, dir / "class.tql"), 1);
     EXPECT_EQ(dir.hiddenNames(), ".class.tql.x-1~ .other.tql.77-1~ .~lock.class.tql#");
 }

@@ -89,6 +89,7 @@ protected:
         maker.book.bookFile.notePath = dir / "class.tqn";
         ASSERT_EQ(writeGradebook(maker.io, maker.book), 1);
         dir.write("class.tqn", "\x1F" "class note\x0F");
+        dir.write("class.bkh", dir.read("class.tql"));
         faulty.clearFaults();
         GetParam().setUp(faulty, dir);
     }
@@ -131,6 +132,7 @@ TEST_P(UnfinishedSaveTest, AKillAtAnyFileCallLeavesTheOldClassOrTheNewWholeAndNo
         faulty.stopAfter(k);
         const int saved = saveGradebook(killed.io, killed.book);
         completed = saved == 1 && !faulty.stopped();
+        killed.files.locks().abandonAll();
         faulty.clearFaults();
         GetParam().setUp(faulty, dir);
 
@@ -158,6 +160,61 @@ TEST_P(UnfinishedSaveTest, AKillAtAnyFileCallLeavesTheOldClassOrTheNewWholeAndNo
     EXPECT_GT(putBack, 0) << "some kills fell inside the write in place";
 }
 
+TEST_P(UnfinishedSaveTest, ALoadKilledWhileItPutsTheOldFileBackPutsItBackAtTheNextLoad)
+{
+    // The first kill that leaves the gradebook cut short.
+    long cut = -1;
+    for (long k = 0; cut < 0 && k < 400; ++k) {
+        freshClass();
+        Program killed(faulty, 100, privateDirectory);
+        ASSERT_EQ(loadGradebookByName(killed.io, killed.book, gradebook), 1);
+        fillClass(killed.book, "new");
+        faulty.stopAfter(k);
+        saveGradebook(killed.io, killed.book);
+        killed.files.locks().abandonAll();
+        faulty.clearFaults();
+        if (fs::file_size(gradebook) < fs::file_size(dir / "class.bkh")) cut = k;
+    }
+    ASSERT_GE(cut, 0);
+    const std::string cutShort = dir.read("class.tql");
+    const std::string old = dir.read("class.bkh");
+
+    bool completed = false;
+    for (long j = 0; !completed && j < 400; ++j) {
+        SCOPED_TRACE("the load killed after " + std::to_string(j) + " file calls");
+        fs::remove_all(home.path());
+        fs::create_directory(home.path());
+        // The state the killed save left, made again: the cut file, its copy and record.
+        {
+            freshClass();
+            Program killed(faulty, 100, privateDirectory);
+            ASSERT_EQ(loadGradebookByName(killed.io, killed.book, gradebook), 1);
+            fillClass(killed.book, "new");
+            faulty.stopAfter(cut);
+            saveGradebook(killed.io, killed.book);
+            killed.files.locks().abandonAll();
+            faulty.clearFaults();
+            GetParam().setUp(faulty, dir);
+            ASSERT_EQ(dir.read("class.tql"), cutShort);
+        }
+        {
+            Program interrupted(faulty, 200, privateDirectory);
+            faulty.stopAfter(j);
+            loadGradebookByName(interrupted.io, interrupted.book, gradebook);
+            completed = !faulty.stopped();
+            interrupted.files.locks().abandonAll();
+            faulty.clearFaults();
+            GetParam().setUp(faulty, dir);
+        }
+        Program next(faulty, 300, privateDirectory);
+        ASSERT_EQ(loadGradebookByName(next.io, next.book, gradebook), 1) << ::testing::PrintToString(next.prompter.log);
+        EXPECT_EQ(versionOf(next.book), "old");
+        EXPECT_EQ(dir.read("class.tql"), old);
+        EXPECT_EQ(leftovers(), "");
+    }
+    EXPECT_TRUE(completed);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     InPlace, UnfinishedSaveTest,
     ::testing::Values(
@@ -166,7 +223,11 @@ INSTANTIATE_TEST_SUITE_P(
                         if (!fs::exists(dir.path() / "also.tql")) fs::create_hard_link(dir / "class.tql", dir / "also.tql");
                     }},
         InPlaceCase{"OthersFile", "the gradebook is another user's, saved by a member of its group",
-                    [](platform::FaultyFileSystem& faulty, const TestDirectory&) { faulty.failChowns({EPERM}); }}),
+                    [](platform::FaultyFileSystem& faulty, const TestDirectory&) { faulty.failChowns({EPERM}); }},
+        InPlaceCase{"ReadOnlyDirectory", "the gradebook may be written, its directory takes no new file",
+                    [](platform::FaultyFileSystem& faulty, const TestDirectory& dir) {
+                        faulty.makeDirectoryReadOnly(dir.path().string());
+                    }}),
     [](const ::testing::TestParamInfo<InPlaceCase>& info) { return std::string(info.param.name); });
 
 class CutShortTest : public files_testing::BookFilesTest {};
