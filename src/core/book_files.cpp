@@ -124,6 +124,24 @@ bool undoUnfinishedSaves(BookIo& io, const std::string& path, const std::string&
     return true;
 }
 
+// A file of no bytes that no running program holds is no gradebook: a program
+// killed while it proved that a new name could be made (New, Save As) left it.
+bool isEmptyFile(const std::optional<platform::RawStat>& st) { return st && st->isRegular && st->size == 0; }
+
+// The empty file at path goes once the name's lock is ours, unless it is a
+// gradebook an unfinished save emptied (its rollback copy puts it back). 1
+// removed, with the lock held; 0 not such a file; -1 another program holds
+// the name (it was said).
+int removeStray(BookIo& io, const std::string& path, const std::string& kept)
+{
+    if (!lockName(io, path)) return -1;
+    if (undoUnfinishedSaves(io, path, companionPath(path, ".tqn")) && isEmptyFile(io.files.linkStatus(path)) &&
+        io.files.remove(path))
+        return 1;
+    unlockUnless(io, path, kept);
+    return 0;
+}
+
 // True unless the gradebook file says it is enciphered (version 300 with the
 // flag set); a file that cannot be read counts as plain.
 bool plainGradebook(platform::FileSystem& files, const std::string& path)
@@ -193,9 +211,13 @@ int bindFileName(BookIo& io, ClassBook& book, bool create, std::string_view name
             io.prompter.error(Error::CantAccessFile);
             return 0;
         }
-    } else if (files.linkStatus(path)) {
-        io.prompter.error(Error::FileAlreadyExists);
-        return 0;
+    } else if (const std::optional<platform::RawStat> there = files.linkStatus(path)) {
+        const int stray = isEmptyFile(there) ? removeStray(io, path, book.bookFile.path) : 0;
+        if (stray < 0) return 0;
+        if (stray == 0) {
+            io.prompter.error(Error::FileAlreadyExists);
+            return 0;
+        }
     }
     // Before anything is made: not even a new name's note file is touched while
     // another program has that name open.
@@ -282,6 +304,12 @@ int loadGradebookByName(BookIo& io, ClassBook& book, std::string_view name)
         } pending{io, fresh.bookFile.path, oldPath};
         removeLeftovers(io, fresh.bookFile.path);
         if (!undoUnfinishedSaves(io, fresh.bookFile.path, fresh.bookFile.notePath)) return -1;
+        if (io.files.locks().holds(fresh.bookFile.path) && isEmptyFile(io.files.linkStatus(fresh.bookFile.path))) {
+            // No gradebook: what a killed New or Save As left, and nothing to load.
+            io.files.remove(fresh.bookFile.path);
+            io.prompter.error(Error::CantLocateFile);
+            return 0;
+        }
         fresh.clearRoster();
         if (readGradebook(io, fresh) != 1) return -1;
         fresh.roster.deleteBlankRows();
