@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "core/errors.hpp"
+#include "core/content_hash.hpp"
 #include "platform/files.hpp"
 
 namespace tql::platform {
@@ -87,9 +88,12 @@ public:
     // name be replaced (a sticky directory, another user's entry): "Can't
     // access file. " and the name were shown, at open or at close.
     bool accessRefused() const { return accessRefused_; }
+    // The hash of the bytes written since open (core/content_hash.hpp).
+    std::uint64_t writtenHash() const { return written_.digest(); }
 
 private:
     void fail(Error error);
+    bool put(const void* data, std::size_t size);
     bool refill();
     void skipLine();
     void letGo();
@@ -116,6 +120,7 @@ private:
     bool accessRefused_ = false;
     std::string name_;
     std::string safetyCopy_;
+    ContentHash written_;
 };
 
 }  // namespace tql::core

@@ -19,6 +19,11 @@ bool isDiskError(int errnum)
     return errnum == EIO || errnum == ENOSPC || errnum == EDQUOT;
 }
 
+bool isDeviceError(int errnum)
+{
+    return isDiskError(errnum) || errnum == ENXIO || errnum == ENODEV || errnum == ETIMEDOUT;
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
@@ -70,13 +75,16 @@ std::string defaultPrivateDirectory()
 }
 
 template <class Primitive>
-int FileSystem::withRetry(Primitive&& primitive)
+int FileSystem::withRetry(Primitive&& primitive, bool device)
 {
     for (;;) {
         int e = primitive();
         if (e == 0) return 0;
-        if (!isDiskError(e) || !hook_ || hook_->diskError(e) == DiskErrorAnswer::Fail)
+        if (device) {
+            if (!isDeviceError(e) || !hook_ || hook_->deviceError(e) == DiskErrorAnswer::Fail) return fail(e);
+        } else if (!isDiskError(e) || !hook_ || hook_->diskError(e) == DiskErrorAnswer::Fail) {
             return fail(e);
+        }
     }
 }
 
@@ -233,6 +241,7 @@ struct File::State {
     bool atEnd = false;
     int error = 0;
 
+    bool device = false;       // a character device (a printer), no disk's file
     bool replacement = false;  // a new file renamed over the target at close
     bool inPlace = false;      // the target itself, with a safety copy beside
     bool rewrite = false;      // a sync failed and the user asked to write again
@@ -302,7 +311,7 @@ long File::read(void* buffer, std::size_t size)
         unsigned char* into = direct ? out + total : s.buffer.data();
         std::size_t want = direct ? size - total : kBufferSize;
         std::size_t done = 0;
-        int e = s.fs->withRetry([&] { return s.raw->read(into, want, done); });
+        int e = s.fs->withRetry([&] { return s.raw->read(into, want, done); }, s.device);
         if (e) {
             // What came before the error is the caller's; the error shows next time.
             s.error = e;
@@ -360,7 +369,7 @@ bool File::flush()
     while (sent < s.filled) {
         std::size_t done = 0;
         int e = s.fs->withRetry(
-            [&] { return s.raw->write(s.buffer.data() + sent, s.filled - sent, done); });
+            [&] { return s.raw->write(s.buffer.data() + sent, s.filled - sent, done); }, s.device);
         // A write that takes nothing and reports nothing would loop for ever.
         if (!e && done == 0) e = s.fs->fail(EIO);
         if (e) {
@@ -502,7 +511,7 @@ std::string FileSystem::resolve(std::string_view typed)
     return out;
 }
 
-std::optional<File> FileSystem::open(std::string_view path, OpenMode mode)
+std::optional<File> FileSystem::open(std::string_view path, OpenMode mode, std::optional<unsigned> permissions)
 {
     std::string name = resolve(path);
     RawOpenMode rawMode = RawOpenMode::Read;
@@ -514,11 +523,18 @@ std::optional<File> FileSystem::open(std::string_view path, OpenMode mode)
     case OpenMode::ReadNoFollow: rawMode = RawOpenMode::ReadNoFollow; break;
     }
     std::unique_ptr<RawFile> rawFile;
-    if (withRetry([&] { return raw_.open(name, rawMode, 0666, rawFile); })) return std::nullopt;
+    if (withRetry([&] { return raw_.open(name, rawMode, permissions.value_or(0666), rawFile); })) return std::nullopt;
+    if (permissions && !opensForReading(rawMode) && withRetry([&] { return rawFile->chmod(*permissions); })) {
+        rawFile->close();
+        return std::nullopt;
+    }
     auto state = std::make_unique<File::State>();
     state->fs = this;
     state->raw = std::move(rawFile);
     state->reading = opensForReading(rawMode);
+    // A printer named as a file fails as a device, not as a disk.
+    RawStat st;
+    state->device = raw_.stat(name, st) == 0 && st.isCharacterDevice;
     state->buffer.resize(kBufferSize);
     return File(std::move(state));
 }

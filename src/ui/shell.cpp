@@ -8,6 +8,8 @@
 #include <new>
 #include <system_error>
 
+#include "core/book_files.hpp"
+#include "platform/allocation.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
 #include "platform/file_lock.hpp"
@@ -138,6 +140,20 @@ int Shell::startUp()
     prompter_ = std::make_unique<UiPrompter>(app);
     app.prompter = prompter_.get();
     installCommands(app);
+    // The journal writes without the disk-error box: a journal that cannot
+    // be written says so on the status line and the work goes on.
+    journalFiles_ = std::make_unique<platform::FileSystem>(os.files->raw());
+    journalFiles_->setPrivateDirectory(os.files->privateDirectory());
+    app.journal.attach(*journalFiles_, *os.clock);
+    app.journal.setPrompter(prompter_.get());
+    app.journal.setWriteNewClass([&app] {
+        // Written at its first change, the class stays unsaved for the user.
+        core::BookIo io = bookIo(app);
+        const auto wasChanged = app.book.changed;
+        const bool written = core::writeGradebook(io, app.book) == 1;
+        app.book.changed = wasChanged;
+        return written;
+    });
 
     backdrop_ = std::make_unique<tui::Window>(tui::Rect{0, 0, tui::kRows, tui::kColumns},
                                               tui_->colours()[tui::slot::Backdrop], tui::FrameStyle::None);
@@ -186,7 +202,14 @@ int Shell::startUp()
     status_->setSource(bookStatus_.get());
     app.status = status_.get();
     status_->open();
-    tui_->setIdleHook([line = status_.get()] { line->idle(); });
+    if (!app.shell.pendingStatus.empty()) {
+        status_->message(app.shell.pendingStatus, app.shell.pendingStatusKind);
+        app.shell.pendingStatus.clear();
+    }
+    tui_->setIdleHook([line = status_.get(), &app] {
+        line->idle();
+        app.journal.idle();
+    });
     tui_->setFrameHook([line = status_.get()] { line->followSource(); });
 
     menuBar_->paint();
@@ -260,7 +283,11 @@ int runShell(const CommandLine& line, Launch& launch)
 
 // ---------------------------------------------------------------- the program
 
-int runTql(int argc, char** argv)
+namespace {
+
+constexpr const char* kOutOfMemory = "tql: out of memory";
+
+int runProgram(int argc, char** argv)
 {
     // An export reads the gradebook and writes its CSV; no screen is used.
     if (argc >= 2 && std::string_view(argv[1]) == "--export")
@@ -331,8 +358,8 @@ int runTql(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         if (App* app = shell.app(); app && app->errors) app->errors->outOfMemoryExit();
         shell.shutDown();
-        std::cerr << "tql: out of memory\n";
-        return 5;
+        std::cerr << kOutOfMemory << '\n';
+        return ErrorHandling::kEmergencyStatus;
     } catch (const std::exception& e) {
         // Nothing should get here; when something does, the work is offered
         // a save before the program ends.
@@ -343,6 +370,21 @@ int runTql(int argc, char** argv)
     }
     shell.shutDown();
     return noTerminal ? kNoTerminalStatus : 0;
+}
+
+}  // namespace
+
+int runTql(int argc, char** argv)
+{
+    // First thing: memory that runs out anywhere before the out-of-memory exit
+    // is installed (and after it is gone) ends in the message, not an abort.
+    platform::OutOfMemoryGuard guard(kOutOfMemory, ErrorHandling::kEmergencyStatus);
+    try {
+        return runProgram(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << kOutOfMemory << '\n';
+        return ErrorHandling::kEmergencyStatus;
+    }
 }
 
 }  // namespace tql::ui

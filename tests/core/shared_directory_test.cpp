@@ -175,6 +175,7 @@ TEST_F(SharedDirectoryTest, ARescueInASharedTmpTakesANumberNobodyHasPlantedAnyth
         Session ann;
         if (loadGradebookByName(ann.io, ann.book, gradebook) != 1) return ann.failed(__LINE__);
         ann.prompter.log.clear();
+        ann.book.markChanged();  // something to rescue
         rescueSave(ann.io, ann.book, tmp);
         if (ann.prompter.log.back() != "message: File Saved as SAVExxxx.TQL") return ann.failed(__LINE__);
         if (ann.book.bookFile.path != tmp + "/save2.tql") return ann.failed(__LINE__);
