@@ -216,7 +216,7 @@ TEST_F(Menus, KeyReference)
         "  menu:      ESC or  F10      edit note:        ALT-N",
         "                              view note:        ALT-V",
         "  quick adder:    Grey +",
-        "",
+        "  undo, redo: CTRL-Z, CTRL-Y",
     };
     for (int i = 0; i < 17; ++i) {
         std::string expected = lines[i];
