@@ -158,9 +158,13 @@ int PrintChannel::openFile()
     }
     // A PDF, and a file written over, are made whole at the end of the job;
     // until then an old file of that name stays as it was, and stays so when
-    // the job fails. A print of a private class is as private as the class.
+    // the job fails. A device (a printer named as the file) is written to as
+    // it is: it has no contents to keep. A print of a private class is as
+    // private as the class.
     const std::optional<unsigned> permissions = host_.printFilePermissions();
-    replacing_ = pdf || (exists && mode == platform::OpenMode::Write);
+    const std::optional<platform::RawStat> st = exists ? files.status(path) : std::nullopt;
+    const bool device = st && !st->isRegular && !st->isDirectory;
+    replacing_ = !device && (pdf || (exists && mode == platform::OpenMode::Write));
     std::optional<platform::File> opened = replacing_ ? files.openReplacement(path, {.permissions = permissions})
                                                       : files.open(path, mode, permissions);
     if (!opened) {

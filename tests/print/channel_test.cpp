@@ -174,6 +174,21 @@ TEST_F(Channel, AnExistingFileIsAppendedToOrOverwritten)
     EXPECT_EQ(dir.hiddenNames(), "");
 }
 
+// A printer named as the print file (a device) is written to as it is,
+// Overwrite or Append: there is no old file to keep whole.
+TEST_F(Channel, ADeviceNamedAsTheFileIsWrittenToOverwriteOrAppend)
+{
+    for (const char* answer : {"<Right><Enter>", "<Enter>"}) {
+        SCOPED_TRACE(answer);
+        keys(std::string("<Right><Enter>/dev/null<Enter>") + answer);
+        ASSERT_EQ(channel.open(), 1);
+        EXPECT_EQ(channel.writeLine("to the printer"), 1);
+        channel.close();
+        expectKeysUsed();
+        EXPECT_FALSE(s.term.everShowed("Could not access file!"));
+    }
+}
+
 // A print of a private class is as private as the class, whatever the umask:
 // the gradebook's own permissions, only its owner's when it is protected.
 TEST_F(Channel, APrintFileTakesThePermissionsOfAPrivateClass)
