@@ -108,9 +108,8 @@ bool askPassword(tui::Tui& tui, std::uint16_t stored, core::CipherState& cipher)
 
 void installPasswordDialog(App& app)
 {
-    if (!app.prompter) return;
     tui::Tui& tui = app.tui;
-    app.prompter->passwordDialog = [&tui](std::uint16_t stored, core::CipherState& cipher) {
+    app.prompter.passwordDialog = [&tui](std::uint16_t stored, core::CipherState& cipher) {
         return askPassword(tui, stored, cipher);
     };
 }

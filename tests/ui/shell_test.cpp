@@ -229,7 +229,7 @@ TEST(StartUp, AProtectedFileOpensOnlyThroughThePasswordDialog)
         ShellRig rig;
         const std::string book = rig.makeBook("class.tql", {{"Adams, Ann", "101", "1", {}}}, 30, "secret");
         rig.onContext = [](App& app) {
-            app.prompter->passwordDialog = [](std::uint16_t stored, core::CipherState& cipher) {
+            app.prompter.passwordDialog = [](std::uint16_t stored, core::CipherState& cipher) {
                 return cipher.tryPassword("secret", stored);
             };
         };
