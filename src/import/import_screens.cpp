@@ -186,32 +186,37 @@ void ImportScreens::instructionsScreen()
 
 void ImportScreens::messageBox(std::string_view text)
 {
-    const tui::BoxText texts[] = {{1, 2, tui::centred(text, 48)}};
-    const tui::BoxButton ok[] = {{"doit_butt", 3, 20, "    OK    ", 1}};
-    tui::buttonBox(tui_, {7, 12, 4, 52}, texts, ok);
+    const std::string line = tui::centred(text, 48);
+    const tui::DialogItem items[] = {
+        tui::label(1, 2, line),
+        tui::button("doit_butt", 3, 20, "    OK    ", 1),
+    };
+    tui::buttonBox(tui_, {{7, 12, 4, 52}, {}, tui::KeyConvention::Plain, items});
 }
 
 int ImportScreens::readyBox()
 {
-    const tui::BoxText texts[] = {{1, 4, tui::centred(kReadyToImport, 48)}};
-    const tui::BoxButton buttons[] = {
-        {"doit_butt", 3, 6, "   Do it   ", kDoIt},
-        {"cancel_butt", 3, 23, "  Cancel  ", kCancel},
-        {"goback_butt", 3, 39, "  Go Back  ", kGoBack},
+    const std::string line = tui::centred(kReadyToImport, 48);
+    const tui::DialogItem items[] = {
+        tui::label(1, 4, line),
+        tui::button("doit_butt", 3, 6, "   Do it   ", kDoIt),
+        tui::button("cancel_butt", 3, 23, "  Cancel  ", kCancel),
+        tui::button("goback_butt", 3, 39, "  Go Back  ", kGoBack),
     };
-    const int result = tui::buttonBox(tui_, {10, 12, 5, 56}, texts, buttons);
+    const int result = tui::buttonBox(tui_, {{10, 12, 5, 56}, {}, tui::KeyConvention::Plain, items});
     return result == tui::kEscaped ? kReadyEsc : result;
 }
 
 int ImportScreens::existsBox()
 {
-    const tui::BoxText texts[] = {{1, 4, tui::centred(kAlreadyExists, 48)}};
-    const tui::BoxButton buttons[] = {
-        {"append_butt", 3, 6, "  Append  ", kAppend},
-        {"overwrite_butt", 3, 22, " Overwrite ", kOverwrite},
-        {"cancel_butt", 3, 39, "  Cancel  ", kExistsCancel},
+    const std::string line = tui::centred(kAlreadyExists, 48);
+    const tui::DialogItem items[] = {
+        tui::label(1, 4, line),
+        tui::button("append_butt", 3, 6, "  Append  ", kAppend),
+        tui::button("overwrite_butt", 3, 22, " Overwrite ", kOverwrite),
+        tui::button("cancel_butt", 3, 39, "  Cancel  ", kExistsCancel),
     };
-    const int result = tui::buttonBox(tui_, {7, 12, 5, 55}, texts, buttons);
+    const int result = tui::buttonBox(tui_, {{7, 12, 5, 55}, {}, tui::KeyConvention::Plain, items});
     return result == tui::kEscaped ? kExistsEsc : result;
 }
 

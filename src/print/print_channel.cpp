@@ -84,11 +84,13 @@ int PrintChannel::open()
     if (destination_ != Closed) return 1;
     failed_ = 0;
     tui::Tui& tui = host_.tui();
-    const tui::BoxText texts[] = {{1, 0, "  Send print output to:"}};
-    const tui::BoxButton buttons[] = {{"printer_butt", 3, 2, "Printer", ToPrinter},
-                                      {"file_butt", 3, 14, "File", ToFile},
-                                      {"cancel_butt", 3, 25, "Cancel", 0}};
-    const int chosen = tui::buttonBox(tui, {6, 21, 5, 35}, texts, buttons);
+    static constexpr tui::DialogItem kItems[] = {
+        tui::label(1, 0, "  Send print output to:"),
+        tui::button("printer_butt", 3, 2, "Printer", ToPrinter),
+        tui::button("file_butt", 3, 14, "File", ToFile),
+        tui::button("cancel_butt", 3, 25, "Cancel", 0),
+    };
+    const int chosen = tui::buttonBox(tui, {{6, 21, 5, 35}, {}, tui::KeyConvention::Plain, kItems});
     if (chosen == ToPrinter) {
         destination_ = ToPrinter;
         if (!printerIsReady()) return 0;
@@ -156,9 +158,12 @@ int PrintChannel::openFile()
 int PrintChannel::notReadyBox()
 {
     drawCount();
-    const tui::BoxText texts[] = {{1, 0, "     Printer Not Ready!"}};
-    const tui::BoxButton buttons[] = {{"retry_butt", 3, 3, "Retry", 1}, {"cancel_butt", 3, 15, "Cancel", 0}};
-    return tui::buttonBox(host_.tui(), {7, 24, 5, 27}, texts, buttons) == 1 ? 1 : 0;
+    static constexpr tui::DialogItem kItems[] = {
+        tui::label(1, 0, "     Printer Not Ready!"),
+        tui::button("retry_butt", 3, 3, "Retry", 1),
+        tui::button("cancel_butt", 3, 15, "Cancel", 0),
+    };
+    return tui::buttonBox(host_.tui(), {{7, 24, 5, 27}, {}, tui::KeyConvention::Plain, kItems}) == 1 ? 1 : 0;
 }
 
 bool PrintChannel::printerIsReady()

@@ -15,6 +15,11 @@ bool isNameCharacter(unsigned char c)
     return letterOrDigit || c == '\\' || c == '/' || c == '.' || c == ':' || c == '_';
 }
 
+constexpr DialogItem kFileNameItems[] = {
+    label(1, 0, " Filename:"),
+    textField("FLD_filename", 1, 10, 25, 25),
+};
+
 }  // namespace
 
 void takeBackslashAsSlash(TextField& field)
@@ -62,9 +67,9 @@ int isValidFileName(Tui& tui, std::string_view name)
 int askFileName(Tui& tui, std::string_view title, std::string_view defaultExtension, std::string& name)
 {
     for (;;) {
-        Form form(tui, {7, 21, 3, 36}, KeyConvention::Plain, title);
-        form.label(1, 0, " Filename:");
-        auto& field = form.addText("FLD_filename", 1, 10, 25, 25, defaultExtension);
+        Form form(tui, Dialog({7, 21, 3, 36}, title, KeyConvention::Plain, kFileNameItems));
+        auto& field = form.field<TextField>("FLD_filename");
+        field.setValue(defaultExtension);
         takeBackslashAsSlash(field);
         startInInsertMode(tui);
         const int result = form.run();
