@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/change.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
 
@@ -31,15 +32,18 @@ bool weightedMethod(int method) { return method == WeightedAverage || method == 
 
 }  // namespace
 
-int ComputeAverages(ClassBook& book, double& scale, const ColumnSelection& selection, Prompter& prompter)
+int ComputeAverages(ClassBook& book, const ColumnSelection& selection, Prompter& prompter, std::string_view label)
 {
-    RosterGrid& roster = book.roster;
+    const RosterGrid& roster = book.roster;
     const int rows = std::max(0, roster.count());
     const int method = book.settings.method;
     const float topPoints = TopGradePoints(book.letterGrades);
     // A selection made for another class may be shorter or longer.
     const int columns = std::min(book.columnCount(), static_cast<int>(selection.size()));
 
+    // What is worked out goes into the class as one change, also when a
+    // column stops the work half-way (the rows before it keep their new texts).
+    ChangeBuilder change(book, std::string(label));
     std::vector<SelectedColumn> selected;
     std::vector<float> s, c, f;
     try {
@@ -47,10 +51,12 @@ int ComputeAverages(ClassBook& book, double& scale, const ColumnSelection& selec
         for (int k = 0; k < columns; ++k)
             if (selection[static_cast<std::size_t>(k)]) ++n;
         if (n == 0) {
-            for (int i = 0; i < rows; ++i) roster.putAverage(i, "");
+            for (int i = 0; i < rows; ++i) change.setField(i, record::kAverage, "");
+            book.apply(change.take());
             prompter.status("No Scores!", StatusKind::Alert);
             return 0;
         }
+        change.reserve(static_cast<std::size_t>(rows) + 1);
         selected.reserve(static_cast<std::size_t>(n));
         s.resize(static_cast<std::size_t>(n));
         c.resize(static_cast<std::size_t>(n));
@@ -86,7 +92,7 @@ int ComputeAverages(ClassBook& book, double& scale, const ColumnSelection& selec
             }
         }
         if (ended) {
-            roster.putAverage(i, ended);
+            change.setField(i, record::kAverage, ended);
             continue;
         }
 
@@ -96,6 +102,7 @@ int ComputeAverages(ClassBook& book, double& scale, const ColumnSelection& selec
             for (std::size_t j = 0; j < n; ++j) {
                 const SelectedColumn& col = selected[j];
                 if (col.points < 0.01f) {
+                    book.apply(change.take());
                     prompter.message(format("Total points too low on score %d.", col.index + 1));
                     return 1;
                 }
@@ -104,7 +111,7 @@ int ComputeAverages(ClassBook& book, double& scale, const ColumnSelection& selec
                 addTo(w, static_cast<double>(c[j]) * col.weight);
             }
             if (std::fabs(w) < 0.001) {
-                roster.putAverage(i, kErrorText);
+                change.setField(i, record::kAverage, kErrorText);
                 continue;
             }
             const double fullScale = method == WeightedAverage ? 100.0 : static_cast<double>(topPoints);
@@ -123,7 +130,7 @@ int ComputeAverages(ClassBook& book, double& scale, const ColumnSelection& selec
             }
             if (total > maxT) maxT = total;
             if (std::fabs(counted) < 0.001) {
-                roster.putAverage(i, kErrorText);
+                change.setField(i, record::kAverage, kErrorText);
                 continue;
             }
             const double fullScale = method == TotalPoints ? static_cast<double>(total) : 100.0;
@@ -131,22 +138,25 @@ int ComputeAverages(ClassBook& book, double& scale, const ColumnSelection& selec
             std::snprintf(text, sizeof text, "%6.1f", static_cast<double>(r));
         }
         // The field keeps the first six characters.
-        roster.putAverage(i, text);
+        change.setField(i, record::kAverage, text);
     }
 
+    ClassSettings after = settingsOf(book);
     switch (method) {
-    case TotalPoints: scale = maxT; break;
-    case GradepointAverage: scale = topPoints; break;
-    default: scale = 100.0; break;
+    case TotalPoints: after.settings.averageScale = maxT; break;
+    case GradepointAverage: after.settings.averageScale = topPoints; break;
+    default: after.settings.averageScale = 100.0; break;
     }
+    change.setSettings(after);
+    book.apply(change.take());
     return 1;
 }
 
 int computeAverageCommand(ClassBook& book, Prompter& prompter)
 {
     ColumnSelection inUse = ColumnsInUse(book);
-    ComputeAverages(book, book.settings.averageScale, inUse, prompter);
-    book.markChanged();
+    // Marked changed whatever came of it, also when nothing had to change.
+    if (ComputeAverages(book, inUse, prompter) < 0) book.markChanged();
     return 1;
 }
 

@@ -82,6 +82,10 @@ struct ScoreInfo {
     bool isLetterColumn() const { return !type.empty() && type[0] == 'L'; }
 };
 
+struct Change;
+class ChangeListener;
+enum class ChangeOrigin : std::uint8_t;
+
 // The book owns its column counts. columnCount() is the number of score
 // columns of the open class: the length of columns() and the cells in every
 // roster row, which only the book changes (makeNew, setColumnCount).
@@ -124,11 +128,27 @@ public:
     // Gives the rows and descriptors back (shutdown, the out-of-memory exit):
     // no columns, the roster not created.
     void release();
+
+    // The one door for changes to the class (core/change.hpp): the change is
+    // applied whole, the change mark set and every listener told. False, and
+    // nothing changed, when the change does not fit the class as it stands
+    // (a row or column that is not there, bytes before that are not the ones
+    // there): a journal of another class is never half applied.
+    bool apply(const Change& change, ChangeOrigin origin);
+    bool apply(const Change& change);
+    // The mark alone, for what is no change of the class's data: Enter over a
+    // cell that keeps its text, a change of protection, a load that repaired
+    // the file.
     void markChanged() { changed = 1; }
+    // The class was replaced (a load, New): the listeners forget what they held.
+    void replaced();
+    void addListener(ChangeListener& listener);
+    void removeListener(ChangeListener& listener);
 
 private:
     std::vector<ScoreInfo> columns_ = std::vector<ScoreInfo>(30);
     int nextColumnCount_ = 30;
+    std::vector<ChangeListener*> listeners_;
 };
 
 }  // namespace tql::core

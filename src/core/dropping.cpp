@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/change.hpp"
 #include "core/student_record.hpp"
 
 namespace tql::core {
@@ -110,66 +111,88 @@ ColumnSelection DroppableColumns(const ClassBook& book)
     return selection;
 }
 
-int DropOneScore(ClassBook& book, const ColumnSelection& droppable, DropKind kind)
+namespace {
+
+// One drop step over one row (a copy of it), on the columns selected: the
+// lowest or highest value among them takes the mark.
+void dropInRow(std::span<std::uint8_t> row, const ClassBook& book, std::span<const int> selected,
+               std::span<double> values, DropKind kind)
 {
-    RosterGrid& roster = book.roster;
-    const int columns = std::min(static_cast<int>(droppable.size()), book.columnCount());
-    std::vector<int> selected;
-    std::vector<double> values;
-    try {
-        for (int k = 0; k < columns; ++k)
-            if (droppable[static_cast<std::size_t>(k)]) selected.push_back(k);
-        values.resize(selected.size());
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
     const bool low = kind == DropKind::Low;
     const char marker = low ? 'L' : 'H';
     constexpr double kNoValue = 1e300;  // marks a cell that takes no part
 
-    for (int i = 0, rows = roster.count(); i < rows; ++i) {
-        auto row = roster.mutableRow(i);
-        double best = low ? 1000.0 : -1000.0;
-        bool found = false;
-        bool skip = false;
-        for (std::size_t j = 0; j < selected.size() && !skip; ++j) {
-            const int k = selected[j];
-            double value = 0.0;
-            switch (comparableValue(fieldText(row, record::score(k)), book.columns()[static_cast<std::size_t>(k)],
-                                    book.letterGrades, value)) {
-            case Candidate::SkipStudent: skip = true; break;
-            case Candidate::NotCandidate: values[j] = kNoValue; break;
-            case Candidate::Value:
-                values[j] = value;
-                if (low ? value < best : value > best) {
-                    best = value;
-                    found = true;
-                }
-                break;
+    double best = low ? 1000.0 : -1000.0;
+    bool found = false;
+    bool skip = false;
+    for (std::size_t j = 0; j < selected.size() && !skip; ++j) {
+        const int k = selected[j];
+        double value = 0.0;
+        switch (comparableValue(fieldText(row, record::score(k)), book.columns()[static_cast<std::size_t>(k)],
+                                book.letterGrades, value)) {
+        case Candidate::SkipStudent: skip = true; break;
+        case Candidate::NotCandidate: values[j] = kNoValue; break;
+        case Candidate::Value:
+            values[j] = value;
+            if (low ? value < best : value > best) {
+                best = value;
+                found = true;
             }
+            break;
         }
-        if (skip || !found) continue;
-        // The first column holding the extreme value takes the mark. Should it
-        // fill its cell, an equal score further on is as much the extreme one
-        // and takes the mark; failing that, the student keeps every score.
-        for (std::size_t j = 0; j < selected.size(); ++j)
-            if (values[j] == best && markDropped(cellAt(row, selected[j]), marker)) break;
     }
+    if (skip || !found) return;
+    // The first column holding the extreme value takes the mark. Should it
+    // fill its cell, an equal score further on is as much the extreme one
+    // and takes the mark; failing that, the student keeps every score.
+    for (std::size_t j = 0; j < selected.size(); ++j)
+        if (values[j] == best && markDropped(cellAt(row, selected[j]), marker)) break;
+}
+
+void undropRow(std::span<std::uint8_t> row, int cells)
+{
+    for (int k = 0; k < cells; ++k) undropCell(cellAt(row, k));
+}
+
+struct DropSteps {
+    bool undropFirst = false;
+    bool low = false;
+    bool high = false;
+};
+
+// The steps run over a copy of each row in turn, and what they changed goes
+// into the class as one change.
+int runDropSteps(ClassBook& book, const ColumnSelection& droppable, DropSteps steps, std::string label)
+{
+    const RosterGrid& roster = book.roster;
+    const int columns = std::min(static_cast<int>(droppable.size()), book.columnCount());
+    const int rows = std::max(roster.count(), 0);
+    ChangeBuilder change(book, std::move(label));
+    std::vector<int> selected;
+    std::vector<double> values;
+    std::vector<std::uint8_t> row;
+    try {
+        for (int k = 0; k < columns; ++k)
+            if (droppable[static_cast<std::size_t>(k)]) selected.push_back(k);
+        values.resize(selected.size());
+        row.resize(roster.rowLength());
+        change.reserve(static_cast<std::size_t>(rows));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    for (int i = 0; i < rows; ++i) {
+        std::span<const std::uint8_t> now = roster.row(i);
+        std::copy(now.begin(), now.end(), row.begin());
+        if (steps.undropFirst) undropRow(row, roster.columns());
+        if (steps.low) dropInRow(row, book, selected, values, DropKind::Low);
+        if (steps.high) dropInRow(row, book, selected, values, DropKind::High);
+        change.setRow(i, row);
+    }
+    book.apply(change.take());
     return 1;
 }
 
-void UndropAll(ClassBook& book)
-{
-    RosterGrid& roster = book.roster;
-    for (int i = 0, rows = roster.count(); i < rows; ++i) {
-        auto row = roster.mutableRow(i);
-        for (int k = 0, cells = roster.columns(); k < cells; ++k) undropCell(cellAt(row, k));
-    }
-}
-
-namespace {
-
-int runDrops(ClassBook& book, bool undropFirst, bool high)
+int runDrops(ClassBook& book, DropSteps steps, std::string label)
 {
     ColumnSelection droppable;
     try {
@@ -177,23 +200,32 @@ int runDrops(ClassBook& book, bool undropFirst, bool high)
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    if (undropFirst) UndropAll(book);
-    int result = DropOneScore(book, droppable, DropKind::Low);
-    if (result == 1 && high) result = DropOneScore(book, droppable, DropKind::High);
-    book.markChanged();
+    const int result = runDropSteps(book, droppable, steps, std::move(label));
+    // Marked also when no score had to move.
+    if (result != 1) book.markChanged();
     return result;
 }
 
 }  // namespace
 
-int dropLowScoresCommand(ClassBook& book) { return runDrops(book, true, false); }
-int dropNextLowestCommand(ClassBook& book) { return runDrops(book, false, false); }
-int dropHighAndLowCommand(ClassBook& book) { return runDrops(book, true, true); }
+int DropOneScore(ClassBook& book, const ColumnSelection& droppable, DropKind kind)
+{
+    const bool low = kind == DropKind::Low;
+    return runDropSteps(book, droppable, {.low = low, .high = !low}, low ? "Drop low score" : "Drop high score");
+}
+
+void UndropAll(ClassBook& book) { runDropSteps(book, {}, {.undropFirst = true}, "Un-Drop all"); }
+
+int dropLowScoresCommand(ClassBook& book) { return runDrops(book, {.undropFirst = true, .low = true}, "Drop low scores"); }
+int dropNextLowestCommand(ClassBook& book) { return runDrops(book, {.low = true}, "Drop next lowest"); }
+int dropHighAndLowCommand(ClassBook& book)
+{
+    return runDrops(book, {.undropFirst = true, .low = true, .high = true}, "Drop high and low");
+}
 
 int undropAllCommand(ClassBook& book)
 {
-    UndropAll(book);
-    book.markChanged();
+    if (runDropSteps(book, {}, {.undropFirst = true}, "Un-Drop all") != 1) book.markChanged();
     return 1;
 }
 

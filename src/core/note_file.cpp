@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/book_files.hpp"
+#include "core/change.hpp"
 #include "core/classbook.hpp"
 #include "core/prompter.hpp"
 #include "core/text.hpp"
@@ -299,15 +300,12 @@ int NoteFile::syncNoteFile()
                 return 0;
             }
             // The old notes are gone: no row may point into the new file.
-            RosterGrid& roster = book_.roster;
-            bool cleared = false;
-            for (int i = 0; i < roster.count(); ++i) {
-                if (roster.getNoteNumber(i) != 0) {
-                    roster.putNoteNumber(i, 0);
-                    cleared = true;
-                }
-            }
-            if (cleared) book_.markChanged();
+            const RosterGrid& roster = book_.roster;
+            ChangeBuilder cleared(book_, "Note numbers cleared");
+            for (int i = 0; i < roster.count(); ++i)
+                if (roster.getNoteNumber(i) != 0) cleared.setNoteNumber(i, 0);
+            Change change = cleared.take();
+            if (!change.empty()) book_.apply(change);
             return 1;
         }
         const char wanted = book_.cipher.isOn() ? note::kMarkerEnciphered : note::kMarkerPlain;

@@ -1,8 +1,16 @@
 #include "core/ordering.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "core/change.hpp"
 #include "core/dropping.hpp"
 #include "core/score_values.hpp"
 #include "core/student_record.hpp"
+#include "core/text.hpp"
 
 namespace tql::core {
 
@@ -26,13 +34,6 @@ bool byState(RowBytes a, RowBytes b, int& order)
 
 // Higher first.
 int descending(float x, float y) { return x > y ? -1 : (x < y ? 1 : 0); }
-
-int sortBy(ClassBook& book, const RosterGrid::Comparison& compare)
-{
-    book.roster.sort(compare);
-    book.markChanged();
-    return 1;
-}
 
 }  // namespace
 
@@ -100,12 +101,146 @@ int compareBySection(RowBytes a, RowBytes b)
     return compareText(fieldText(a, record::kName), fieldText(b, record::kName));
 }
 
-int alphabetizeCommand(ClassBook& book, bool namesShown)
+// ---------------------------------------------------------------- sorting the roster
+//
+// Each row's key is worked out once (its texts folded to capitals, its number
+// read), the row indices are sorted stably by the same comparisons as above,
+// and the rows then move once, as one change of the class.
+
+namespace {
+
+enum class SortKind : std::uint8_t { Alphabetical, Average, Score, Section };
+
+struct RowKey {
+    bool vacated = false;
+    bool number = false;
+    bool letter = false;
+    float value = 0.0f;
+    int grade = 0;
+    std::uint32_t text = 0;  // the folded texts, in the keys' buffer
+    std::uint8_t textLength = 0;
+    std::uint32_t second = 0;
+    std::uint8_t secondLength = 0;
+};
+
+class SortKeys {
+public:
+    SortKeys(const RosterGrid& roster, SortKind kind, int column, bool namesShown)
+        : kind_(kind), keys_(static_cast<std::size_t>(std::max(roster.count(), 0)))
+    {
+        folded_.reserve(keys_.size() * (record::kNameChars + record::kSectionChars + 2));
+        for (std::size_t i = 0; i < keys_.size(); ++i) keyOf(roster.row(static_cast<int>(i)), column, namesShown, keys_[i]);
+    }
+
+    std::vector<int> sortedOrder() const
+    {
+        std::vector<int> order(keys_.size());
+        std::iota(order.begin(), order.end(), 0);
+        // Stable, and safe even with a comparison that is not a strict order.
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+            return compare(keys_[static_cast<std::size_t>(a)], keys_[static_cast<std::size_t>(b)]) < 0;
+        });
+        return order;
+    }
+
+private:
+    std::uint32_t fold(std::string_view text, std::uint8_t& length)
+    {
+        const auto at = static_cast<std::uint32_t>(folded_.size());
+        for (char c : text) folded_.push_back(static_cast<char>(fold(c)));
+        length = static_cast<std::uint8_t>(text.size());
+        return at;
+    }
+    static unsigned char fold(char c)
+    {
+        auto b = static_cast<unsigned char>(c);
+        return b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 'a' + 'A') : b;
+    }
+    std::string_view text(std::uint32_t at, std::uint8_t length) const { return {folded_.data() + at, length}; }
+
+    void keyOf(RowBytes row, int column, bool namesShown, RowKey& key)
+    {
+        key.vacated = row[record::kState] == record::kVacated;
+        switch (kind_) {
+        case SortKind::Alphabetical:
+            key.text = fold(fieldText(row, namesShown ? record::kName : record::kId), key.textLength);
+            break;
+        case SortKind::Average: {
+            std::string_view t = fieldText(row, record::kAverage);
+            key.number = readNumber(t, key.value);
+            key.text = fold(t, key.textLength);
+            break;
+        }
+        case SortKind::Score: {
+            const bool inRow = column >= 0 && column < scoreCellsOf(row.size());
+            char buffer[8];
+            std::string_view t = withoutDropMark(inRow ? fieldText(row, record::score(column)) : std::string_view{}, buffer);
+            key.number = readNumber(t, key.value);
+            key.letter = !key.number && ParseLetterGrade(t, key.grade);
+            key.text = fold(t, key.textLength);
+            break;
+        }
+        case SortKind::Section:
+            key.text = fold(fieldText(row, record::kSection), key.textLength);
+            key.second = fold(fieldText(row, record::kName), key.secondLength);
+            break;
+        }
+    }
+
+    static int compareFolded(std::string_view a, std::string_view b)
+    {
+        const std::size_t n = std::min(a.size(), b.size());
+        const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+        if (c != 0) return c < 0 ? -1 : 1;
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    }
+
+    int compare(const RowKey& a, const RowKey& b) const
+    {
+        if (a.vacated || b.vacated) return a.vacated == b.vacated ? 0 : (a.vacated ? 1 : -1);
+        const std::string_view ta = text(a.text, a.textLength), tb = text(b.text, b.textLength);
+        switch (kind_) {
+        case SortKind::Alphabetical: return compareFolded(ta, tb);
+        case SortKind::Average:
+            if (a.number && b.number) return descending(a.value, b.value);
+            if (!a.number && !b.number) return -compareFolded(ta, tb);
+            return a.number ? 1 : -1;
+        case SortKind::Score:
+            if (a.number && b.number) return descending(a.value, b.value);
+            if (a.number != b.number) return a.number ? 1 : -1;
+            if (a.letter && b.letter) return a.grade < b.grade ? -1 : (a.grade > b.grade ? 1 : 0);
+            return compareFolded(ta, tb);
+        case SortKind::Section: {
+            const int bySection = compareFolded(ta, tb);
+            if (bySection != 0) return bySection;
+            return compareFolded(text(a.second, a.secondLength), text(b.second, b.secondLength));
+        }
+        }
+        return 0;
+    }
+
+    SortKind kind_;
+    std::vector<RowKey> keys_;
+    std::vector<char> folded_;
+};
+
+int sortBy(ClassBook& book, SortKind kind, std::string label, int column = 0, bool namesShown = true)
 {
-    return sortBy(book, [namesShown](RowBytes a, RowBytes b) { return compareAlphabetical(a, b, namesShown); });
+    ChangeBuilder change(book, std::move(label));
+    change.reorder(SortKeys(book.roster, kind, column, namesShown).sortedOrder());
+    // An order that stays as it was is no change, but the class is marked.
+    book.apply(change.take());
+    return 1;
 }
 
-int rankByAverageCommand(ClassBook& book) { return sortBy(book, compareByAverage); }
+}  // namespace
+
+int alphabetizeCommand(ClassBook& book, bool namesShown)
+{
+    return sortBy(book, SortKind::Alphabetical, "Alphabetize", 0, namesShown);
+}
+
+int rankByAverageCommand(ClassBook& book) { return sortBy(book, SortKind::Average, "Rank by average"); }
 
 int sortByScoreCommand(ClassBook& book, int column, Prompter& prompter)
 {
@@ -113,9 +248,9 @@ int sortByScoreCommand(ClassBook& book, int column, Prompter& prompter)
         prompter.status("Cursor is not in a score column.", StatusKind::Alert);
         return 0;
     }
-    return sortBy(book, [column](RowBytes a, RowBytes b) { return compareByScore(a, b, column); });
+    return sortBy(book, SortKind::Score, format("Sort by score %d", column + 1), column);
 }
 
-int groupBySectionCommand(ClassBook& book) { return sortBy(book, compareBySection); }
+int groupBySectionCommand(ClassBook& book) { return sortBy(book, SortKind::Section, "Group by section"); }
 
 }  // namespace tql::core

@@ -12,12 +12,14 @@ void RosterGrid::reset(int columns)
     rowLength_ = record::rowLength(columns);
     count_ = 0;
     storage_.clear();
+    spare_.clear();
 }
 
 void RosterGrid::destroy()
 {
     reset(0);
     storage_.shrink_to_fit();
+    std::vector<std::uint8_t>().swap(spare_);
     created_ = false;
 }
 
@@ -93,10 +95,34 @@ int RosterGrid::sort(const Comparison& compare)
     std::iota(order.begin(), order.end(), 0);
     // Stable, and safe even with a comparison that is not a strict order.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(row(a), row(b)) < 0; });
-    std::vector<std::uint8_t> sorted(static_cast<std::size_t>(count_) * rowLength_);
+    return reorder(order);
+}
+
+int RosterGrid::insertRow(int i, std::span<const std::uint8_t> row)
+{
+    if (!created_ || row.size() < rowLength_) return -1;
+    if (count_ >= kMaxStudents || i < 0 || i > count_) return 0;
+    std::size_t needed = static_cast<std::size_t>(count_ + 1) * rowLength_;
+    if (storage_.size() < needed) storage_.resize(needed);
+    std::copy_backward(slot(i), slot(count_), slot(count_ + 1));
+    std::copy_n(row.begin(), rowLength_, slot(i));
+    slot(i)[record::kState] = record::kLive;
+    ++count_;
+    return 1;
+}
+
+int RosterGrid::reorder(std::span<const int> order)
+{
+    if (!created_) return -1;
+    if (order.size() != static_cast<std::size_t>(count_)) return 0;
+    // The gathered rows take the place of the old ones; the old buffer is kept
+    // for the next reorder, so no sort allocates or fills a buffer twice.
+    if (spare_.size() != storage_.size()) spare_.resize(storage_.size());
     for (int i = 0; i < count_; ++i)
-        std::copy_n(slot(order[static_cast<std::size_t>(i)]), rowLength_, sorted.begin() + static_cast<std::ptrdiff_t>(i * rowLength_));
-    std::copy(sorted.begin(), sorted.end(), storage_.begin());
+        std::copy_n(slot(order[static_cast<std::size_t>(i)]), rowLength_, spare_.data() + static_cast<std::size_t>(i) * rowLength_);
+    const std::size_t tail = static_cast<std::size_t>(count_) * rowLength_;
+    std::copy(storage_.begin() + static_cast<std::ptrdiff_t>(tail), storage_.end(), spare_.begin() + static_cast<std::ptrdiff_t>(tail));
+    storage_.swap(spare_);
     return 1;
 }
 

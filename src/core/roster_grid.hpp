@@ -47,6 +47,12 @@ public:
     // nothing with fewer than two rows.
     int deleteBlankRows();
     int sort(const Comparison& compare);
+    // Puts the row in at i (0..count()); the rows from i on move down. 0 when
+    // the grid is full or i is out of range.
+    int insertRow(int i, std::span<const std::uint8_t> row);
+    // Row i becomes row order[i]; order is a permutation of 0..count()-1 (the
+    // caller's to check). The rows are moved once.
+    int reorder(std::span<const int> order);
 
     // Direct read access to row i (valid until the grid changes).
     std::span<const std::uint8_t> row(int i) const;
@@ -84,6 +90,7 @@ private:
     std::size_t rowLength_ = record::kFixedBytes;
     int count_ = 0;
     std::vector<std::uint8_t> storage_;  // count_ rows, plus a vacated slot after a deletion
+    std::vector<std::uint8_t> spare_;    // the buffer a reorder gathers into, kept for the next
 };
 
 }  // namespace tql::core

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/change.hpp"
 #include "core/text.hpp"
 
 namespace tql::core {
@@ -69,64 +70,57 @@ std::string_view copyColumnProblem(const ClassBook& book, const ColumnSelection&
     return {};
 }
 
-// From here on nothing allocates once the first cell is written: the texts are
-// views, the descriptors are made first and moved in.
+// Each command is one change: the descriptor and every row's cell together.
 
 bool fillColumn(ClassBook& book, int k, ScoreInfo info, std::span<const std::string> cells)
 {
-    ScoreInfo* column = book.column(k);
-    if (!column) return false;
+    if (!book.column(k)) return false;
+    ChangeBuilder change(book, format("Enter scores in column %d", k + 1));
+    change.reserve(static_cast<std::size_t>(rows(book)) + 1);
     for (int i = 0, n = rows(book); i < n; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        book.roster.putScore(i, k, at < cells.size() ? std::string_view(cells[at]) : std::string_view());
+        change.setScore(i, k, at < cells.size() ? std::string_view(cells[at]) : std::string_view());
     }
-    *column = std::move(info);
-    book.markChanged();
-    return true;
+    change.setColumn(k, std::move(info));
+    return book.apply(change.take());
 }
 
 bool copyAveragesInto(ClassBook& book, int k, ScoreInfo info)
 {
-    ScoreInfo* column = book.column(k);
-    if (!column) return false;
-    *column = std::move(info);
-    for (int i = 0, n = rows(book); i < n; ++i) {
-        auto row = book.roster.mutableRow(i);
-        setFieldText(row, record::score(k), fieldText(row, record::kAverage));
-    }
-    book.markChanged();
-    return true;
+    if (!book.column(k)) return false;
+    ChangeBuilder change(book, format("Copy average to column %d", k + 1));
+    change.reserve(static_cast<std::size_t>(rows(book)) + 1);
+    change.setColumn(k, std::move(info));
+    for (int i = 0, n = rows(book); i < n; ++i) change.setScore(i, k, fieldText(book.roster.row(i), record::kAverage));
+    return book.apply(change.take());
 }
 
 bool clearColumn(ClassBook& book, int k)
 {
-    ScoreInfo* column = book.column(k);
-    if (!column) return false;
-    ScoreInfo defaults;
-    for (int i = 0, n = rows(book); i < n; ++i) book.roster.putScore(i, k, {});
-    *column = std::move(defaults);
-    book.markChanged();
-    return true;
+    if (!book.column(k)) return false;
+    ChangeBuilder change(book, format("Delete column %d", k + 1));
+    change.reserve(static_cast<std::size_t>(rows(book)) + 1);
+    for (int i = 0, n = rows(book); i < n; ++i) change.setScore(i, k, {});
+    change.setColumn(k, ScoreInfo{});
+    return book.apply(change.take());
 }
 
 namespace {
 
 bool transfer(ClassBook& book, int from, int to, bool move)
 {
-    ScoreInfo* source = book.column(from);
-    ScoreInfo* destination = book.column(to);
-    if (!source || !destination || from == to) return false;
-    ScoreInfo copy = *source;
-    ScoreInfo defaults;
+    const ScoreInfo* source = book.column(from);
+    if (!source || !book.column(to) || from == to) return false;
+    ChangeBuilder change(book, format(move ? "Move column %d to %d" : "Copy column %d to %d", from + 1, to + 1));
+    change.reserve(2 * static_cast<std::size_t>(rows(book)) + 2);
     for (int i = 0, n = rows(book); i < n; ++i) {
-        auto row = book.roster.mutableRow(i);
-        setFieldText(row, record::score(to), fieldText(row, record::score(from)));
-        if (move) setFieldText(row, record::score(from), {});
+        auto row = book.roster.row(i);
+        change.setScore(i, to, fieldText(row, record::score(from)));
+        if (move) change.setScore(i, from, {});
     }
-    *destination = std::move(copy);
-    if (move) *source = std::move(defaults);
-    book.markChanged();
-    return true;
+    change.setColumn(to, *source);
+    if (move) change.setColumn(from, ScoreInfo{});
+    return book.apply(change.take());
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 // themselves: fill a column, copy the averages into one, clear, copy or move
 // one.
 //
-// Every change is one step: what it needs is allocated before the first byte
-// of the class changes and nothing after that can fail, so a rescue save (on
-// a signal or when memory runs out) finds the class as it was before the
-// change or after it, never half-way. A change marks the book changed.
+// Every change is one step: it is described whole first and then applied to
+// the class through its one door (core/change.hpp), so a rescue save (on a
+// signal or when memory runs out) finds the class as it was before the change
+// or after it, never half-way. A change marks the book changed.
 //
 // Columns are counted from 0 here; the dialogs show them from 1.
 

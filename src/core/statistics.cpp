@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/change.hpp"
 #include "core/score_values.hpp"
 #include "core/student_record.hpp"
 
@@ -125,7 +126,7 @@ int ComputeColumnStatistics(const ClassBook& book, int column, ColumnStatistics&
 
 int ComputeZScores(ClassBook& book, Prompter& prompter)
 {
-    RosterGrid& roster = book.roster;
+    const RosterGrid& roster = book.roster;
     const int rows = std::max(0, roster.count());
     std::vector<double> averages(static_cast<std::size_t>(rows));
     std::vector<bool> readable(static_cast<std::size_t>(rows));
@@ -148,23 +149,27 @@ int ComputeZScores(ClassBook& book, Prompter& prompter)
         return -1;
     }
     const double stdDev = std::sqrt(variance);
+    ChangeBuilder change(book, "Z-scores");
+    change.reserve(static_cast<std::size_t>(rows));
     char text[64];
     for (int i = 0; i < rows; ++i) {
         if (readable[static_cast<std::size_t>(i)]) {
             std::snprintf(text, sizeof text, "%6.3f", (averages[static_cast<std::size_t>(i)] - mean) / stdDev);
-            roster.putAverage(i, text);
+            change.setField(i, record::kAverage, text);
         } else {
             bool starred = fieldText(roster.row(i), record::kAverage).find('*') != std::string_view::npos;
-            roster.putAverage(i, starred ? "     *" : "   err");
+            change.setField(i, record::kAverage, starred ? "     *" : "   err");
         }
     }
+    book.apply(change.take());
     return 1;
 }
 
 int zScoresCommand(ClassBook& book, Prompter& prompter)
 {
     int result = ComputeZScores(book, prompter);
-    book.markChanged();
+    // Marked also when there was nothing to figure.
+    if (result != 1) book.markChanged();
     return result;
 }
 

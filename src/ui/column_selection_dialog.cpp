@@ -86,7 +86,7 @@ int averageOfCommand(App& app)
     if (SelectScoreColumns(app, available, selection) == 1) {
         // Not kept is no reason not to average.
         if (app.os.files) core::WriteColumnSelection(*app.os.files, app.shell.startupDirectory, selection);
-        core::ComputeAverages(book, book.settings.averageScale, selection, *app.prompter);
+        core::ComputeAverages(book, selection, *app.prompter);
     }
     book.markChanged();
     return 1;

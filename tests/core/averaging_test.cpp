@@ -20,7 +20,7 @@ using testing::RecordingPrompter;
 // Runs "Compute average" over the columns in use and returns student 0's text.
 std::string averageOf(ClassBook& book, RecordingPrompter& prompter)
 {
-    EXPECT_EQ(ComputeAverages(book, book.settings.averageScale, ColumnsInUse(book), prompter), 1);
+    EXPECT_EQ(ComputeAverages(book, ColumnsInUse(book), prompter), 1);
     return book.roster.getAverage(0);
 }
 
@@ -90,7 +90,7 @@ TEST(ComputeAverages, CellsThatEndTheScanOrLeaveTheColumnOut)
         {"     X", "  H=99", "   err"},  // nothing counted: no points to divide by
     };
     for (const auto& c : cases) addStudent(book, {c.a, c.b});
-    ASSERT_EQ(ComputeAverages(book, book.settings.averageScale, ColumnsInUse(book), p), 1);
+    ASSERT_EQ(ComputeAverages(book, ColumnsInUse(book), p), 1);
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
         EXPECT_EQ(book.roster.getAverage(i), cases[i].average) << cases[i].a << " | " << cases[i].b;
 }
@@ -121,7 +121,7 @@ TEST(ComputeAverages, ZeroPointColumnStopsAWeightedComputation)
     addStudent(book, {"    90", "     X"}, "B", "old");  // reaches the sums: the test is made for X too
     addStudent(book, {"    80", "    50"}, "C", "old");
     book.settings.averageScale = 77.0;
-    EXPECT_EQ(ComputeAverages(book, book.settings.averageScale, ColumnsInUse(book), p), 1);
+    EXPECT_EQ(ComputeAverages(book, ColumnsInUse(book), p), 1);
     ASSERT_EQ(p.messages, std::vector<std::string>{"Total points too low on score 2."});
     EXPECT_EQ(book.roster.getAverage(0), "     *");
     EXPECT_EQ(book.roster.getAverage(1), "old");
@@ -131,7 +131,7 @@ TEST(ComputeAverages, ZeroPointColumnStopsAWeightedComputation)
     // The total-points methods make no such test.
     p.messages.clear();
     book.settings.method = TotalPoints;
-    EXPECT_EQ(ComputeAverages(book, book.settings.averageScale, ColumnsInUse(book), p), 1);
+    EXPECT_EQ(ComputeAverages(book, ColumnsInUse(book), p), 1);
     EXPECT_TRUE(p.messages.empty());
     EXPECT_EQ(book.roster.getAverage(2), " 130.0");
 }
@@ -143,7 +143,7 @@ TEST(ComputeAverages, NoScoresEmptiesEveryAverage)
     addStudent(book, {}, "A", "  50.0");
     addStudent(book, {"      "}, "B", "   err");
     book.settings.averageScale = 150.0;
-    EXPECT_EQ(ComputeAverages(book, book.settings.averageScale, ColumnsInUse(book), p), 0);
+    EXPECT_EQ(ComputeAverages(book, ColumnsInUse(book), p), 0);
     EXPECT_EQ(book.roster.getAverage(0), "");
     EXPECT_EQ(book.roster.getAverage(1), "");
     ASSERT_EQ(p.statuses.size(), 1u);
@@ -167,7 +167,7 @@ TEST(ComputeAverages, FullScaleOfAClassWithoutStudents)
         ClassBook book = makeBook(30, method);
         book.letterGrades.topGradeIsAPlus = 1;
         book.settings.averageScale = 55.0;
-        EXPECT_EQ(ComputeAverages(book, book.settings.averageScale, one, p), 1);
+        EXPECT_EQ(ComputeAverages(book, one, p), 1);
         EXPECT_EQ(book.settings.averageScale, scale) << "method " << method;
     }
     // A student whose every cell is excluded reaches the sums: the full total
@@ -247,7 +247,7 @@ TEST(ComputeAverages, AgreesWithADoublePrecisionReferenceOnARandomClass)
     for (std::int16_t method : {WeightedAverage, TotalPoints, NormalizedTotalPoints, GradepointAverage}) {
         book.settings.method = method;
         RecordingPrompter p;
-        ASSERT_EQ(ComputeAverages(book, book.settings.averageScale, ColumnsInUse(book), p), 1);
+        ASSERT_EQ(ComputeAverages(book, ColumnsInUse(book), p), 1);
         ASSERT_TRUE(p.messages.empty());
         int compared = 0;
         int skipped = 0;
