@@ -10,6 +10,10 @@ namespace tql::ui {
 bool isIntegerCharacter(std::uint8_t c) { return c >= '0' && c <= '9'; }
 bool isDecimalCharacter(std::uint8_t c) { return isIntegerCharacter(c) || c == '.' || c == '-'; }
 
+void showInteger(tui::Field& field, int value) { field.setValue(std::to_string(value)); }
+
+void showDecimal(tui::Field& field, double value) { field.setValue(decimalText(value, field.width())); }
+
 tui::NumericField& addIntegerField(tui::Form& form, std::string name, int row, int column, int width, int value)
 {
     auto& f = form.addNumeric(std::move(name), row, column, width, std::to_string(value));
