@@ -14,28 +14,6 @@ void showInteger(tui::Field& field, int value) { field.setValue(std::to_string(v
 
 void showDecimal(tui::Field& field, double value) { field.setValue(decimalText(value, field.width())); }
 
-tui::NumericField& addIntegerField(tui::Form& form, std::string name, int row, int column, int width, int value)
-{
-    auto& f = form.addNumeric(std::move(name), row, column, width, std::to_string(value));
-    f.accepts = isIntegerCharacter;
-    return f;
-}
-
-tui::NumericField& addDecimalField(tui::Form& form, std::string name, int row, int column, int width,
-                                   double value)
-{
-    auto& f = form.addNumeric(std::move(name), row, column, width, decimalText(value, width));
-    f.accepts = isDecimalCharacter;
-    return f;
-}
-
-tui::NumericField& addDecimalColumn(tui::Sled& sled, std::string name, int column, int width)
-{
-    auto& f = sled.addNumeric(std::move(name), column, width);
-    f.accepts = isDecimalCharacter;
-    return f;
-}
-
 int integerOf(std::string_view text)
 {
     text = tui::trimmed(text);

@@ -38,12 +38,6 @@ constexpr tui::DialogItem decimalColumn(std::string_view name, int column, int w
 void showInteger(tui::Field& field, int value);
 void showDecimal(tui::Field& field, double value);
 
-tui::NumericField& addIntegerField(tui::Form& form, std::string name, int row, int column, int width, int value);
-tui::NumericField& addDecimalField(tui::Form& form, std::string name, int row, int column, int width,
-                                   double value);
-// The column of a sled: an integer or decimal field.
-tui::NumericField& addDecimalColumn(tui::Sled& sled, std::string name, int column, int width);
-
 // The field's number; 0 when it does not read (or does not fit an int).
 int integerOf(std::string_view text);
 double decimalOf(std::string_view text);

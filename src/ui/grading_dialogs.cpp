@@ -26,7 +26,10 @@ constexpr std::string_view kMethodList =
     " Total Points            , Normalized Total Points , Weighted Average        , Gradepoint Average      ";
 constexpr std::size_t kMethodChars = 25;
 static_assert(kMethodList.size() == 4 * (kMethodChars + 1) - 1);
-constexpr std::string_view methodChoice(std::size_t k) { return kMethodList.substr(k * (kMethodChars + 1), kMethodChars); }
+constexpr std::string_view methodChoice(std::size_t k)
+{
+    return kMethodList.substr(k * (kMethodChars + 1), kMethodChars);
+}
 constexpr std::array<std::string_view, 4> kMethodChoices = {methodChoice(0), methodChoice(1), methodChoice(2),
                                                             methodChoice(3)};
 
