@@ -261,6 +261,7 @@ int loadGradebookByName(BookIo& io, ClassBook& book, std::string_view name)
         fresh.roster.deleteBlankRows();
         pending.loaded = true;
         book = std::move(fresh);
+        book.replaced();
     } catch (const std::bad_alloc&) {
         return -1;
     }

@@ -145,8 +145,9 @@ private:
     int rows_ = 0;
 };
 
-// The class's data as bytes (descriptors, settings, every row), for tests that
-// check that a change and its inverse give the same class back.
+// The class's data as bytes (settings, the descriptors' texts as a save writes
+// them, every row), for tests that check that a change and its inverse give
+// the same class back.
 std::string classImage(const ClassBook& book);
 
 }  // namespace tql::core

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "core/change_history.hpp"
 #include "core/classbook.hpp"
 #include "platform/services.hpp"
 #include "print/custom_layout.hpp"
@@ -63,6 +64,8 @@ public:
     tui::Tui& tui;
     platform::Services os;
     core::ClassBook book;
+    // Undo and redo over the changes to the class (core/change_history.hpp).
+    core::ChangeHistory history;
     // The grade grid: there from the start, its window built at start-up.
     GradeGridView grid{*this};
     // Shows the roster on the grid again after a command (roster_sync.hpp).

@@ -19,6 +19,7 @@
 #include "ui/score_column_dialogs.hpp"
 #include "ui/student_box.hpp"
 #include "ui/ui_prompter.hpp"
+#include "ui/undo_commands.hpp"
 
 namespace tql::ui {
 
@@ -93,6 +94,7 @@ void installCommands(App& app)
     });
 
     installRosterDialogs(app);
+    installUndoCommands(app);
     // Score columns and grading settings: 201, 203, 211, 601 to 606.
     installGradingDialogs(app);
     installColumnSelection(app);
