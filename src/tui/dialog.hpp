@@ -11,7 +11,7 @@
 //   tui::Form form(tui, kDelete);
 //   form.field<tui::NumericField>("FLD_column").setValue("1");
 //
-// Labels and frames are drawn in the order they are listed (a label may stand
+// Labels, frames and rules are drawn in the order they are listed (a label may stand
 // on the edge of a frame listed before it); the fields are drawn over them. The
 // columns of a sled follow the
 // sled's item (sledText, sledNumeric, ...; their place is a column of the row).
@@ -39,6 +39,7 @@ struct DialogItem {
     enum class Kind : std::uint8_t {
         Label,      // text in the background colour
         Frame,      // a single-line frame in the background colour
+        Rule,       // a horizontal line `width` long in the background colour
         Text,       // free text, `capacity` characters in `width` columns
         Hidden,     // text that shows '*' for each character
         Protected,  // shown, never entered
@@ -145,6 +146,16 @@ constexpr DialogItem frame(int row, int column, int rows, int columns)
     item.column = column;
     item.rows = rows;
     item.width = columns;
+    return item;
+}
+
+constexpr DialogItem rule(int row, int column, int width)
+{
+    DialogItem item;
+    item.kind = DialogItem::Kind::Rule;
+    item.row = row;
+    item.column = column;
+    item.width = width;
     return item;
 }
 

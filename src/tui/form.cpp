@@ -145,6 +145,9 @@ void Form::build(std::span<const DialogItem> items, const FieldMaker& make)
             label(item.row, item.column, item.text);
         } else if (item.kind == Kind::Frame) {
             frame(item.row, item.column, item.rows, item.width);
+        } else if (item.kind == Kind::Rule) {
+            window_.fill(item.row, item.column, 1, item.width, static_cast<std::uint8_t>(cp437::kHorizontal),
+                         palette_.background);
         } else {
             Field& field = addItem(item, make);
             if (item.kind == Kind::Sled) sled = &static_cast<Sled&>(field);
@@ -184,7 +187,8 @@ Field& Form::addItem(const DialogItem& item, const FieldMaker& make)
     case Kind::Sled: field = &addSled(std::move(name), item.row, item.column, item.rows, item.width); break;
     case Kind::Custom: field = &add(made(make, item)); break;
     case Kind::Label:
-    case Kind::Frame: throw std::logic_error("not a field");
+    case Kind::Frame:
+    case Kind::Rule: throw std::logic_error("not a field");
     }
     takeItemsOptions(*field, item);
     return *field;

@@ -36,6 +36,7 @@
 #include "tui/boxes.hpp"
 #include "ui/ui_prompter.hpp"
 #include "frames.hpp"
+#include "picture.hpp"
 #include "test_files.hpp"
 
 namespace tql::ui {
@@ -242,6 +243,28 @@ TEST_F(ErrorHandlingTest, FloppyNotReadyUntilRetryAfterTheDoorIsClosed)
     EXPECT_EQ(box->rowText(10).substr(27, 9), "  Retry  ");
     EXPECT_EQ(box->rowText(10).substr(39, 10), "  Cancel  ");
     EXPECT_EQ(box->at(10, 28).attr, 0x7E);  // Retry under the cursor
+    EXPECT_PICTURE(*box, (tql::testing::Picture{
+        .row = 6, .column = 23,
+        .text = {
+            "┌───────[ DISK ERROR ]───────┐  ",
+            "│                            │  ",
+            "│   Floppy Drive Not Ready.  │  ",
+            "│                            │  ",
+            "│     Retry       Cancel     │  ",
+            "│                            │  ",
+            "└────────────────────────────┘  ",
+            "                                ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddss",
+            "ddddcccccccccdddbbbbbbbbbbddddss",
+            "ddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssss",
+        }}));
 }
 
 TEST_F(ErrorHandlingTest, FloppyCancelAndLettersThatAreNoFloppy)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "picture.hpp"
 #include "shell_fixture.hpp"
 #include "tui/colours.hpp"
 #include "tui/menu_bar.hpp"
@@ -164,6 +165,38 @@ TEST(StartUp, EscOnTheOpeningScreenEndsWithoutTouchingThePrintDefaults)
     EXPECT_EQ(first.rowText(10).substr(11, 57), std::string(57, '\xC4'));
     EXPECT_EQ(first.rowText(13).substr(14, 9), "Load File");
     EXPECT_EQ(first.rowText(13).substr(33, 8), "New File");
+    EXPECT_PICTURE(first, (tql::testing::Picture{
+        .row = 4, .column = 10,
+        .text = {
+            "┌─────────────────────────────────────────────────────────┐ ·",
+            "│                                                         │· ",
+            "│  ╔══╦══╗  ╔════╗  ╦                                     │ ·",
+            "│     ║     ║    ║  ║     TALLYQUILL version 4.0          │· ",
+            "│     ║     ║  ═╣  ║                                      │ ·",
+            "│     ╩     ╚═══╩╝  ╚════                                 │· ",
+            "│─────────────────────────────────────────────────────────│ ·",
+            "│                                                         │· ",
+            "│                                                         │ ·",
+            "│   Load File          New File                           │· ",
+            "│                                                         │ ·",
+            "└─────────────────────────────────────────────────────────┘· ",
+            "· · · · · · · · · · · · · · · · · · · · · · · · · · · · · · ·",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddbb",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddcccccccccddddddddddbbbbbbbbddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "bbsssssssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     EXPECT_EQ(rig.printDefaultsLoads, 0);
     EXPECT_EQ(rig.printDefaultsSaves, 0);
     EXPECT_EQ(rig.terminalClosed, 1);
