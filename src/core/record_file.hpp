@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors.hpp"
 #include "platform/files.hpp"
 
 namespace tql::platform {
@@ -31,10 +32,6 @@ namespace tql::core {
 
 class Prompter;
 
-inline constexpr std::string_view kCantOpenFile = "Can't open file";
-inline constexpr std::string_view kFileErrorOccured = "A file error has occured";
-inline constexpr std::string_view kUnableToCloseFile = "Unable to close file";
-
 class RecordFile {
 public:
     enum class Mode { Read, Write };
@@ -43,7 +40,7 @@ public:
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    // 1 open; 0 refused ("Can't open file"), or quietly when the floppy check
+    // 1 open; 0 refused (Error::CantOpenFile), or quietly when the floppy check
     // of an A: or B: name is cancelled. Throws std::bad_alloc for its buffer.
     // options: how a file opened for writing is made.
     int open(std::string_view name, Mode mode, const platform::ReplaceOptions& options = {});
@@ -88,7 +85,7 @@ public:
     bool readError() const { return readError_; }
 
 private:
-    void fail(std::string_view message);
+    void fail(Error error);
     bool refill();
     void skipLine();
     void letGo();

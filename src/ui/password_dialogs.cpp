@@ -116,7 +116,7 @@ bool askPassword(tui::Tui& tui, std::uint16_t stored, core::CipherState& cipher)
         const std::optional<std::string> typed = askHidden(tui, kEnter);
         if (!typed) return false;
         if (cipher.tryPassword(*typed, stored)) return true;
-        messageBox(tui, "Password does not match file!");
+        errorBox(tui, core::Error::PasswordMismatch);
     }
 }
 

@@ -1,0 +1,34 @@
+#include "core/content_hash.hpp"
+
+#include <xxhash.h>
+
+namespace tql::core {
+
+struct ContentHash::State {
+    XXH3_state_t* xxh = XXH3_createState();
+    ~State() { XXH3_freeState(xxh); }
+};
+
+ContentHash::ContentHash() : state_(std::make_unique<State>())
+{
+    if (!state_->xxh) throw std::bad_alloc();
+    reset();
+}
+
+ContentHash::~ContentHash() = default;
+
+void ContentHash::reset() { XXH3_64bits_reset(state_->xxh); }
+
+void ContentHash::update(std::span<const std::uint8_t> bytes) { XXH3_64bits_update(state_->xxh, bytes.data(), bytes.size()); }
+
+void ContentHash::update(std::string_view bytes) { XXH3_64bits_update(state_->xxh, bytes.data(), bytes.size()); }
+
+std::uint64_t ContentHash::digest() const { return XXH3_64bits_digest(state_->xxh); }
+
+std::uint64_t hashOf(std::span<const std::uint8_t> bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+
+std::uint64_t hashOf(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+
+std::uint32_t checksumOf(std::string_view bytes) { return XXH32(bytes.data(), bytes.size(), 0x74716c4a); }
+
+}  // namespace tql::core
