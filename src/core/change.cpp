@@ -208,6 +208,18 @@ void ClassBook::replaced()
     for (ChangeListener* l : told) l->classReplaced();
 }
 
+void ClassBook::tellSaving(std::string_view path, std::uint64_t hash)
+{
+    const std::vector<ChangeListener*> told = listeners_.list;
+    for (ChangeListener* l : told) l->saving(path, hash);
+}
+
+void ClassBook::tellSaved(std::string_view path)
+{
+    const std::vector<ChangeListener*> told = listeners_.list;
+    for (ChangeListener* l : told) l->saved(path);
+}
+
 void ClassBook::addListener(ChangeListener& listener)
 {
     std::vector<ChangeListener*>& list = listeners_.list;

@@ -100,6 +100,11 @@ public:
     // The class was replaced or emptied (a load, New): earlier changes no
     // longer apply to it.
     virtual void classReplaced() {}
+    // A save of the class to path is about to put a file of bytes with this
+    // hash in place (core/content_hash.hpp).
+    virtual void saving(std::string_view /*path*/, std::uint64_t /*hash*/) {}
+    // The class is in its file at path: what changed before is saved.
+    virtual void saved(std::string_view /*path*/) {}
 };
 
 // The current settings of the book as one value.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/cipher.hpp"
@@ -143,6 +144,9 @@ public:
     // The class was replaced (a load, New; makeNew tells it itself): the
     // listeners forget what they held.
     void replaced();
+    // A save is about to put its file in place, and has (ChangeListener).
+    void tellSaving(std::string_view path, std::uint64_t hash);
+    void tellSaved(std::string_view path);
     void addListener(ChangeListener& listener);
     void removeListener(ChangeListener& listener);
 

@@ -367,6 +367,9 @@ int writeGradebookOnce(BookIo& io, ClassBook& book, bool& writeAgain)
         }
         records.writeEndMarker();
         file.flush();
+        // Before the new file takes the old one's place: a journal of unsaved
+        // changes notes what it is about to be.
+        if (!file.failed()) book.tellSaving(book.bookFile.path, file.writtenHash());
         if (file.failed() || file.close() != 1) {
             file.forceClose();
             writeAgain = file.rewriteRequested();
@@ -376,6 +379,7 @@ int writeGradebookOnce(BookIo& io, ClassBook& book, bool& writeAgain)
             return -1;
         }
         book.changed = 0;
+        book.tellSaved(book.bookFile.path);
         return 1;
     } catch (const std::bad_alloc&) {
         file.forceClose();

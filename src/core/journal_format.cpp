@@ -307,6 +307,8 @@ std::string journalChangeRecord(const Change& change, const CipherState& cipher)
     return frame(JournalRecordKind::Change, payload);
 }
 
+std::string journalChangeFrame(std::string_view storedPayload) { return frame(JournalRecordKind::Change, storedPayload); }
+
 std::string journalSavingRecord(std::uint64_t hash)
 {
     Writer w;

@@ -47,6 +47,7 @@ int RecordFile::open(std::string_view name, Mode mode, const platform::ReplaceOp
     if (mode == Mode::Read && !buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
     rewrite_ = false;
     safetyCopy_.clear();
+    if (mode == Mode::Write) written_.reset();
     file_ = mode == Mode::Write ? files_.openReplacement(name, options)
                                 : files_.open(name, platform::OpenMode::Read);
     if (!file_) {
@@ -70,7 +71,7 @@ int RecordFile::writeRecord(std::span<const std::uint8_t> bytes, std::size_t lim
     std::size_t n = std::min(limit, bytes.size());
     if (const void* newline = n ? std::memchr(bytes.data(), '\n', n) : nullptr)
         n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(newline) - bytes.data());
-    if (!file_->write(bytes.data(), n) || !file_->write("\r\n", 2)) fail(Error::FileErrorOccurred);
+    if (!put(bytes.data(), n) || !put("\r\n", 2)) fail(Error::FileErrorOccurred);
     return failed_ ? -1 : 1;
 }
 
@@ -82,8 +83,14 @@ int RecordFile::writeRecord(std::string_view text, std::size_t limit)
 int RecordFile::writeBytes(std::span<const std::uint8_t> bytes)
 {
     if (failed_ || !open_ || mode_ != Mode::Write) return -1;
-    if (!file_->write(bytes.data(), bytes.size())) fail(Error::FileErrorOccurred);
+    if (!put(bytes.data(), bytes.size())) fail(Error::FileErrorOccurred);
     return failed_ ? -1 : 1;
+}
+
+bool RecordFile::put(const void* data, std::size_t size)
+{
+    written_.update({static_cast<const std::uint8_t*>(data), size});
+    return file_->write(data, size);
 }
 
 int RecordFile::writeHeading(std::string_view text)

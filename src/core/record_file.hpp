@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "core/errors.hpp"
+#include "core/content_hash.hpp"
 #include "platform/files.hpp"
 
 namespace tql::platform {
@@ -83,9 +84,12 @@ public:
     const std::string& safetyCopy() const { return safetyCopy_; }
     // A read failed (a disk error, not the end of the file) since open.
     bool readError() const { return readError_; }
+    // The hash of the bytes written since open (core/content_hash.hpp).
+    std::uint64_t writtenHash() const { return written_.digest(); }
 
 private:
     void fail(Error error);
+    bool put(const void* data, std::size_t size);
     bool refill();
     void skipLine();
     void letGo();
@@ -109,6 +113,7 @@ private:
     std::size_t lastLength_ = 0;
     bool rewrite_ = false;
     std::string safetyCopy_;
+    ContentHash written_;
 };
 
 }  // namespace tql::core

@@ -402,7 +402,7 @@ std::string FileSystem::resolve(std::string_view typed)
     return out;
 }
 
-std::optional<File> FileSystem::open(std::string_view path, OpenMode mode)
+std::optional<File> FileSystem::open(std::string_view path, OpenMode mode, std::optional<unsigned> permissions)
 {
     std::string name = resolve(path);
     RawOpenMode rawMode = RawOpenMode::Read;
@@ -414,7 +414,11 @@ std::optional<File> FileSystem::open(std::string_view path, OpenMode mode)
     case OpenMode::ReadNoFollow: rawMode = RawOpenMode::ReadNoFollow; break;
     }
     std::unique_ptr<RawFile> rawFile;
-    if (withRetry([&] { return raw_.open(name, rawMode, 0666, rawFile); })) return std::nullopt;
+    if (withRetry([&] { return raw_.open(name, rawMode, permissions.value_or(0666), rawFile); })) return std::nullopt;
+    if (permissions && !opensForReading(rawMode) && withRetry([&] { return rawFile->chmod(*permissions); })) {
+        rawFile->close();
+        return std::nullopt;
+    }
     auto state = std::make_unique<File::State>();
     state->fs = this;
     state->raw = std::move(rawFile);

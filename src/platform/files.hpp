@@ -198,8 +198,10 @@ public:
     FileSystem& operator=(const FileSystem&) = delete;
     void setCriticalErrorHook(CriticalErrorHook* hook) { hook_ = hook; }
 
-    // Files are created with permissions 0666 less the umask.
-    std::optional<File> open(std::string_view path, OpenMode mode);
+    // Files are created with permissions 0666 less the umask; given
+    // permissions, a file this call writes gets exactly those (a copy of a
+    // private class stays private whatever the umask).
+    std::optional<File> open(std::string_view path, OpenMode mode, std::optional<unsigned> permissions = std::nullopt);
     // A file that takes the place of path only when close() succeeds: the bytes go
     // to a new file in the same directory, which close() syncs and renames over
     // path. Until then, and after any failure, path is untouched.

@@ -17,7 +17,9 @@ bool isNameCharacter(unsigned char c)
 
 constexpr DialogItem kFileNameItems[] = {
     label(1, 0, " Filename:"),
-    textField("FLD_filename", 1, 10, 25, 25),
+    // 25 positions on screen, scrolling to hold any name the check allows:
+    // a long name is never cut unseen.
+    textField("FLD_filename", 1, 10, 25, kLongestFileName),
 };
 
 }  // namespace
@@ -43,7 +45,7 @@ void startInInsertMode(Tui& tui) { tui.setInsertMode(true); }
 
 int isValidFileName(Tui& tui, std::string_view name)
 {
-    if (name.size() >= 257) {
+    if (name.size() > kLongestFileName) {
         messageBox(tui, "Invalid filename");
         return 0;
     }

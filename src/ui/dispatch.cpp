@@ -10,6 +10,7 @@
 #include "ui/distributions.hpp"
 #include "ui/file_commands.hpp"
 #include "ui/grid_view.hpp"
+#include "ui/journal_recovery.hpp"
 #include "ui/key_reference.hpp"
 #include "ui/grading_dialogs.hpp"
 #include "ui/menus.hpp"
@@ -44,7 +45,10 @@ int exitProgram(App& app)
     case 1:
         if (saveGradebookCommand(app) == 1) app.shell.quitRequested = true;
         break;
-    case 0: app.shell.quitRequested = true; break;
+    case 0:
+        dropUnsavedChanges(app);
+        app.shell.quitRequested = true;
+        break;
     default: break;  // Esc: back to the grid
     }
     return 1;
