@@ -149,6 +149,19 @@ void protectBackups(BookIo& io, const ClassBook& book)
     if (removed) io.prompter.status("Backups in the clear removed.", StatusKind::Notice);
 }
 
+// Writes the gradebook and brings its notes in line (writeGradebook's
+// result). Under protection the notes go first: a gradebook left plain by a
+// kill or a failed write keeps readable notes (their key is fixed), while one
+// enciphered never stands beside notes in the clear.
+int writeWithNotes(BookIo& io, ClassBook& book)
+{
+    const bool enciphered = book.cipher.isOn();
+    if (enciphered) NoteFile(io, book).syncNoteFile();
+    const int written = writeGradebook(io, book);
+    if (written != 0 && !enciphered) NoteFile(io, book).syncNoteFile();
+    return written;
+}
+
 }  // namespace
 
 int bindFileName(BookIo& io, ClassBook& book, bool create, std::string_view name)
@@ -207,8 +220,9 @@ int answerSaveFirst(BookIo& io, ClassBook& book, int answer)
     if (answer == 1) {
         // Not overwriting a file someone else changed keeps the class here:
         // going on would throw it away.
-        if (writeGradebook(io, book) == 0) return 0;
-        NoteFile(io, book).syncNoteFile();
+        const int written = writeWithNotes(io, book);
+        if (written == 0) return 0;
+        if (written == 1 && book.cipher.isOn()) protectBackups(io, book);
     }
     return 1;
 }
@@ -270,6 +284,9 @@ int loadGradebookByName(BookIo& io, ClassBook& book, std::string_view name)
         // Held a little longer: released at the latest when the program ends.
     }
     NoteFile(io, book).syncNoteFile();
+    // A protected class's backups may still be plain (a protect save that was
+    // killed, or could not rewrite the notes): they follow the gradebook now.
+    if (book.cipher.isOn()) protectBackups(io, book);
     return 1;
 }
 
@@ -278,13 +295,12 @@ int saveGradebook(BookIo& io, ClassBook& book)
     if (!book.roster.created()) return 1;
     const bool enciphered = book.cipher.isOn();
     io.prompter.status(enciphered ? "Encrypted and saving file..." : "Saving file...", StatusKind::Progress);
-    const int written = writeGradebook(io, book);
+    const int written = writeWithNotes(io, book);
     if (written == 0) {
         // The user would not overwrite the file: nothing is saved, nothing failed.
         io.prompter.status("File NOT saved.", StatusKind::Notice);
         return -1;
     }
-    NoteFile(io, book).syncNoteFile();
     if (written == 1) {
         io.prompter.status(enciphered ? "File encrypted and saved." : "File saved.", StatusKind::Progress);
         if (enciphered) protectBackups(io, book);
@@ -361,8 +377,10 @@ int writeNames(BookIo& io, const ClassBook& book, std::string_view name)
 
 int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory)
 {
-    // Nothing open, nothing to keep: no rescue files either.
-    if (!book.roster.created()) return 1;
+    // No class (the opening screen, a load that failed or ran out of memory)
+    // or none of its work unsaved: the files on disk hold everything, and a
+    // rescue would only be an empty or needless copy.
+    if (!book.roster.created() || book.bookFile.path.empty() || !book.changed) return 0;
     bool saved = false;
     try {
         std::string base;

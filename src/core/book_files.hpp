@@ -79,7 +79,9 @@ int writeNames(BookIo& io, const ClassBook& book, std::string_view name);
 // directory that takes the file, else in the current directory, and writes
 // it. "save<n>.$$$" is made beside it and kept, so a later rescue takes
 // another number. Shows "File Saved as SAVExxxx.TQL" or "FILE ERROR!". Needs
-// nobody to answer: works with a SilentPrompter. Always 1.
+// nobody to answer: works with a SilentPrompter. 1; 0 when there was nothing
+// to rescue (no gradebook bound, or changed clear): then nothing is made or
+// shown.
 int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory);
 
 // What the user is told of a gradebook whose lock another program holds:

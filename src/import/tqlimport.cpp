@@ -14,6 +14,7 @@
 #include "import/gradebook_output.hpp"
 #include "import/import_program.hpp"
 #include "import/tracked_heap.hpp"
+#include "platform/allocation.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
 #include "platform/files.hpp"
@@ -31,6 +32,9 @@
 namespace tql::import {
 
 namespace {
+
+constexpr const char* kOutOfMemory = "tqlimport: out of memory: nothing was written";
+constexpr int kOutOfMemoryStatus = 5;
 
 // The switches that take a value, and where it goes.
 std::string* valueOf(ImportCommandLine& line, std::string_view option)
@@ -124,8 +128,8 @@ int runScreens()
             status = 128 + stop.signal;
         } catch (const std::bad_alloc&) {
             terminal->restore();
-            std::cerr << "tqlimport: out of memory: nothing was written\n";
-            return 5;
+            std::cerr << kOutOfMemory << '\n';
+            return kOutOfMemoryStatus;
         }
         tui.hide(*backdrop);
     }
@@ -268,7 +272,9 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
     return core::kExitDone;
 }
 
-int runTqlimport(int argc, char** argv)
+namespace {
+
+int runProgram(int argc, char** argv)
 {
     const ImportCommandLine line = parseImportCommandLine(argc, argv);
     switch (line.run) {
@@ -287,11 +293,21 @@ int runTqlimport(int argc, char** argv)
     files.setPrivateDirectory(platform::defaultPrivateDirectory());
     platform::SystemClock clock;
     platform::NoDrives drives;
+    return runCsvImport(line, files, drives, clock, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int runTqlimport(int argc, char** argv)
+{
+    // First thing: memory that runs out anywhere, even before a screen or a
+    // file is set up, ends in the message rather than in an abort.
+    platform::OutOfMemoryGuard guard(kOutOfMemory, kOutOfMemoryStatus);
     try {
-        return runCsvImport(line, files, drives, clock, std::cout, std::cerr);
+        return runProgram(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::cerr << "tqlimport: out of memory: nothing was written\n";
-        return core::exitStatus(core::Error::NotEnoughMemory);
+        std::cerr << kOutOfMemory << '\n';
+        return kOutOfMemoryStatus;
     }
 }
 

@@ -9,7 +9,7 @@
 //
 // Exit status: 0 done (and always after the screens); 1 the CSV import was
 // not made (a file could not be read or written, the list or the gradebook
-// refused); 2 the command line is wrong.
+// refused); 2 the command line is wrong; 5 memory ran out (nothing written).
 
 #include <iosfwd>
 #include <optional>

@@ -18,6 +18,11 @@ bool isDiskError(int errnum)
     return errnum == EIO || errnum == ENOSPC || errnum == EDQUOT;
 }
 
+bool isDeviceError(int errnum)
+{
+    return isDiskError(errnum) || errnum == ENXIO || errnum == ENODEV || errnum == ETIMEDOUT;
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
@@ -69,13 +74,16 @@ std::string defaultPrivateDirectory()
 }
 
 template <class Primitive>
-int FileSystem::withRetry(Primitive&& primitive)
+int FileSystem::withRetry(Primitive&& primitive, bool device)
 {
     for (;;) {
         int e = primitive();
         if (e == 0) return 0;
-        if (!isDiskError(e) || !hook_ || hook_->diskError(e) == DiskErrorAnswer::Fail)
+        if (device) {
+            if (!isDeviceError(e) || !hook_ || hook_->deviceError(e) == DiskErrorAnswer::Fail) return fail(e);
+        } else if (!isDiskError(e) || !hook_ || hook_->diskError(e) == DiskErrorAnswer::Fail) {
             return fail(e);
+        }
     }
 }
 
@@ -142,6 +150,7 @@ struct File::State {
     bool atEnd = false;
     int error = 0;
 
+    bool device = false;       // a character device (a printer), no disk's file
     bool replacement = false;  // a new file renamed over the target at close
     bool inPlace = false;      // the target itself, with a safety copy beside
     bool rewrite = false;      // a sync failed and the user asked to write again
@@ -211,7 +220,7 @@ long File::read(void* buffer, std::size_t size)
         unsigned char* into = direct ? out + total : s.buffer.data();
         std::size_t want = direct ? size - total : kBufferSize;
         std::size_t done = 0;
-        int e = s.fs->withRetry([&] { return s.raw->read(into, want, done); });
+        int e = s.fs->withRetry([&] { return s.raw->read(into, want, done); }, s.device);
         if (e) {
             // What came before the error is the caller's; the error shows next time.
             s.error = e;
@@ -269,7 +278,7 @@ bool File::flush()
     while (sent < s.filled) {
         std::size_t done = 0;
         int e = s.fs->withRetry(
-            [&] { return s.raw->write(s.buffer.data() + sent, s.filled - sent, done); });
+            [&] { return s.raw->write(s.buffer.data() + sent, s.filled - sent, done); }, s.device);
         // A write that takes nothing and reports nothing would loop for ever.
         if (!e && done == 0) e = s.fs->fail(EIO);
         if (e) {
@@ -423,6 +432,9 @@ std::optional<File> FileSystem::open(std::string_view path, OpenMode mode, std::
     state->fs = this;
     state->raw = std::move(rawFile);
     state->reading = opensForReading(rawMode);
+    // A printer named as a file fails as a device, not as a disk.
+    RawStat st;
+    state->device = raw_.stat(name, st) == 0 && st.isCharacterDevice;
     state->buffer.resize(kBufferSize);
     return File(std::move(state));
 }

@@ -39,6 +39,10 @@ public:
     virtual ~CriticalErrorHook() = default;
     // A disk error in the middle of a file call. Must not call FileSystem itself.
     virtual DiskErrorAnswer diskError(int errnum) = 0;
+    // A device that is no disk (a printer named as a file) failed in the
+    // middle of a file call: a critical error that is not the disk's. The
+    // program's answer ends it; by default the call fails.
+    virtual DiskErrorAnswer deviceError(int) { return DiskErrorAnswer::Fail; }
 };
 
 // True for the errno values that mean the disk itself failed or is full: EIO,
@@ -46,11 +50,15 @@ public:
 // read-only: retrying cannot help), EISDIR and the rest are ordinary failures
 // that the caller reports without asking the user.
 bool isDiskError(int errnum);
+// The same for a character device (a printer): those, and a device that is
+// gone or does not answer (ENXIO, ENODEV, ETIMEDOUT).
+bool isDeviceError(int errnum);
 
 // What stat tells of a file.
 struct RawStat {
     bool isDirectory = false;
     bool isRegular = false;
+    bool isCharacterDevice = false;
     unsigned permissions = 0;  // the mode's 07777 bits
     std::uint64_t size = 0;
     std::uint64_t device = 0;
@@ -296,8 +304,10 @@ private:
     friend class File;
     // Runs primitive (which returns 0 or an errno) until it succeeds, fails with
     // an ordinary error, or the hook answers Fail; records a failure in lastError_.
+    // On a device (a file that is a character device) the hook hears of it as
+    // a device's error.
     template <class Primitive>
-    int withRetry(Primitive&& primitive);
+    int withRetry(Primitive&& primitive, bool device = false);
     int fail(int errnum);
     // The hook's answer to a failed sync: true for Retry.
     bool retryAfterSync(int errnum);

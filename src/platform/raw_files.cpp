@@ -17,6 +17,7 @@ void fill(RawStat& out, const struct stat& st)
 {
     out.isDirectory = S_ISDIR(st.st_mode);
     out.isRegular = S_ISREG(st.st_mode);
+    out.isCharacterDevice = S_ISCHR(st.st_mode);
     out.permissions = static_cast<unsigned>(st.st_mode) & 07777u;
     out.size = static_cast<std::uint64_t>(st.st_size);
     out.device = static_cast<std::uint64_t>(st.st_dev);

@@ -44,7 +44,8 @@ struct DialogItem {
         Hidden,     // text that shows '*' for each character
         Protected,  // shown, never entered
         ReadOnly,   // the cursor stops on it, nothing is typed (a list's rows)
-        Numeric,    // calculator entry; `accepts` picks the characters it takes
+        Numeric,    // calculator entry; `accepts` picks the characters it takes,
+                    // `capacity` a longer value the program may set
         Toggle,     // space steps through `text`, a comma-separated list
         Choice,     // a pop-up list of `text`
         Button,     // `text` its label, `code` what pressing it ends the form with
@@ -192,9 +193,11 @@ constexpr DialogItem readOnlyField(std::string_view name, int row, int column, i
     return fieldItem(DialogItem::Kind::ReadOnly, name, row, column, width);
 }
 
-constexpr DialogItem numericField(std::string_view name, int row, int column, int width)
+constexpr DialogItem numericField(std::string_view name, int row, int column, int width, int capacity = 0)
 {
-    return fieldItem(DialogItem::Kind::Numeric, name, row, column, width);
+    DialogItem item = fieldItem(DialogItem::Kind::Numeric, name, row, column, width);
+    item.capacity = capacity;
+    return item;
 }
 
 constexpr DialogItem toggleField(std::string_view name, int row, int column, int width, std::string_view choices)
@@ -263,9 +266,9 @@ constexpr DialogItem sledReadOnly(std::string_view name, int column, int width)
     return sledColumn(readOnlyField(name, 0, column, width));
 }
 
-constexpr DialogItem sledNumeric(std::string_view name, int column, int width)
+constexpr DialogItem sledNumeric(std::string_view name, int column, int width, int capacity = 0)
 {
-    return sledColumn(numericField(name, 0, column, width));
+    return sledColumn(numericField(name, 0, column, width, capacity));
 }
 
 constexpr DialogItem sledToggle(std::string_view name, int column, int width, std::string_view choices)

@@ -119,7 +119,7 @@ Field& addColumn(Sled& sled, const DialogItem& item, const FieldMaker& make)
     case Kind::Text: field = &sled.addText(std::move(name), item.column, item.width, item.capacity); break;
     case Kind::Protected: field = &sled.addProtected(std::move(name), item.column, item.width); break;
     case Kind::ReadOnly: field = &sled.addReadOnly(std::move(name), item.column, item.width); break;
-    case Kind::Numeric: field = &sled.addNumeric(std::move(name), item.column, item.width); break;
+    case Kind::Numeric: field = &sled.addNumeric(std::move(name), item.column, item.width, item.capacity); break;
     case Kind::Toggle: field = &sled.addToggle(std::move(name), item.column, item.width, item.text); break;
     case Kind::Custom: field = &sled.addColumn(made(make, item)); break;
     default: throw std::logic_error("no sled column of this kind: " + name);
@@ -175,7 +175,12 @@ Field& Form::addItem(const DialogItem& item, const FieldMaker& make)
         field = &f;
         break;
     }
-    case Kind::Numeric: field = &addNumeric(std::move(name), item.row, item.column, item.width, item.initial); break;
+    case Kind::Numeric: {
+        auto& f = add(std::make_unique<NumericField>(std::move(name), item.row, item.column, item.width, item.capacity));
+        f.setValue(item.initial);
+        field = &f;
+        break;
+    }
     case Kind::Toggle:
         field = &addToggle(std::move(name), item.row, item.column, item.width, item.text, item.initial);
         break;

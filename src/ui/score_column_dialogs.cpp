@@ -80,7 +80,7 @@ constexpr tui::Dialog kAverageColumn{{4, 26, 12, 23}, "[ Copy Average ]", tui::K
 // The list of students with the new column's entry before each name.
 constexpr tui::DialogItem kNumberEntryItems[] = {
     tui::sledField("enterscore2", 0, 0, kListRows, 34),
-    tui::sledNumeric("FLD_entry", 1, kNumberEntry),
+    tui::sledNumeric("FLD_entry", 1, kNumberEntry, kScoreCellWidth),  // a whole adder total
     tui::sledProtected("FLD_name", 7, kListName),
     tui::button("doit_butt", 17, 4, "   Done   ", kOk),
     tui::button("cancel_butt", 17, 20, "  Cancel  ", kCancel),
@@ -395,7 +395,14 @@ int fillNewColumn(App& app, const core::ColumnSelection& inUse, bool letters)
 
 std::string entryCellText(std::string_view entry, bool letter, bool& marked)
 {
-    if (!letter) return applyCellRule(CellKind::NumericScore, entry, marked);
+    if (!letter) {
+        // Only the adder's total is wider than the typing positions: it is
+        // stored whole, as the grid's quick adder stores it.
+        const std::string_view text = tui::trimmed(entry);
+        marked = false;
+        if (text.size() > kNumberEntry) return tui::rightJustified(text, kScoreCellWidth);
+        return applyCellRule(CellKind::NumericScore, entry, marked);
+    }
     // Whether the entry may stand is the grid's letter rule; the list keeps
     // the letters as they were typed.
     std::string checked = letterRule(entry, marked);

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/book_files.hpp"
+#include "platform/allocation.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
 #include "platform/file_lock.hpp"
@@ -282,7 +283,11 @@ int runShell(const CommandLine& line, Launch& launch)
 
 // ---------------------------------------------------------------- the program
 
-int runTql(int argc, char** argv)
+namespace {
+
+constexpr const char* kOutOfMemory = "tql: out of memory";
+
+int runProgram(int argc, char** argv)
 {
     // An export reads the gradebook and writes its CSV; no screen is used.
     if (argc >= 2 && std::string_view(argv[1]) == "--export")
@@ -353,8 +358,8 @@ int runTql(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         if (App* app = shell.app(); app && app->errors) app->errors->outOfMemoryExit();
         shell.shutDown();
-        std::cerr << "tql: out of memory\n";
-        return 5;
+        std::cerr << kOutOfMemory << '\n';
+        return ErrorHandling::kEmergencyStatus;
     } catch (const std::exception& e) {
         // Nothing should get here; when something does, the work is offered
         // a save before the program ends.
@@ -365,6 +370,21 @@ int runTql(int argc, char** argv)
     }
     shell.shutDown();
     return noTerminal ? kNoTerminalStatus : 0;
+}
+
+}  // namespace
+
+int runTql(int argc, char** argv)
+{
+    // First thing: memory that runs out anywhere before the out-of-memory exit
+    // is installed (and after it is gone) ends in the message, not an abort.
+    platform::OutOfMemoryGuard guard(kOutOfMemory, ErrorHandling::kEmergencyStatus);
+    try {
+        return runProgram(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << kOutOfMemory << '\n';
+        return ErrorHandling::kEmergencyStatus;
+    }
 }
 
 }  // namespace tql::ui

@@ -774,6 +774,51 @@ TEST_F(BookFilesTest, AProtectedSaveEnciphersTheBackupsOrRemovesThem)
     files.locks().releaseAll();
 }
 
+// Whatever part of the first protected save a kill leaves undone, the class is
+// never readable beside its enciphered gradebook once it has been opened again
+// (with its password, and left without a save): not in the notes, not in a backup.
+TEST_F(BookFilesTest, AKillDuringTheProtectSaveLeavesNothingPlainOnceReopened)
+{
+    const std::string plainNotes = crlf("\x1F" "class text" "\x0F" "\n1 <Stude> \nfirst note\x0F");
+    auto enciphered = [&](const char* name) {
+        const std::string bytes = dir.read(name);
+        if (std::string(name).ends_with("n")) return !bytes.empty() && bytes[0] == '\x1E';
+        return bytes.find("Student 03") == std::string::npos;
+    };
+    bool completed = false;
+    for (long k = 0; !completed && k < 400; ++k) {
+        SCOPED_TRACE("stopped after " + std::to_string(k) + " calls");
+        for (const char* name : {"class.bkh", "class.bkn"}) std::filesystem::remove(dir.path() / name);
+        ClassBook plain;
+        fill(plain, 5);
+        writeBook(plain, "class.tql", plainNotes);
+        ClassBook open;
+        ASSERT_EQ(loadGradebookByName(io, open, dir / "class.tql"), 1);
+        open.cipher.turnOn("SECRET");
+        open.markChanged();
+        const long injected = faulty.injectedFailures();
+        faulty.stopAfter(k);
+        const int result = saveGradebook(io, open);
+        faulty.clearFaults();
+        completed = result == 1 && faulty.injectedFailures() == injected;
+        files.locks().releaseAll();
+        if (!enciphered("class.tql")) continue;
+        EXPECT_TRUE(enciphered("class.tqn")) << "the notes are enciphered before the gradebook is";
+
+        ClassBook again;
+        prompter.passwords = {"SECRET"};
+        ASSERT_EQ(loadGradebookByName(io, again, dir / "class.tql"), 1);
+        files.locks().releaseAll();
+        for (const char* name : {"class.tqn", "class.bkh", "class.bkn"})
+            EXPECT_TRUE(!dir.has(name) || enciphered(name)) << name;
+        std::string text;
+        EXPECT_EQ(NoteFile(io, again).loadNote(1, 8192, text), 1);
+        EXPECT_EQ(text, "first note");
+    }
+    EXPECT_TRUE(completed);
+    prompter.take();
+}
+
 TEST_F(BookFilesTest, CopiesAreAsPrivateAsTheirSource)
 {
     ClassBook plain;
@@ -811,7 +856,7 @@ TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
     std::filesystem::create_directory(tmp);
 
     // Nothing open: nothing written.
-    EXPECT_EQ(rescueSave(nobody, book, tmp), 1);
+    EXPECT_EQ(rescueSave(nobody, book, tmp), 0);
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
 
     fill(book, 5);
@@ -822,6 +867,7 @@ TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
 
     EXPECT_EQ(rescueSave(nobody, book, tmp), 1);
     EXPECT_EQ(book.bookFile.path, tmp + "/save1.tql");
+    book.markChanged();
     EXPECT_EQ(rescueSave(io, book, tmp + "/"), 1);
     EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: File Saved as SAVExxxx.TQL"});
     EXPECT_EQ(book.bookFile.path, tmp + "/save2.tql");
@@ -834,6 +880,30 @@ TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
     ASSERT_EQ(loadGradebookByName(io, rescued, tmp + "/save1.tql"), 1);
     EXPECT_EQ(rescued.roster.count(), 5);
     EXPECT_TRUE(rescued.cipher.isOn());
+}
+
+TEST_F(BookFilesTest, NoRescueWithoutAClassOrWithoutAChange)
+{
+    const std::string tmp = dir / "tmp";
+    std::filesystem::create_directory(tmp);
+    // As at start-up: a class marked changed, bound to no file.
+    fill(book, 2);
+    EXPECT_EQ(rescueSave(io, book, tmp), 0) << "the opening screen";
+    EXPECT_EQ(loadGradebookByName(io, book, dir / "missing.tql"), 0);
+    prompter.take();
+    EXPECT_EQ(rescueSave(io, book, tmp), 0) << "after Can't locate file.";
+    writeBook(book, "class.tql");
+    ASSERT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 1);
+    prompter.take();
+    EXPECT_EQ(rescueSave(io, book, tmp), 0) << "a class loaded and not changed";
+    EXPECT_TRUE(prompter.take().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    EXPECT_EQ(dir.listing(), ".~lock.class.tql# class.bkh class.tql class.tqn tmp");
+
+    book.markChanged();
+    EXPECT_EQ(rescueSave(io, book, tmp), 1);
+    EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: File Saved as SAVExxxx.TQL"});
+    files.locks().releaseAll();
 }
 
 TEST_F(BookFilesTest, RescueKeepsTheNotesTheRowsPointTo)
@@ -867,12 +937,16 @@ TEST_F(BookFilesTest, RescueFallsBackToTheCurrentDirectory)
     faulty.makeDirectoryReadOnly(dir / "tmp");
     std::filesystem::create_directory(dir / "tmp");
 
-    for (const std::string& tmp : {std::string(), dir / "no-such-dir", dir / "tmp"}) rescueSave(io, book, tmp);
+    for (const std::string& tmp : {std::string(), dir / "no-such-dir", dir / "tmp"}) {
+        book.markChanged();
+        rescueSave(io, book, tmp);
+    }
     EXPECT_EQ(prompter.take(), std::vector<std::string>(3, "message: File Saved as SAVExxxx.TQL"));
     EXPECT_EQ(book.bookFile.path, "save2.tql");
     EXPECT_TRUE(dir.has("save0.tql") && dir.has("save1.tql") && dir.has("save2.tql"));
 
     // A rescue that cannot be written says so.
+    book.markChanged();
     faulty.failWrites({EIO, 0, faulty.kForever});
     EXPECT_EQ(rescueSave(io, book, ""), 1);
     faulty.clearFaults();

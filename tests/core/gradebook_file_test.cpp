@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,9 @@ struct LoadCase {
     Boxes boxes;
     std::function<void(const ClassBook&)> check;
 };
+
+// The case by its name in the test's output, not by its bytes.
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class LoadCases : public BookTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -613,6 +617,8 @@ struct SaveFault {
     std::function<void(platform::FaultyFileSystem&)> arm;
     Boxes boxes;
 };
+
+void PrintTo(const SaveFault& f, std::ostream* os) { *os << f.name; }
 
 class FailingSave : public BookTest, public ::testing::WithParamInterface<SaveFault> {};
 

@@ -28,6 +28,7 @@ class ScriptedHook final : public CriticalErrorHook {
 public:
     std::deque<DiskErrorAnswer> answers;
     std::vector<int> seen;
+    std::vector<int> devicesSeen;  // deviceError's calls
     std::function<void()> onAsk;
 
     DiskErrorAnswer diskError(int errnum) override
@@ -38,6 +39,11 @@ public:
         DiskErrorAnswer answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+    DiskErrorAnswer deviceError(int errnum) override
+    {
+        devicesSeen.push_back(errnum);
+        return DiskErrorAnswer::Fail;
     }
 };
 
@@ -193,6 +199,30 @@ TEST(DiskErrors, OnlyTheDiskFailingOrFullCounts)
     for (int e : {EIO, ENOSPC, EDQUOT}) EXPECT_TRUE(isDiskError(e)) << e;
     // A file system mounted read-only stays so however often the user retries.
     for (int e : {0, ENOENT, EACCES, EISDIR, EEXIST, ENOTDIR, EPERM, EROFS}) EXPECT_FALSE(isDiskError(e)) << e;
+}
+
+// A printer named as a file (here /dev/full, whose writes fail as a full
+// printer's do) fails as a device that is no disk, not as the disk.
+TEST_F(FilesTest, ADeviceThatFailsIsADevicesErrorNotTheDisks)
+{
+    auto device = files.open("/dev/full", OpenMode::Append);
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(device->write("report line\r\n"));
+    EXPECT_FALSE(device->flush());
+    EXPECT_EQ(device->error(), ENOSPC);
+    EXPECT_EQ(hook.devicesSeen, std::vector<int>{ENOSPC});
+    EXPECT_TRUE(hook.seen.empty()) << "no disk-error box for a printer";
+
+    // A full disk is still the disk's.
+    faulty.limitSpace(3);
+    auto file = files.open(at("report.txt"), OpenMode::Write);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->write("report line"));
+    EXPECT_FALSE(file->flush());
+    EXPECT_EQ(hook.seen, std::vector<int>{ENOSPC});
+    EXPECT_EQ(hook.devicesSeen.size(), 1u);
+    for (int e : {EIO, ENOSPC, ENXIO, ENODEV, ETIMEDOUT}) EXPECT_TRUE(isDeviceError(e)) << e;
+    for (int e : {0, ENOENT, EACCES, EPERM, EBADF}) EXPECT_FALSE(isDeviceError(e)) << e;
 }
 
 // ---------------------------------------------------------------- replacement
