@@ -385,9 +385,12 @@ int GradeGridView::goToScore()
     Impl& m = *impl_;
     const int n = m.columns();
     if (layout_ != core::ScoreGrid || !m.sled) return 0;
-    tui::Form box(app_.tui, {9, 28, 3, 21}, tui::KeyConvention::Plain);
-    box.label(1, 2, "Go to score:");
-    tui::NumericField& number = box.addNumeric("FLD_goto", 1, 14, 3, "1");
+    static constexpr tui::DialogItem kGoToItems[] = {
+        tui::label(1, 2, "Go to score:"),
+        tui::numericField("FLD_goto", 1, 14, 3).withInitial("1"),
+    };
+    tui::Form box(app_.tui, {{9, 28, 3, 21}, {}, tui::KeyConvention::Plain, kGoToItems});
+    tui::Field& number = box["FLD_goto"];
     if (box.run() != tui::kEnteredLast) return 0;
     const std::optional<int> value = typedInteger(number.value());
     if (!value || *value < 1 || *value > n) {

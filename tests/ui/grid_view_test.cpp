@@ -453,6 +453,24 @@ TEST(GradeGrid, GoToScore)
         EXPECT_EQ(g.view.firstColumn(), c.first) << c.keys;
         EXPECT_EQ(g.s.term.everShowed("Invalid Number."), c.invalid) << c.keys;
         EXPECT_TRUE(g.s.term.everShowed("Go to score:  1")) << c.keys;
+        EXPECT_PICTURE(*g.frameShowing("Go to score:"), (testing::Picture{
+            .row = 8, .column = 27,
+            .text = {
+                "┌─────────────────────┐  ",
+                "│                     │  ",
+                "│  Go to score:  1    │  ",
+                "│                     │  ",
+                "└─────────────────────┘  ",
+                "                         ",
+            },
+            .colours = {
+                "dddddddddddddddddddddddGG",
+                "dddddddddddddddddddddddss",
+                "dddddddddddddddcccdddddss",
+                "dddddddddddddddddddddddss",
+                "dddddddddddddddddddddddss",
+                "GGsssssssssssssssssssssss",
+            }})) << c.keys;
     }
     GridFixture list(1, core::NameList);
     EXPECT_EQ(list.view.goToScore(), 0);
