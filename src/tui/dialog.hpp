@@ -11,14 +11,15 @@
 //   tui::Form form(tui, kDelete);
 //   form.field<tui::NumericField>("FLD_column").setValue("1");
 //
-// Labels, frames and rules are drawn in the order they are listed (a label may stand
-// on the edge of a frame listed before it); the fields are drawn over them. The
-// columns of a sled follow the
-// sled's item (sledText, sledNumeric, ...; their place is a column of the row).
-// What a dialog makes only at run time (the texts of a message box, a list as
-// wide as its longest entry) goes into items built then; what the toolkit has
-// no kind for (a field class of the screen's own) is a custom item, which the
-// form's FieldMaker turns into the field.
+// Labels, frames and rules are drawn in the order they are listed (a label may
+// stand on the edge of a frame listed before it); the fields are drawn over
+// them. The columns of a sled follow the sled's item (sledText, sledNumeric,
+// ...; their place is a column of the row). What a dialog makes only at run
+// time (the texts of a message box, a list as wide as its longest entry) goes
+// into items built then; what the toolkit has no kind for (a field class of
+// the screen's own) is a custom item, which the form's FieldMaker turns into
+// the field. A table the builder cannot follow (a custom item and no maker, a
+// sled's column without its sled) throws std::logic_error.
 
 #include <cstdint>
 #include <functional>

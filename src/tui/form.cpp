@@ -103,7 +103,7 @@ void showHint(Field& field, std::string_view hint)
     field.onLeave = [](Form& f, Field&) { f.window().setBottomTitle({}); };
 }
 
-void takeItemsOptions(Field& field, const DialogItem& item)
+void applyItemOptions(Field& field, const DialogItem& item)
 {
     if (auto* text = dynamic_cast<TextField*>(&field); text && item.allCharacters) text->takesAllCharacters = true;
     if (auto* number = dynamic_cast<NumericField*>(&field); number && item.accepts) number->accepts = item.accepts;
@@ -124,7 +124,7 @@ Field& addColumn(Sled& sled, const DialogItem& item, const FieldMaker& make)
     case Kind::Custom: field = &sled.addColumn(made(make, item)); break;
     default: throw std::logic_error("no sled column of this kind: " + name);
     }
-    takeItemsOptions(*field, item);
+    applyItemOptions(*field, item);
     return *field;
 }
 
@@ -195,7 +195,7 @@ Field& Form::addItem(const DialogItem& item, const FieldMaker& make)
     case Kind::Frame:
     case Kind::Rule: throw std::logic_error("not a field");
     }
-    takeItemsOptions(*field, item);
+    applyItemOptions(*field, item);
     return *field;
 }
 
