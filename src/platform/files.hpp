@@ -295,6 +295,9 @@ public:
     // directory takes no new file ($XDG_STATE_HOME/tql for the program; made
     // with its parents when first needed). Empty: nowhere else.
     void setPrivateDirectory(std::string path) { privateDirectory_ = std::move(path); }
+    // Makes the private directory (and its missing parents) 0700 when it is
+    // not there; true when it is a directory.
+    bool makePrivateDirectory();
     const std::string& privateDirectory() const { return privateDirectory_; }
 
     // The lock files this program holds (file_lock.hpp).
@@ -317,7 +320,6 @@ private:
     std::string safetyCopyOf(const std::string& target, const RawStat& st);
     std::string copyInto(const std::string& target, const RawStat& st, const std::string& directory,
                          unsigned permissions);
-    bool makePrivateDirectory();
     void forgetSafetyCopy(const std::string& target);
 
     RawFileSystem& raw_;

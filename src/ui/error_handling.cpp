@@ -13,6 +13,7 @@
 
 #include "core/book_files.hpp"
 #include "core/note_file.hpp"
+#include "core/rescue_notes.hpp"
 #include "core/prompter.hpp"
 #include "platform/allocation.hpp"
 #include "platform/clock.hpp"
@@ -206,6 +207,11 @@ void ErrorHandling::Impl::rescue()
         // Its own message box could not be shown; the program ends all the same.
     }
     if (rescued == 1) writeRescuedNotes(io);
+    // Saved: the next start-up names the rescue file.
+    try {
+        if (rescued == 1 && !app.book.changed && app.os.files) core::noteRescue(*app.os.files, app.book.bookFile.path);
+    } catch (...) {
+    }
 }
 
 void ErrorHandling::Impl::writeRescuedNotes(core::BookIo& io)

@@ -73,6 +73,8 @@ struct GradeGridView::Impl {
     std::string carry;
     std::int64_t lastClickMs = -1;
     int lastClickRow = -1;
+    // What the turn ended with.
+    Choice chosen;
     // Where the cursor goes once the rows are loaded (after a change of layout).
     int pendingStudent = -1;
     std::string pendingCell;
@@ -302,10 +304,11 @@ int GradeGridView::showRoster()
     return loadGrid();
 }
 
-int GradeGridView::runGrid()
+Choice GradeGridView::runGrid()
 {
     Impl& m = *impl_;
-    if (!m.form) return 0;
+    m.chosen = {};
+    if (!m.form) return {};
     if (layout_ == core::ScoreGrid) m.form->window().setTitle(headerText());
     m.lastKeyWasEnter = false;
     if (!m.form->window().shown()) {
@@ -313,7 +316,7 @@ int GradeGridView::runGrid()
         m.raiseFixedWindows();
     }
     m.form->run();
-    return app_.shell.quitRequested ? 0 : 1;
+    return app_.shell.quitRequested ? Choice{} : m.chosen;
 }
 
 // ---------------------------------------------------------------- layout and columns
@@ -438,8 +441,7 @@ void GradeGridView::moveToStudent(int i)
 
 void GradeGridView::Impl::endTurn(tui::Form& f, CommandCode code, char title)
 {
-    app.shell.pendingCommand = code;
-    app.shell.menuTitle = title;
+    chosen = Choice{code, title};
     f.end(0);
 }
 
@@ -511,7 +513,8 @@ void GradeGridView::Impl::moveAcross(tui::Form& f, int direction)
 void GradeGridView::Impl::runInTurn(tui::Form& f, CommandCode code)
 {
     app.commands.run(app, code);
-    if (app.shell.quitRequested) endTurn(f, cmd::SaveAndQuit);
+    // The data box's Save & Quit saved already: the turn ends, and with it the program.
+    if (app.shell.quitRequested) endTurn(f, cmd::None);
 }
 
 // Left click: the cursor goes to the cell. A right click, or a second left click

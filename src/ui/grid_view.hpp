@@ -35,9 +35,9 @@ public:
     // The window for the current layout; -1 when it cannot be made.
     int buildGrid();
     void destroyGrid();
-    // Shows the grid and lets the user work until a key handler sets
-    // app.shell.pendingCommand; 0 when quitRequested is set, else 1.
-    int runGrid();
+    // Shows the grid and lets the user work until a key chooses a command:
+    // that command (None when the program is to end).
+    Choice runGrid();
 
     int changeLayout();                  // 310
     int saveDefaultLayout();             // 311

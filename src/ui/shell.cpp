@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "core/book_files.hpp"
+#include "core/rescue_notes.hpp"
+#include "core/text.hpp"
 #include "platform/allocation.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
@@ -187,6 +189,10 @@ int Shell::startUp()
     // The score-column descriptors and the empty roster.
     if (!app.book.makeNew(app.book.columnCount()) || !app.book.roster.created()) return 0;
 
+    // Rescue files an earlier run made when it had to stop at once, named once.
+    for (const std::string& rescued : core::takeRescueNotes(*os.files))
+        app.prompter->message("Rescued gradebook:", core::shortPath(rescued, 36));
+
     // A gradebook: the one named, else the opening screen's.
     const bool open = !line_.fileToOpen.empty() && loadGradebookByNameCommand(app, line_.fileToOpen) == 1;
     if (!open && runOpeningScreen(app) == 0) return 0;
@@ -264,12 +270,11 @@ void Shell::shutDown()
 void runMainLoop(App& app)
 {
     while (!app.shell.quitRequested) {
-        app.shell.pendingCommand = cmd::None;
         if (app.sync.beginGridTurn() < 0) break;
         raiseMenuBar(app);
-        app.grid.runGrid();
+        const Choice choice = app.grid.runGrid();
         app.sync.endGridTurn();
-        dispatchCommand(app);
+        dispatchCommand(app, choice);
     }
 }
 

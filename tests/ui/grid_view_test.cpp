@@ -318,9 +318,8 @@ TEST(GradeGrid, HotKeys)
     };
     for (const Case& c : cases) {
         GridFixture g(2);
-        g.app.shell.menuTitle = 'X';
         EXPECT_EQ(g.turn(c.keys), c.code) << c.keys;
-        EXPECT_EQ(g.app.shell.menuTitle, c.title) << c.keys;
+        EXPECT_EQ(g.chosen.menuTitle, c.title) << c.keys;
         EXPECT_EQ(g.s.term.keysLeft(), 0u) << c.keys;
         EXPECT_FALSE(g.s.term.everShowed("Press SPACE")) << c.keys;
         EXPECT_FALSE(g.s.term.everShowed("\xDA\xC4\xC4\xBF")) << c.keys;  // no edit box
@@ -339,14 +338,14 @@ TEST(GradeGrid, StudentDataBoxFromF2EnterAndTheMouse)
     EXPECT_EQ(g.turn("<Down><F2><Down><F2><Esc>"), cmd::OpenMenu);
     EXPECT_EQ(g.dataBoxOpenedAt, (std::vector<int>{1, 2}));
 
-    // Quit asked for in the box ends the turn with Save & Quit.
+    // The box's Save & Quit (which saved) ends the turn, and the program.
     g.app.commands.set(cmd::StudentData, [](App& a) {
         a.shell.quitRequested = true;
         return 1;
     });
-    EXPECT_EQ(g.turn("<F2>"), cmd::SaveAndQuit);
+    EXPECT_EQ(g.turn("<F2>"), cmd::None);
     g.s.term.type("<Esc>");
-    EXPECT_EQ(g.view.runGrid(), 0);
+    EXPECT_EQ(g.view.runGrid().code, cmd::None);
 
     // Enter in NameList opens it; in ScoreGrid it is Down, and on the last row nothing.
     GridFixture list(3, core::NameList);
