@@ -207,7 +207,8 @@ int makeNoteFile(platform::FileSystem& files, std::string_view notePath, Target 
 {
     const bool exists = files.exists(notePath);
     if (target == Target::Append && exists) return 0;
-    if (exists && !core::copyFile(files, notePath, core::companionPath(notePath, ".bkn"))) return -1;
+    if (exists && !core::copyFile(files, notePath, core::companionPath(notePath, ".bkn"),
+                                      {.links = platform::LinkRule::ReplaceLink})) return -1;
     return core::NoteFile::createEmpty(files, notePath, false) ? 1 : -1;
 }
 

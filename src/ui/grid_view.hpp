@@ -42,8 +42,6 @@ public:
     int changeLayout();                  // 310
     int saveDefaultLayout();             // 311
     int scrollColumns(CommandCode code); // 701..704; 0 in NameList
-    int goToScore();                     // 705; 0 in NameList
-    int quickAdd();                      // 210
 
     int currentStudentIndex() const;
     // ScoreGrid on a score cell: 1 and the 0-based column; another cell: -1; NameList: 0.
@@ -82,7 +80,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Points the grid's commands (210, 310, 311, 701 to 705) at app.grid.
+// Points the grid's commands (210, 310, 311, 701 to 705) at app.grid and the
+// quick adder and Go to score (quick_adder.hpp, go_to_score.hpp).
 void installGridCommands(App& app);
 
 }  // namespace tql::ui

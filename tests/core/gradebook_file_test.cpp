@@ -764,7 +764,7 @@ TEST_F(BookTest, AGradebookThatCannotKeepItsOwnerIsWrittenInPlaceAndItsCopyNamed
     EXPECT_EQ(dir.listing(), "class.tql");
 
     const std::string saved = bytesOf();
-    faulty.failWrites({EIO, 1});  // the copy is made, then the file fails
+    faulty.failWrites({EIO, 2});  // the copy and its record are made, then the file fails
     book.markChanged();
     EXPECT_EQ(writeGradebook(io, book), -1);
     faulty.clearFaults();

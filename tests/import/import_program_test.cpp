@@ -331,7 +331,7 @@ TEST_F(ImportRunTest, AGradebookWrittenInPlaceThatFailsIsKeptWholeInItsCopyAndSa
     dir.write("class.tql", old);
     std::filesystem::create_hard_link(dir / "class.tql", dir / "also.tql");
     dir.write("list.txt", "nnnn\nJoe\n");
-    faulty.limitSpace(old.size() + 100);  // room for the copy, not for the new file
+    faulty.limitSpace(old.size() + 300);  // room for the copy and its record, not for the new file
     EXPECT_EQ(run(names("list.txt", "class") + "<Right><Enter>" + "<Esc><Enter>" + "<Enter><Enter><Enter>" + "<Enter>"), 0);
     ASSERT_TRUE(showed("The old file is kept as"));
     EXPECT_EQ(dir.read("class.tql.copy"), old);

@@ -5,6 +5,7 @@
 #include "grid_fixture.hpp"
 #include "picture.hpp"
 #include "tui/menu_bar.hpp"
+#include "ui/go_to_score.hpp"
 
 namespace tql::ui {
 namespace {
@@ -448,7 +449,7 @@ TEST(GradeGrid, GoToScore)
         GridFixture g(1);
         g.view.setFirstColumn(4);
         g.s.term.type(c.keys);
-        EXPECT_EQ(g.view.goToScore(), c.result) << c.keys;
+        EXPECT_EQ(goToScoreCommand(g.app), c.result) << c.keys;
         EXPECT_EQ(g.view.firstColumn(), c.first) << c.keys;
         EXPECT_EQ(g.s.term.everShowed("Invalid Number."), c.invalid) << c.keys;
         EXPECT_TRUE(g.s.term.everShowed("Go to score:  1")) << c.keys;
@@ -472,7 +473,7 @@ TEST(GradeGrid, GoToScore)
             }})) << c.keys;
     }
     GridFixture list(1, core::NameList);
-    EXPECT_EQ(list.view.goToScore(), 0);
+    EXPECT_EQ(goToScoreCommand(list.app), 0);
     EXPECT_EQ(list.view.scrollColumns(cmd::ScrollRight), 0);
 }
 

@@ -271,7 +271,7 @@ TEST_F(Menus, KeyReference)
             "│  menu:      ESC or  F10      edit note:        ALT-N  │  ",
             "│                              view note:        ALT-V  │  ",
             "│  quick adder:    Grey +                               │  ",
-            "│                                                       │  ",
+            "│  undo, redo: CTRL-Z, CTRL-Y                           │  ",
             "└─────────────Press any key to continue...──────────────┘  ",
             "                                                           ",
         },
