@@ -84,8 +84,7 @@ std::string Journal::placeFor(const std::string& gradebook)
     const std::string& mine = files_->privateDirectory();
     if (mine.empty()) return {};
     if (!files_->isDirectory(mine)) files_->makePrivateDirectory();
-    std::optional<platform::RawStat> st = files_->status(mine);
-    if (!st || (st->permissions & 022u) != 0) return {};
+    if (!files_->privateDirectoryIsSafe()) return {};
     return journalInPrivate(mine, gradebook);
 }
 

@@ -28,6 +28,7 @@ bool noteRescue(platform::FileSystem& files, std::string_view rescuePath)
     std::string path(rescuePath);
     if (path.front() != '/') path = inDirectory(files.currentDirectory(), path);
     if (!files.isDirectory(directory) && !files.makePrivateDirectory()) return false;
+    if (!files.privateDirectoryIsSafe()) return false;
     const std::string note = inDirectory(directory, std::string(kPrefix) + format("%016llx", static_cast<unsigned long long>(hashOf(path))));
     std::optional<platform::File> f = files.openDerived(note, platform::DerivedMode::CreateNew, 0600);
     if (!f) return files.exists(note);  // noted already

@@ -817,6 +817,13 @@ bool FileSystem::makePrivateDirectory()
     return raw_.stat(privateDirectory_, st) == 0 && st.isDirectory;
 }
 
+bool FileSystem::privateDirectoryIsSafe()
+{
+    RawStat st;
+    if (privateDirectory_.empty() || raw_.stat(privateDirectory_, st) != 0 || !st.isDirectory) return false;
+    return st.owner == ::geteuid() && (st.permissions & 022u) == 0;
+}
+
 void FileSystem::forgetSafetyCopy(const std::string& target)
 {
     std::erase_if(safetyCopies_, [&](const auto& entry) { return entry.first == target; });

@@ -348,6 +348,9 @@ public:
     // Makes the private directory (and its missing parents) 0700 when it is
     // not there; true when it is a directory.
     bool makePrivateDirectory();
+    // The private directory is there, the user's own, and nobody else may
+    // write to it: only then are files kept in it.
+    bool privateDirectoryIsSafe();
     const std::string& privateDirectory() const { return privateDirectory_; }
 
     // The lock files this program holds (file_lock.hpp).

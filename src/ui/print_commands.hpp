@@ -7,9 +7,8 @@
 // none of the system's (a program built in the user's tree); otherwise (an
 // installed program in /usr/bin) the user's configuration directory,
 // $XDG_CONFIG_HOME/tql or ~/.config/tql. ShellState::printDefaultsDirectory, when set, is place one
-// instead: tql sets it from TQL_TEST_DEFAULTS_DIR, which exists so that tests
-// keep their TQL.PDF in a directory of their own and is read for nothing else.
-// Then the two places beside the working directory (print/print_defaults.hpp).
+// instead (a test's own directory, given through the launch). Then the two
+// places beside the working directory (print/print_defaults.hpp).
 // A place in a system directory (/, /usr, ...: platform/user_dirs.hpp) is
 // never used.
 

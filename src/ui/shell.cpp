@@ -329,11 +329,6 @@ int runProgram(int argc, char** argv)
     launch.loadPrintDefaults = loadPrintDefaults;
     launch.savePrintDefaults = savePrintDefaults;
     launch.releaseCustomPrint = releaseCustomPrint;
-    // For tests only: their TQL.PDF in a directory of their own (print_commands.hpp).
-    const char* testDefaults = std::getenv("TQL_TEST_DEFAULTS_DIR");
-    if (testDefaults && *testDefaults) {
-        launch.onContext = [dir = std::string(testDefaults)](App& app) { app.shell.printDefaultsDirectory = dir; };
-    }
     // Without a terminal to run in, the program ends with a status that says so.
     bool noTerminal = false;
     launch.openTerminal = [&]() -> tui::Terminal* {

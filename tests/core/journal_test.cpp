@@ -184,6 +184,32 @@ TEST_F(JournalTest, ASaveRemovesItAndAJournalLeftJustAfterASaveIsKnownSaved)
     EXPECT_TRUE(journal.active());
 }
 
+// Save As puts the class in a new file: the old name's journal goes.
+TEST_F(JournalTest, SaveAsRemovesTheOldNamesJournal)
+{
+    dir.write("class.tqn", "\x1F\r\n\x0F\r\n");
+    type(0, 1, "    11");
+    ASSERT_TRUE(std::filesystem::exists(dir.path() / ".class.tql.journal"));
+    ASSERT_EQ(saveGradebookAs(io, book, dir / "other.tql"), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / ".class.tql.journal"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / ".other.tql.journal"));
+    type(1, 1, "    12");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / ".other.tql.journal"));
+}
+
+// A private directory others may write to is not used.
+TEST_F(JournalTest, APrivateDirectoryOthersMayWriteIsNotUsed)
+{
+    files_testing::TestDirectory home;
+    std::filesystem::create_directories(home.path() / "state");
+    std::filesystem::permissions(home.path() / "state", std::filesystem::perms::all);
+    files.setPrivateDirectory(home / "state");
+    faulty.makeDirectoryReadOnly(dir.path().string());
+    type(0, 1, "    42");
+    EXPECT_FALSE(journal.active());
+    EXPECT_TRUE(std::filesystem::is_empty(home.path() / "state"));
+}
+
 TEST_F(JournalTest, AProtectedClassNeverHasItsScoresPlainOnDisk)
 {
     book.cipher.turnOn(CipherState::normalForm("secret"));
