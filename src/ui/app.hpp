@@ -24,6 +24,7 @@
 #include "tui/colours.hpp"
 #include "tui/session.hpp"
 #include "ui/commands.hpp"
+#include "ui/error_handling.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/roster_sync.hpp"
 #include "ui/ui_prompter.hpp"
@@ -36,7 +37,6 @@ class MenuBar;
 namespace tql::ui {
 
 class StatusLine;
-class ErrorHandling;
 
 struct ShellState {
     bool quitRequested = false;
@@ -74,6 +74,8 @@ public:
     core::Journal journal{book};
     // Core's questions, answered in the program's boxes.
     UiPrompter prompter{*this};
+    // The disk-error, memory and signal paths; installed at start-up.
+    ErrorHandling errors{*this};
     // The grade grid: there from the start, its window built at start-up.
     GradeGridView grid{*this};
     // Shows the roster on the grid again after a command (roster_sync.hpp).
@@ -88,7 +90,6 @@ public:
     print::CustomLayout customLayout;
 
     tui::Window* backdrop = nullptr;
-    ErrorHandling* errors = nullptr;    // the boxes built at start-up, and the hooks
     tui::MenuBar* menuBar = nullptr;
     StatusLine* status = nullptr;
 };

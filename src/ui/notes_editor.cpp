@@ -221,7 +221,7 @@ int editStudentNote(App& app, int student)
     RosterSync::HandOver rescue = app.sync.handOver([&] {
         if (dialog.text() == text) return;
         book.apply(noteNumberChange(book, student, number));
-        if (app.errors) app.errors->keepNoteForRescue({number, label, dialog.text(), core::note::kStudentLimit});
+        app.errors.keepNoteForRescue({number, label, dialog.text(), core::note::kStudentLimit});
     });
     // The row's number changes first, since writing the note file saves the
     // gradebook too; when the note file is not written, the number goes back
@@ -285,8 +285,7 @@ int editClassNote(App& app)
     RosterSync::HandOver rescue = app.sync.handOver([&] {
         if (dialog.text() == text) return;
         book.markChanged();
-        if (app.errors)
-            app.errors->keepNoteForRescue({0, std::string(kClassLabel), dialog.text(), core::note::kClassLimit});
+        app.errors.keepNoteForRescue({0, std::string(kClassLabel), dialog.text(), core::note::kClassLimit});
     });
     while (dialog.run() == kAccept) {
         const auto wasChanged = book.changed;

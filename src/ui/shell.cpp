@@ -162,10 +162,8 @@ int Shell::startUp()
     app.backdrop = backdrop_.get();
 
     // The out-of-memory and disk-error boxes and the handlers, before any file is touched.
-    errors_ = std::make_unique<ErrorHandling>(app);
-    app.errors = errors_.get();
-    errors_->installErrorHandlers();
-    errors_->setShellHooks({
+    app.errors.installErrorHandlers();
+    app.errors.setShellHooks({
         .destroyScreens =
             [this] {
                 app_->grid.destroyGrid();
@@ -252,8 +250,6 @@ void Shell::shutDown()
         bookStatus_.reset();
         app.backdrop = nullptr;
         backdrop_.reset();
-        app.errors = nullptr;
-        errors_.reset();
         tui_->refresh();
     }
     app_.reset();
@@ -352,14 +348,14 @@ int runProgram(int argc, char** argv)
     try {
         if (shell.startUp() == 1) shell.run();
     } catch (const std::bad_alloc&) {
-        if (App* app = shell.app(); app && app->errors) app->errors->outOfMemoryExit();
+        if (App* app = shell.app(); app && app->errors.installed()) app->errors.outOfMemoryExit();
         shell.shutDown();
         std::cerr << kOutOfMemory << '\n';
         return ErrorHandling::kEmergencyStatus;
     } catch (const std::exception& e) {
         // Nothing should get here; when something does, the work is offered
         // a save before the program ends.
-        if (App* app = shell.app(); app && app->errors) app->errors->fatalToolkitError(0, 0, 0);
+        if (App* app = shell.app(); app && app->errors.installed()) app->errors.fatalToolkitError(0, 0, 0);
         shell.shutDown();
         std::cerr << "tql: " << e.what() << '\n';
         return 5;

@@ -36,7 +36,7 @@ void UiPrompter::alertTone() { app_.tui.alertTone(); }
 bool UiPrompter::floppyReady(char drive)
 {
     // Before the error handling is installed nothing is on a floppy yet.
-    return app_.errors ? app_.errors->checkFloppyReady(drive) == 1 : true;
+    return !app_.errors.installed() || app_.errors.checkFloppyReady(drive) == 1;
 }
 
 }  // namespace tql::ui
