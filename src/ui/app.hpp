@@ -19,14 +19,17 @@
 #include "core/journal.hpp"
 #include "core/prompter.hpp"
 #include "platform/services.hpp"
+#include "platform/clock.hpp"
 #include "print/custom_layout.hpp"
 #include "print/print_channel.hpp"
 #include "tui/colours.hpp"
 #include "tui/session.hpp"
+#include "ui/book_status.hpp"
 #include "ui/commands.hpp"
 #include "ui/error_handling.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/roster_sync.hpp"
+#include "ui/status_line.hpp"
 #include "ui/ui_prompter.hpp"
 
 namespace tql::tui {
@@ -36,7 +39,6 @@ class MenuBar;
 
 namespace tql::ui {
 
-class StatusLine;
 
 struct ShellState {
     bool quitRequested = false;
@@ -76,6 +78,15 @@ public:
     UiPrompter prompter{*this};
     // The disk-error, memory and signal paths; installed at start-up.
     ErrorHandling errors{*this};
+
+private:
+    // The status line's clock where the services give none (a test's App).
+    platform::SystemClock ownClock_;
+
+public:
+    // The status line (its window opened at start-up) and what it tells of the book.
+    BookStatus bookStatus{*this};
+    StatusLine status{tui, os.clock ? *os.clock : ownClock_, os.memory};
     // The grade grid: there from the start, its window built at start-up.
     GradeGridView grid{*this};
     // Shows the roster on the grid again after a command (roster_sync.hpp).
@@ -91,7 +102,6 @@ public:
 
     tui::Window* backdrop = nullptr;
     tui::MenuBar* menuBar = nullptr;
-    StatusLine* status = nullptr;
 };
 
 }  // namespace tql::ui

@@ -191,7 +191,7 @@ void GradeGridView::Impl::build()
 void GradeGridView::Impl::raiseFixedWindows()
 {
     if (app.menuBar) app.tui.show(app.menuBar->window());
-    if (app.status && app.status->window()) app.tui.show(*app.status->window());
+    if (app.status.window()) app.tui.show(*app.status.window());
 }
 
 int GradeGridView::buildGrid()

@@ -169,8 +169,7 @@ int Shell::startUp()
                 app_->grid.destroyGrid();
                 tui_->setIdleHook(nullptr);
                 tui_->setFrameHook(nullptr);
-                app_->status = nullptr;
-                status_.reset();
+                app_->status.close();
                 app_->backdrop = nullptr;
                 backdrop_.reset();
             },
@@ -199,20 +198,17 @@ int Shell::startUp()
 
     if (buildMenuBar(app, menuBar_) != 1) return 0;
 
-    bookStatus_ = std::make_unique<BookStatus>(app);
-    status_ = std::make_unique<StatusLine>(*tui_, *os.clock, os.memory);
-    status_->setSource(bookStatus_.get());
-    app.status = status_.get();
-    status_->open();
+    app.status.setSource(&app.bookStatus);
+    app.status.open();
     if (!app.shell.pendingStatus.empty()) {
-        status_->message(app.shell.pendingStatus, app.shell.pendingStatusKind);
+        app.status.message(app.shell.pendingStatus, app.shell.pendingStatusKind);
         app.shell.pendingStatus.clear();
     }
-    tui_->setIdleHook([line = status_.get(), &app] {
+    tui_->setIdleHook([line = &app.status, &app] {
         line->idle();
         app.journal.idle();
     });
-    tui_->setFrameHook([line = status_.get()] { line->followSource(); });
+    tui_->setFrameHook([line = &app.status] { line->followSource(); });
 
     menuBar_->paint();
 
@@ -245,9 +241,7 @@ void Shell::shutDown()
         app.book.cipher.turnOff();
         tui_->setIdleHook(nullptr);
         tui_->setFrameHook(nullptr);
-        app.status = nullptr;
-        status_.reset();
-        bookStatus_.reset();
+        app.status.close();
         app.backdrop = nullptr;
         backdrop_.reset();
         tui_->refresh();

@@ -29,7 +29,7 @@ bool UiPrompter::askPassword(std::uint16_t stored, core::CipherState& cipher)
     return passwordDialog ? passwordDialog(stored, cipher) : false;
 }
 
-void UiPrompter::status(std::string_view text, core::StatusKind kind) { statusMessage(app_.status, text, kind); }
+void UiPrompter::status(std::string_view text, core::StatusKind kind) { app_.status.message(text, kind); }
 
 void UiPrompter::alertTone() { app_.tui.alertTone(); }
 
