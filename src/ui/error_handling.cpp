@@ -323,8 +323,8 @@ int ErrorHandling::outOfMemoryExit()
     try {
         if (s.hooks.destroyScreens)
             s.hooks.destroyScreens();
-        else if (app_.backdrop)
-            app_.tui.hide(*app_.backdrop);
+        else
+            app_.tui.hide(app_.backdrop);
     } catch (...) {
     }
     try {

@@ -155,11 +155,8 @@ int Shell::startUp()
         return written;
     });
 
-    backdrop_ = std::make_unique<tui::Window>(tui::Rect{0, 0, tui::kRows, tui::kColumns},
-                                              tui_->colours()[tui::slot::Backdrop], tui::FrameStyle::None);
-    tui::paintBackdrop(*backdrop_);
-    tui_->show(*backdrop_);
-    app.backdrop = backdrop_.get();
+    tui::paintBackdrop(app.backdrop);
+    tui_->show(app.backdrop);
 
     // The out-of-memory and disk-error boxes and the handlers, before any file is touched.
     app.errors.installErrorHandlers();
@@ -170,13 +167,11 @@ int Shell::startUp()
                 tui_->setIdleHook(nullptr);
                 tui_->setFrameHook(nullptr);
                 app_->status.close();
-                app_->backdrop = nullptr;
-                backdrop_.reset();
+                tui_->hide(app_->backdrop);
             },
         .destroyMenuBar =
             [this] {
-                app_->menuBar = nullptr;
-                menuBar_.reset();
+                tui_->hide(app_->menuBar.window());
             },
     });
     if (launch_.onContext) launch_.onContext(app);
@@ -196,7 +191,7 @@ int Shell::startUp()
     if (launch_.loadPrintDefaults) launch_.loadPrintDefaults(app);
     app.shell.printDefaultsLoaded = true;
 
-    if (buildMenuBar(app, menuBar_) != 1) return 0;
+    if (buildMenuBar(app) != 1) return 0;
 
     app.status.setSource(&app.bookStatus);
     app.status.open();
@@ -210,7 +205,7 @@ int Shell::startUp()
     });
     tui_->setFrameHook([line = &app.status] { line->followSource(); });
 
-    menuBar_->paint();
+    app.menuBar.paint();
 
     app.grid.setCurrentLayout(static_cast<core::GradeGridLayout>(app.book.settings.defaultLayout));
     if (app.grid.buildGrid() != 1) return 0;
@@ -233,8 +228,7 @@ void Shell::shutDown()
         if (launch_.releaseCustomPrint) launch_.releaseCustomPrint(app);
         app.grid.destroyGrid();
         app.book.release();
-        app.menuBar = nullptr;
-        menuBar_.reset();
+        tui_->hide(app.menuBar.window());
         // The gradebook is closed: another session may open it now.
         if (app.os.files) app.os.files->locks().releaseAll();
         // The password stays in memory no longer than the program needs it.
@@ -242,8 +236,7 @@ void Shell::shutDown()
         tui_->setIdleHook(nullptr);
         tui_->setFrameHook(nullptr);
         app.status.close();
-        app.backdrop = nullptr;
-        backdrop_.reset();
+        tui_->hide(app.backdrop);
         tui_->refresh();
     }
     app_.reset();
