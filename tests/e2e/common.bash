@@ -7,7 +7,7 @@
 # on exit), conf (the tmux.conf in it; append options before the first pane).
 # Offers: t (tmux on a private server), need_programs, new_pane, tql_line,
 # start_tql, pane_text, fail, wait_for (a fixed text), await (a pattern),
-# stop_server. The waits give up after $wait_seconds (10 unless the scenario
+# stop_server, go_to_score_11. The waits give up after $wait_seconds (10 unless the scenario
 # raises it). pane_text, fail and the waits read the current pane, or the one of
 # the session $pane names (pane=NAME wait_for ...).
 set -euo pipefail
@@ -112,6 +112,17 @@ tql_line() {
 
 # tql_line's command in a new pane.
 start_tql() { new_pane "$(tql_line "$@")"; }
+
+# Scrolls the grid's score cells to begin at score column 11 ("Go to score.."
+# in the Layout menu) and waits for its header.
+go_to_score_11() {
+  t send-keys M-l
+  wait_for "Go to score.."
+  t send-keys g
+  wait_for "Go to score:"
+  t send-keys BSpace 1 1 Enter
+  wait_for "     11     12     13     14     15     16"
+}
 
 # A field of a student record: the text, then NULs to the field's size.
 record_field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }

@@ -12,12 +12,7 @@ score11() { record "$1" | cut -b 143-148; }
 
 start_tql sample.tql
 wait_for "Abernathy, Rose"
-t send-keys M-l
-wait_for "Go to score.."
-t send-keys g
-wait_for "Go to score:"
-t send-keys BSpace 1 1 Enter
-wait_for "     11     12     13     14     15     16"
+go_to_score_11
 t send-keys Tab Tab Tab
 t send-keys Space 8 8 Enter
 sleep 0.2
@@ -40,12 +35,7 @@ start_tql sample.tql
 wait_for "Recover unsaved changes?"
 t send-keys Enter
 wait_for "3 changes recovered."
-t send-keys M-l
-wait_for "Go to score.."
-t send-keys g
-wait_for "Go to score:"
-t send-keys BSpace 1 1 Enter
-wait_for "     11     12     13     14     15     16"
+go_to_score_11
 t capture-pane -p | grep -q "Abernathy, Rose .* 88" || fail "the first score is not back in the grid"
 t send-keys M-s
 wait_for "File saved."

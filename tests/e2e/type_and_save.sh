@@ -14,12 +14,7 @@ wait_for "Abernathy, Rose"
 
 # Score column 11 is empty in the sample: scroll it into the first score cell
 # ("Go to score.."), then from the grade cell three Tabs reach it.
-t send-keys M-l
-wait_for "Go to score.."
-t send-keys g
-wait_for "Go to score:"
-t send-keys BSpace 1 1 Enter
-wait_for "     11     12     13     14     15     16"
+go_to_score_11
 t send-keys Tab Tab Tab
 # Space opens the cell, Enter stores what was typed; Down to the next student.
 t send-keys Space 8 8 Enter
