@@ -260,7 +260,24 @@ void runMainLoop(App& app)
 int runShell(const CommandLine& line, Launch& launch)
 {
     Shell shell(line, launch);
-    if (shell.startUp() == 1) shell.run();
+    auto say = [&](std::string_view text) {
+        if (launch.errors) *launch.errors << text << '\n';
+    };
+    try {
+        if (shell.startUp() == 1) shell.run();
+    } catch (const std::bad_alloc&) {
+        if (App* app = shell.app(); app && app->errors.installed()) app->errors.outOfMemoryExit();
+        shell.shutDown();
+        say("tql: out of memory");
+        return ErrorHandling::kEmergencyStatus;
+    } catch (const std::exception& e) {
+        // Nothing should get here; when something does, the work is offered
+        // a save before the program ends.
+        if (App* app = shell.app(); app && app->errors.installed()) app->errors.fatalToolkitError(0, 0, 0);
+        shell.shutDown();
+        say(std::string("tql: ") + e.what());
+        return ErrorHandling::kEmergencyStatus;
+    }
     shell.shutDown();
     return 0;
 }
@@ -305,6 +322,7 @@ int runProgram(int argc, char** argv)
     launch.os.keys = &keys;
     launch.os.printers = &printers;
     launch.console = &std::cout;
+    launch.errors = &std::cerr;
     launch.loadPrintDefaults = loadPrintDefaults;
     launch.savePrintDefaults = savePrintDefaults;
     launch.releaseCustomPrint = releaseCustomPrint;
@@ -331,24 +349,9 @@ int runProgram(int argc, char** argv)
         terminal.reset();
     };
 
-    Shell shell(line, launch);
-    try {
-        if (shell.startUp() == 1) shell.run();
-    } catch (const std::bad_alloc&) {
-        if (App* app = shell.app(); app && app->errors.installed()) app->errors.outOfMemoryExit();
-        shell.shutDown();
-        std::cerr << kOutOfMemory << '\n';
-        return ErrorHandling::kEmergencyStatus;
-    } catch (const std::exception& e) {
-        // Nothing should get here; when something does, the work is offered
-        // a save before the program ends.
-        if (App* app = shell.app(); app && app->errors.installed()) app->errors.fatalToolkitError(0, 0, 0);
-        shell.shutDown();
-        std::cerr << "tql: " << e.what() << '\n';
-        return 5;
-    }
-    shell.shutDown();
-    return noTerminal ? kNoTerminalStatus : 0;
+    // The program is the shell over the real terminal and services.
+    const int status = runShell(line, launch);
+    return noTerminal ? kNoTerminalStatus : status;
 }
 
 }  // namespace

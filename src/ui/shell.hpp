@@ -2,12 +2,13 @@
 // tql from start to end: the command line, the start-up sequence, the main
 // loop and the shutdown.
 //
-//   runTql(argc, argv)        main(): the real terminal and platform services
-//   Shell shell(line, launch) the same over any terminal and services (tests):
+//   runShell(line, launch)    the program over any terminal and services:
+//     Shell shell(line, launch)
 //     shell.startUp()         1 when the main loop may run, 0 to shut down
 //     shell.run()             the main loop; returns when quitRequested is set
 //     shell.shutDown()        releases everything in its fixed order
-//   runShell(line, launch)    all three, returning the exit status
+//   runTql(argc, argv)        main(): runShell over the real terminal and
+//                             platform services (after --export, --help, --version)
 //
 // The exit status is 0 on every ordinary path; only the emergency exits
 // (error_handling.hpp) end the process with 5, and they do it themselves.
@@ -61,6 +62,8 @@ struct Launch {
     platform::Services os;
     // Where the messages before the screen is up go ("Not enough memory...").
     std::ostream* console = nullptr;
+    // Where the last words of a run that ended on an error go (standard error).
+    std::ostream* errors = nullptr;
     // Opens the display; null when it cannot be (start-up then ends).
     std::function<tui::Terminal*()> openTerminal;
     // Puts the display back as it was found (the last shutdown step).
@@ -111,7 +114,8 @@ private:
 // dispatch the command chosen.
 void runMainLoop(App& app);
 
-// startUp, run and shutDown: the process's exit status.
+// startUp, run and shutDown: the process's exit status (0; 5 when memory
+// ran out or an error nobody caught ended the run, after the rescue).
 int runShell(const CommandLine& line, Launch& launch);
 
 // The program: --help and --version print to stdout before the terminal is
