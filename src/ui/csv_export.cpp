@@ -1,16 +1,12 @@
 #include "ui/csv_export.hpp"
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ostream>
 
+#include "core/console_prompter.hpp"
 #include "core/csv_cells.hpp"
 #include "core/gradebook_file.hpp"
 #include "core/letter_grades.hpp"
-#include "core/prompter.hpp"
 #include "core/score_values.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
@@ -185,75 +181,6 @@ constexpr int kWritten = 0;
 constexpr int kFileFailed = 1;
 constexpr int kRefused = 2;
 
-// The reader's questions, answered on the console: its messages go to err,
-// a password is asked on the terminal without echo.
-class ConsolePrompter final : public core::Prompter {
-public:
-    ConsolePrompter(std::string path, std::ostream& err) : path_(std::move(path)), err_(err) {}
-
-    void message(std::string_view line1, std::string_view line2) override
-    {
-        if (said_) return;  // one line: the first thing that went wrong
-        said_ = true;
-        err_ << "tql: " << path_ << ": " << line1 << (line2.empty() ? "" : " ") << line2 << '\n';
-    }
-    int askYesNo(std::string_view, std::string_view) override { return 0; }
-    bool askPassword(std::uint16_t stored, core::CipherState& cipher) override
-    {
-        passwordAsked = true;
-        const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (tty < 0) {
-            message("protected by a password, and there is no terminal to ask for it", {});
-            return false;
-        }
-        const std::string typed = readHidden(tty, "Password for " + path_ + ": ");
-        ::close(tty);
-        if (cipher.tryPassword(typed, stored)) return true;
-        message("Password does not match file!", {});
-        return false;
-    }
-    void status(std::string_view, core::StatusKind) override {}
-    void alertTone() override {}
-    bool floppyReady(char) override { return false; }
-
-    bool passwordAsked = false;
-    bool said() const { return said_; }
-
-private:
-    // A line typed without echo; the UTF-8 typed as the gradebook's CP437.
-    static std::string readHidden(int tty, const std::string& prompt)
-    {
-        // Echo goes off before the prompt shows: switching it off flushes
-        // what is pending, which must not be what was typed at the prompt.
-        termios before{};
-        const bool isTerminal = ::tcgetattr(tty, &before) == 0;
-        if (isTerminal) {
-            termios quiet = before;
-            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            ::tcsetattr(tty, TCSAFLUSH, &quiet);
-        }
-        ssize_t ignored = ::write(tty, prompt.data(), prompt.size());
-        std::string line;
-        char c = 0;
-        while (::read(tty, &c, 1) == 1 && c != '\n' && c != '\r' && line.size() < 256) line += c;
-        if (isTerminal) ::tcsetattr(tty, TCSADRAIN, &before);
-        ignored = ::write(tty, "\n", 1);
-        (void)ignored;
-        std::string cp437;
-        for (std::size_t i = 0; i < line.size();) {
-            const tui::Utf8Char typed = tui::readUtf8(line, i);
-            i += typed.length;
-            const int c437 = typed.status == tui::Utf8Char::Ok ? tui::unicodeToCp437(typed.code) : -1;
-            cp437 += static_cast<char>(c437 < 0 ? '?' : c437);
-        }
-        return cp437;
-    }
-
-    std::string path_;
-    std::ostream& err_;
-    bool said_ = false;
-};
-
 }  // namespace
 
 std::string exportUsage()
@@ -300,7 +227,7 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     platform::FileSystem files(raw);
     platform::SystemClock clock;
     platform::NoDrives drives;
-    ConsolePrompter prompter(path, err);
+    core::ConsolePrompter prompter(err, "tql", path, core::ConsolePrompter::Say::FirstMessage);
     core::BookIo io{files, clock, drives, prompter};
     if (!files.exists(path)) {
         err << "tql: " << path << ": no such gradebook\n";
@@ -309,8 +236,8 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     core::ClassBook book;
     book.bookFile.path = path;
     if (core::readGradebook(io, book, core::ReadMode::Inspect) != 1) {
-        if (!prompter.said()) err << "tql: " << path << ": cannot be read\n";
-        return prompter.passwordAsked ? kRefused : kFileFailed;
+        if (!prompter.saidAnything()) err << "tql: " << path << ": cannot be read\n";
+        return prompter.passwordAsked() ? kRefused : kFileFailed;
     }
     book.roster.deleteBlankRows();
 
