@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/csv_cells.hpp"
+#include "core/csv_format.hpp"
 #include "core/student_record.hpp"
 #include "import/unicode_text.hpp"
 #include "platform/files.hpp"
@@ -190,73 +190,6 @@ std::string cp437Of(std::string_view utf8, std::u32string& lacking)
     return out;
 }
 
-// ------------------------------------------------------------------ CSV
-
-char separatorOf(std::string_view text)
-{
-    bool inQuotes = false, semicolon = false, tab = false;
-    for (const char c : text) {
-        if (c == '"') inQuotes = !inQuotes;
-        if (inQuotes) continue;
-        if (c == '\n' || c == '\r') break;
-        if (c == ',') return ',';
-        semicolon |= c == ';';
-        tab |= c == '\t';
-    }
-    return semicolon ? ';' : tab ? '\t' : ',';
-}
-
-bool parseCsv(std::string_view text, char separator, std::vector<CsvRow>& rows, std::string& error)
-{
-    rows.clear();
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    int line = 1;
-    while (i < n) {
-        CsvRow row;
-        row.line = line;
-        std::string cell;
-        bool inQuotes = false, wasQuoted = false, rowEnded = false;
-        while (i < n && !rowEnded) {
-            const char c = text[i];
-            if (inQuotes) {
-                if (c == '"' && i + 1 < n && text[i + 1] == '"') {
-                    cell += '"';
-                    i += 2;
-                    continue;
-                }
-                if (c == '"') inQuotes = false;
-                else cell += c;
-                line += c == '\n';
-                ++i;
-            } else if (c == '"' && cell.empty() && !wasQuoted) {
-                inQuotes = wasQuoted = true;
-                ++i;
-            } else if (c == separator) {
-                row.cells.push_back(std::move(cell));
-                cell.clear();
-                wasQuoted = false;
-                ++i;
-            } else if (c == '\r' || c == '\n') {
-                i += c == '\r' && i + 1 < n && text[i + 1] == '\n' ? 2 : 1;
-                ++line;
-                rowEnded = true;
-            } else {
-                // A quote inside a field that did not begin with one is a character.
-                cell += c;
-                ++i;
-            }
-        }
-        if (inQuotes) {
-            error = "the quoted field that begins on line " + std::to_string(row.line) + " is never closed";
-            return false;
-        }
-        row.cells.push_back(std::move(cell));
-        rows.push_back(std::move(row));
-    }
-    return true;
-}
-
 // ------------------------------------------------------------------ the class list
 
 ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
@@ -266,8 +199,8 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
     const std::string text = utf8TextOf(fileBytes, wasUtf8);
     if (!wasUtf8) list.warnings.push_back("the file is not UTF-8: it is read as Windows-1252");
 
-    std::vector<CsvRow> rows;
-    if (!parseCsv(text, separatorOf(text), rows, list.error)) return list;
+    std::vector<core::csv::Row> rows;
+    if (!core::csv::parse(text, core::csv::separatorOf(text), rows, list.error)) return list;
     if (rows.empty()) {
         list.error = "the file is empty: it has no header row";
         return list;

@@ -57,20 +57,6 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns);
 
 // ------------------------------------------------------------------ the steps
 
-// The rows of a CSV text (UTF-8) with this separator: each row's cells and
-// the file's line it starts on. False with error set when a quoted field is
-// never closed.
-struct CsvRow {
-    std::vector<std::string> cells;
-    int line = 0;  // the file's line the row starts on, from 1
-};
-bool parseCsv(std::string_view text, char separator, std::vector<CsvRow>& rows, std::string& error);
-
-// The separator the header row (the text up to its first line end outside
-// quotes) shows: ',' when it holds one, else ';' or a tab when it holds one of
-// those, else ','.
-char separatorOf(std::string_view text);
-
 // The file's text as UTF-8: without its byte-order mark; Windows-1252 bytes
 // turned into UTF-8 when the bytes are not UTF-8 (wasUtf8 then false).
 std::string utf8TextOf(std::string_view fileBytes, bool& wasUtf8);

@@ -24,7 +24,7 @@
 #include "tui/window.hpp"
 #include "ui/app.hpp"
 #include "ui/book_status.hpp"
-#include "ui/csv_export.hpp"
+#include "ui/export_command.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/error_handling.hpp"
 #include "ui/file_commands.hpp"

@@ -12,19 +12,10 @@
 #include "gradebook_fixture.hpp"
 #include "import/tqlimport.hpp"
 #include "platform/file_lock.hpp"
-#include "ui/csv_export.hpp"
+#include "core/class_export.hpp"
 
 namespace tql::import {
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
-
-Rows cellsOf(const std::vector<CsvRow>& rows)
-{
-    Rows out;
-    for (const CsvRow& r : rows) out.push_back(r.cells);
-    return out;
-}
 
 // A record's name, ID and section as "name|id|section".
 std::string fieldsOf(const ImportedRecord& r)
@@ -39,47 +30,6 @@ std::vector<std::string> fieldsOf(const std::vector<ImportedRecord>& records)
     std::vector<std::string> out;
     for (const ImportedRecord& r : records) out.push_back(fieldsOf(r));
     return out;
-}
-
-// ------------------------------------------------------------------ CSV
-
-TEST(Csv, FieldsAsRfc4180HasThem)
-{
-    struct Case {
-        std::string text;
-        Rows rows;
-    };
-    const Case cases[] = {
-        {"a,b,c\r\nd,e,f\r\n", {{"a", "b", "c"}, {"d", "e", "f"}}},
-        {"\"a,b\",\"say \"\"hi\"\"\",c", {{"a,b", "say \"hi\"", "c"}}},
-        {"\"two\r\nlines\",x\ny,z\n", {{"two\r\nlines", "x"}, {"y", "z"}}},
-        {"a,,c\n,\n\n", {{"a", "", "c"}, {"", ""}, {""}}},
-        {"a\"b,c\rd", {{"a\"b", "c"}, {"d"}}},  // a quote inside a field; a CR alone ends a row
-        {"\"\",\"x\"y", {{"", "xy"}}},
-    };
-    for (const Case& c : cases) {
-        std::vector<CsvRow> rows;
-        std::string error;
-        EXPECT_TRUE(parseCsv(c.text, ',', rows, error)) << c.text;
-        EXPECT_EQ(cellsOf(rows), c.rows) << c.text;
-    }
-    std::vector<CsvRow> rows;
-    std::string error;
-    ASSERT_TRUE(parseCsv("h\n\"one\ntwo\"\nlast\n", ',', rows, error));
-    EXPECT_EQ(rows[2].line, 4) << "rows know the line they start on";
-
-    EXPECT_FALSE(parseCsv("Name\nAnn\n\"Bob,\n1\n", ',', rows, error));
-    EXPECT_EQ(error, "the quoted field that begins on line 3 is never closed");
-}
-
-TEST(Csv, TheHeaderRowShowsTheSeparator)
-{
-    EXPECT_EQ(separatorOf("Name,ID\nA;B"), ',');
-    EXPECT_EQ(separatorOf("Name;ID;Note, long\n"), ',') << "a comma anywhere in the header row";
-    EXPECT_EQ(separatorOf("Name;ID\nA,B"), ';');
-    EXPECT_EQ(separatorOf("Name\tID"), '\t');
-    EXPECT_EQ(separatorOf("\"a,b\";c\n"), ';') << "not the comma in quotes";
-    EXPECT_EQ(separatorOf("Name"), ',');
 }
 
 // ------------------------------------------------------------------ code page 437
@@ -207,7 +157,7 @@ TEST_F(CsvImportTest, AClassExportedAsCsvReadsBackAsTheSameRoster)
     saved(sample);
     const core::ClassBook book = loaded(dir.read("saved.tql"));
     std::vector<std::string> warnings;
-    dir.write("class.csv", ui::exportClass(book, ui::ExportFormat::Csv, warnings));
+    dir.write("class.csv", core::exportClass(book, core::ExportFormat::Csv, warnings));
 
     EXPECT_EQ(import({"--csv", dir / "class.csv", "--name", "Name", "--id", "ID", "--section", "Section",
                       dir / "again.tql"}),

@@ -18,7 +18,6 @@
 // '=', '+', '-' or '@' gets a single quote in front, so that a spreadsheet does
 // not run it as a formula; numbers are left as they are.
 
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,32 +25,16 @@
 
 #include "core/classbook.hpp"
 
-namespace tql::ui {
+namespace tql::core {
 
 enum class ExportFormat { Csv, Canvas, Moodle };
 
 std::optional<ExportFormat> exportFormatNamed(std::string_view name);
 
 // The whole file; warnings gets one line per cell that was left blank.
-std::string exportClass(const core::ClassBook& book, ExportFormat format, std::vector<std::string>& warnings);
+std::string exportClass(const ClassBook& book, ExportFormat format, std::vector<std::string>& warnings);
 
 // What a score cell exports as in the format; invalid is set for an invalid entry.
 std::string exportedScore(std::string_view cell, ExportFormat format, bool& invalid);
 
-// One CSV field: quoted when it holds a comma, a quote, a line end or blanks at
-// its ends; a text that a spreadsheet would take for a formula gets a quote
-// mark in front.
-std::string csvField(std::string_view text);
-
-// tql --export FORMAT CLASS.TQL [-o OUT.csv]: args are the words after
-// "--export". Reads the gradebook only (no backup, no conversion, no note
-// file), writes the CSV to OUT.csv or to out. Exit status: 0 written; 1 the
-// gradebook or the output could not be read or written; 2 a usage error, a
-// wrong password, or a protected gradebook with no terminal to ask on. Every
-// failure is one line on err.
-int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
-// The part of --help that describes --export.
-std::string exportUsage();
-
-}  // namespace tql::ui
+}  // namespace tql::core

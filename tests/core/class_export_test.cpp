@@ -1,27 +1,16 @@
-#include "ui/csv_export.hpp"
+#include "core/class_export.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include "core/gradebook_file.hpp"
-#include "core/prompter.hpp"
 #include "core/student_record.hpp"
-#include "platform/clock.hpp"
-#include "platform/drives.hpp"
-#include "platform/files.hpp"
-#include "platform/raw_files.hpp"
 #include "test_files.hpp"
 
-namespace tql::ui {
+namespace tql::core {
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -70,9 +59,9 @@ struct Student {
 
 // Five columns: 0 "Quiz" numeric of 10 points, 1 untitled, 2 "=SUM(A1)" a
 // letter column, 3 in use by nobody, 4 "Lab" numeric.
-core::ClassBook exportClassBook(const std::vector<Student>& students)
+ClassBook exportClassBook(const std::vector<Student>& students)
 {
-    core::ClassBook book;
+    ClassBook book;
     book.makeNew(30);
     book.columns()[0].title = "        Quiz";
     book.columns()[0].points = 10;
@@ -80,7 +69,7 @@ core::ClassBook exportClassBook(const std::vector<Student>& students)
     book.columns()[2].type = "Let";
     book.columns()[4].title = "Lab";
     for (const Student& s : students) {
-        core::StudentRecord r(30);
+        StudentRecord r(30);
         r.setName(s.name);
         r.setId(s.id);
         r.setSection(s.section);
@@ -99,10 +88,10 @@ const std::vector<Student> kStudents = {
     {"O'Neil \"Pat\"", "-7", " ", "", "B", {"", "   92L", "     A", "", "    -5"}},
 };
 
-TEST(CsvExport, EachLayoutReadsBackCellByCell)
+TEST(ClassExport, EachLayoutReadsBackCellByCell)
 {
     tql::testing::TempDir dir;
-    const core::ClassBook book = exportClassBook(kStudents);
+    const ClassBook book = exportClassBook(kStudents);
     struct Case {
         ExportFormat format;
         Rows expected;
@@ -145,106 +134,5 @@ TEST(CsvExport, EachLayoutReadsBackCellByCell)
     }
 }
 
-// The command: the gradebook is only read, the exit statuses say what happened.
-TEST(CsvExport, CommandReadsOnlyAndReportsFailures)
-{
-    tql::testing::TempDir dir;
-    core::ClassBook book = exportClassBook(kStudents);
-    platform::PosixFileSystem raw;
-    platform::FileSystem files(raw);
-    platform::FixedClock clock{{2026, 3, 14, 6, 9, 26, 53}};
-    platform::NoDrives drives;
-    core::SilentPrompter silent;
-    core::BookIo io{files, clock, drives, silent};
-    book.bookFile.path = dir / "class.tql";
-    ASSERT_EQ(core::writeGradebook(io, book), 1);
-    const std::string before = dir.listing();
-
-    std::ostringstream out, err;
-    EXPECT_EQ(runExport({"canvas", dir / "CLASS.TQL", "-o", dir / "grades.csv"}, out, err), 0);
-    EXPECT_EQ(dir.listing(), "class.tql grades.csv") << "no backup, no note file";
-    EXPECT_EQ(out.str(), "");
-    EXPECT_NE(err.str().find("E23456"), std::string::npos);
-    std::vector<std::string> ignored;
-    EXPECT_EQ(dir.read("grades.csv"), exportClass(book, ExportFormat::Canvas, ignored));
-
-    struct Failure {
-        std::vector<std::string> args;
-        int status;
-        const char* says;
-    };
-    const Failure failures[] = {
-        {{"excel", dir / "class.tql"}, 2, "usage"},
-        {{"csv"}, 2, "usage"},
-        {{"csv", dir / "class.tql", "-o"}, 2, "-o needs"},
-        {{"csv", dir / "missing.tql"}, 1, "no such gradebook"},
-        {{"csv", dir / "class.tql", "-o", dir / "no/such/dir/out.csv"}, 1, "cannot be written"},
-    };
-    for (const Failure& f : failures) {
-        std::ostringstream o, e;
-        EXPECT_EQ(runExport(f.args, o, e), f.status) << f.says;
-        const std::string said = e.str();
-        EXPECT_NE(said.find(f.says), std::string::npos) << said;
-        // One line says what went wrong (the warnings of a class read are others).
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n') - (said.find("E23456") != std::string::npos), 1)
-            << said;
-    }
-    EXPECT_EQ(before, "class.tql");
-}
-
-// A protected gradebook asks on the terminal, without echo; a wrong password
-// and a missing terminal are refusals (status 2).
-TEST(CsvExport, AProtectedGradebookAsksOnTheTerminal)
-{
-    tql::testing::TempDir dir;
-    core::ClassBook book = exportClassBook(kStudents);
-    book.cipher.turnOn(core::CipherState::normalForm("Secret"));
-    platform::PosixFileSystem raw;
-    platform::FileSystem files(raw);
-    platform::FixedClock clock{{2026, 3, 14, 6, 9, 26, 53}};
-    platform::NoDrives drives;
-    core::SilentPrompter silent;
-    core::BookIo io{files, clock, drives, silent};
-    book.bookFile.path = dir / "class.tql";
-    ASSERT_EQ(core::writeGradebook(io, book), 1);
-    const std::vector<std::string> args{"csv", dir / "class.tql", "-o", dir / "out.csv"};
-
-    // The export in a child; what it says on err lands in err.txt. With typed
-    // given it runs on a terminal of its own and the text is typed there.
-    auto exportInChild = [&](const char* typed) {
-        int master = -1;
-        const pid_t child = typed ? ::forkpty(&master, nullptr, nullptr, nullptr) : ::fork();
-        if (child == 0) {
-            if (!typed) ::setsid();  // no terminal at all
-            std::ostringstream out, err;
-            const int status = runExport(args, out, err);
-            dir.write("err.txt", err.str());
-            std::_Exit(status);
-        }
-        std::string prompt;
-        if (typed) {
-            char c = 0;
-            while (prompt.find(": ") == std::string::npos && ::read(master, &c, 1) == 1) prompt += c;
-            const std::string line = std::string(typed) + "\r";
-            EXPECT_EQ(::write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (master >= 0) ::close(master);
-        if (typed) {
-            EXPECT_NE(prompt.find("Password for"), std::string::npos) << prompt;
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    EXPECT_EQ(exportInChild(nullptr), 2);
-    EXPECT_NE(dir.read("err.txt").find("no terminal"), std::string::npos) << dir.read("err.txt");
-    EXPECT_EQ(exportInChild("wrong"), 2);
-    EXPECT_NE(dir.read("err.txt").find("Password does not match file!"), std::string::npos);
-    EXPECT_FALSE(dir.has("out.csv"));
-    EXPECT_EQ(exportInChild("  secret "), 0);
-    std::vector<std::string> ignored;
-    EXPECT_EQ(dir.read("out.csv"), exportClass(book, ExportFormat::Csv, ignored));
-}
-
 }  // namespace
-}  // namespace tql::ui
+}  // namespace tql::core

@@ -1,0 +1,99 @@
+#include "ui/export_command.hpp"
+
+#include <optional>
+#include <ostream>
+
+#include "core/class_export.hpp"
+#include "core/console_prompter.hpp"
+#include "core/gradebook_file.hpp"
+#include "platform/clock.hpp"
+#include "platform/drives.hpp"
+#include "platform/files.hpp"
+#include "platform/raw_files.hpp"
+
+namespace tql::ui {
+
+namespace {
+
+constexpr int kWritten = 0;
+constexpr int kFileFailed = 1;
+constexpr int kRefused = 2;
+
+}  // namespace
+
+std::string exportUsage()
+{
+    return "  --export FORMAT FILE.TQL [-o OUT.csv]\n"
+           "             write the class as CSV (UTF-8, CR LF) to OUT.csv or to the\n"
+           "             standard output, and end; the gradebook is only read.\n"
+           "             FORMAT is one of:\n"
+           "               csv     Name, ID, Section, Average, Grade and the score\n"
+           "                       columns in use, with a Points Possible row\n"
+           "               canvas  the Canvas gradebook import: the ID goes into\n"
+           "                       SIS User ID, an excused score (X) is EX\n"
+           "               moodle  First name, Last name, ID number and the scores;\n"
+           "                       an excused score is empty\n"
+           "             In every layout a dropped score (L=  16) or a starred one\n"
+           "             (85*) is written as the score it carries; an invalid entry\n"
+           "             (E...) is left blank and named on the standard error.\n"
+           "  -o OUT.csv the file --export writes\n";
+}
+
+int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    std::vector<std::string> words;
+    std::string output;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o") {
+            if (i + 1 >= args.size()) {
+                err << "tql: -o needs the name of the file to write\n";
+                return kRefused;
+            }
+            output = args[++i];
+        } else {
+            words.push_back(args[i]);
+        }
+    }
+    const std::optional<core::ExportFormat> format = words.empty() ? std::nullopt : core::exportFormatNamed(words[0]);
+    if (words.size() != 2 || !format) {
+        err << "tql: usage: tql --export csv|canvas|moodle FILE.TQL [-o OUT.csv]\n";
+        return kRefused;
+    }
+    const std::string& path = words[1];
+
+    platform::PosixFileSystem raw;
+    platform::FileSystem files(raw);
+    platform::SystemClock clock;
+    platform::NoDrives drives;
+    core::ConsolePrompter prompter(err, "tql", path, core::ConsolePrompter::Say::FirstMessage);
+    core::BookIo io{files, clock, drives, prompter};
+    if (!files.exists(path)) {
+        err << "tql: " << path << ": no such gradebook\n";
+        return kFileFailed;
+    }
+    core::ClassBook book;
+    book.bookFile.path = path;
+    if (core::readGradebook(io, book, core::ReadMode::Inspect) != 1) {
+        if (!prompter.saidAnything()) err << "tql: " << path << ": cannot be read\n";
+        return prompter.passwordAsked() ? kRefused : kFileFailed;
+    }
+    book.roster.deleteBlankRows();
+
+    std::vector<std::string> warnings;
+    const std::string csv = core::exportClass(book, *format, warnings);
+    for (const std::string& w : warnings) err << "tql: " << w << '\n';
+    if (output.empty()) {
+        out << csv;
+        out.flush();
+        return out ? kWritten : kFileFailed;
+    }
+    // The file is replaced only when it is complete.
+    std::optional<platform::File> file = files.openReplacement(output);
+    if (!file || !file->write(csv) || !file->close()) {
+        err << "tql: " << output << ": cannot be written\n";
+        return kFileFailed;
+    }
+    return kWritten;
+}
+
+}  // namespace tql::ui
