@@ -56,5 +56,21 @@ TEST(Csv, TheHeaderRowShowsTheSeparator)
     EXPECT_EQ(separatorOf("Name"), ',');
 }
 
+// A number keeps its sign; a text that only looks like one starts with a
+// formula lead and gets the guard, so that no spreadsheet runs it.
+TEST(Csv, OnlyAPlainNumberGoesOutWithoutTheFormulaGuard)
+{
+    struct Case {
+        std::string text;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"-5", "-5"},         {"+2.5", "+2.5"},       {"-.5", "-.5"},         {"-1.2.3", "'-1.2.3"},
+        {"-", "'-"},          {"-.", "'-."},          {"+1e3", "'+1e3"},      {"=1+1", "'=1+1"},
+        {"@SUM", "'@SUM"},    {"- 5", "'- 5"},        {"-0", "-0"},           {"1.2.3", "1.2.3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(field(c.text), c.field) << c.text;
+}
+
 }  // namespace
 }  // namespace tql::core::csv
