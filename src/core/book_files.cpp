@@ -27,17 +27,17 @@ constexpr std::string_view kFileError = "FILE ERROR!";
 // extension is wrong or a floppy drive is not ready (after the message).
 std::optional<NameParts> checkedName(BookIo& io, std::string_view name)
 {
-    NameParts parts = splitName(name, io.drives);
-    if (parts.extension.empty()) parts.extension = ".tql";
-    if (!platform::equalsIgnoringCase(parts.extension, ".tql")) {
+    std::optional<NameParts> named = gradebookNameOf(name, io.drives);
+    if (!named) {
         io.prompter.message(kWrongExtension);
         return std::nullopt;
     }
+    NameParts& parts = *named;
     if (parts.onFloppy() && !io.prompter.floppyReady(parts.driveLetter())) {
         io.prompter.message(kCantOpenFile);
         return std::nullopt;
     }
-    return parts;
+    return named;
 }
 
 std::string inDirectory(std::string_view directory, std::string_view name)
@@ -151,6 +151,14 @@ void protectBackups(BookIo& io, const ClassBook& book)
 }
 
 }  // namespace
+
+std::optional<NameParts> gradebookNameOf(std::string_view name, const platform::Drives& drives)
+{
+    NameParts parts = splitName(name, drives);
+    if (parts.extension.empty()) parts.extension = ".tql";
+    if (!platform::equalsIgnoringCase(parts.extension, ".tql")) return std::nullopt;
+    return parts;
+}
 
 int bindFileName(BookIo& io, ClassBook& book, bool create, std::string_view name)
 {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 
+#include "core/book_files.hpp"
 #include "core/class_export.hpp"
 #include "core/console_prompter.hpp"
 #include "core/gradebook_file.hpp"
@@ -18,6 +19,8 @@ namespace {
 constexpr int kWritten = 0;
 constexpr int kFileFailed = 1;
 constexpr int kRefused = 2;
+
+constexpr std::string_view kWrongExtension = "File extension must be .TQL!";
 
 }  // namespace
 
@@ -59,12 +62,17 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "tql: usage: tql --export csv|canvas|moodle FILE.TQL [-o OUT.csv]\n";
         return kRefused;
     }
-    const std::string& path = words[1];
-
     platform::PosixFileSystem raw;
     platform::FileSystem files(raw);
     platform::SystemClock clock;
     platform::NoDrives drives;
+    // The name as tql takes it when it opens a gradebook: "class" is class.tql.
+    const std::optional<core::NameParts> named = core::gradebookNameOf(words[1], drives);
+    if (!named) {
+        err << "tql: " << words[1] << ": " << kWrongExtension << '\n';
+        return kFileFailed;
+    }
+    const std::string path = files.resolve(named->joined());
     core::ConsolePrompter prompter(err, "tql", path, core::ConsolePrompter::Say::FirstMessage);
     core::BookIo io{files, clock, drives, prompter};
     if (!files.exists(path)) {

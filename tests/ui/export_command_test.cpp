@@ -1,11 +1,13 @@
 #include "ui/export_command.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +107,38 @@ TEST(ExportCommand, CommandReadsOnlyAndReportsFailures)
             << said;
     }
     EXPECT_EQ(before, "class.tql");
+}
+
+// A gradebook on disk for the command, made as tql saves one.
+void saveClass(core::ClassBook& book, const std::string& path)
+{
+    platform::PosixFileSystem raw;
+    platform::FileSystem files(raw);
+    platform::FixedClock clock{{2026, 3, 14, 6, 9, 26, 53}};
+    platform::NoDrives drives;
+    core::SilentPrompter silent;
+    core::BookIo io{files, clock, drives, silent};
+    book.bookFile.path = path;
+    ASSERT_EQ(core::writeGradebook(io, book), 1);
+}
+
+// A gradebook is named as tql takes a name to open: without an extension it
+// is NAME.tql, with another it is refused.
+TEST(ExportCommand, TakesTheGradebookNameAsTqlDoes)
+{
+    tql::testing::TempDir dir;
+    core::ClassBook book = exportClassBook(kStudents);
+    saveClass(book, dir / "sample.tql");
+    std::ostringstream out, err;
+    EXPECT_EQ(runExport({"csv", dir / "sample"}, out, err), 0) << err.str();
+    std::vector<std::string> ignored;
+    EXPECT_EQ(out.str(), core::exportClass(book, core::ExportFormat::Csv, ignored));
+
+    dir.write("sample.txt", dir.read("sample.tql"));
+    std::ostringstream o, e;
+    EXPECT_EQ(runExport({"csv", dir / "sample.txt"}, o, e), 1);
+    EXPECT_NE(e.str().find("File extension must be .TQL!"), std::string::npos) << e.str();
+    EXPECT_EQ(o.str(), "");
 }
 
 // A protected gradebook asks on the terminal, without echo; a wrong password
