@@ -626,6 +626,13 @@ std::string companionPath(std::string_view path, std::string_view extension)
     return result;
 }
 
+std::vector<std::string> filesOfGradebook(std::string_view path)
+{
+    std::vector<std::string> files{std::string(path)};
+    for (std::string_view extension : {".tqn", ".bkh", ".bkn", ".tq2"}) files.push_back(companionPath(path, extension));
+    return files;
+}
+
 std::string baseName(std::string_view path)
 {
     std::string_view name = path.substr(nameStart(path));

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/classbook.hpp"
 
@@ -93,6 +94,11 @@ int copyWithExtension(BookIo& io, const BookFile& file, std::string_view extensi
 // path with its extension replaced by extension (".bkh", ".tqn", ...), in the
 // case of the old one: CLASS.TQL gives CLASS.BKH, class.tql gives class.bkh.
 std::string companionPath(std::string_view path, std::string_view extension);
+
+// The gradebook at path and the files that belong to it, which nothing but
+// the program's own saves may replace: its notes (.tqn) and its backups
+// (.bkh, .bkn, .tq2), named as companionPath names them.
+std::vector<std::string> filesOfGradebook(std::string_view path);
 
 // The name without drive, directory and extension: "A:\\GR\\CLASS.TQL" gives "CLASS".
 std::string baseName(std::string_view path);

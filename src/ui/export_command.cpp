@@ -22,6 +22,17 @@ constexpr int kRefused = 2;
 
 constexpr std::string_view kWrongExtension = "File extension must be .TQL!";
 
+// The output names the gradebook or one of its files: by any spelling of its
+// name, another hard link or a symbolic link (the same device and inode), or,
+// for a file not made yet, the same name in another case.
+bool isFileOfGradebook(platform::FileSystem& files, std::string_view output, std::string_view gradebook)
+{
+    const std::string outputTarget = files.target(output);
+    for (const std::string& own : core::filesOfGradebook(gradebook))
+        if (files.sameFile(output, own) || platform::equalsIgnoringCase(outputTarget, files.target(own))) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string exportUsage()
@@ -77,6 +88,12 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     core::BookIo io{files, clock, drives, prompter};
     if (!files.exists(path)) {
         err << "tql: " << path << ": no such gradebook\n";
+        return kFileFailed;
+    }
+    // Before anything is read or asked: the CSV never takes the place of the
+    // class it comes from, under any of its names.
+    if (!output.empty() && isFileOfGradebook(files, output, path)) {
+        err << "tql: " << output << ": is a file of the gradebook " << path << " (it, its notes or its backups): nothing was written\n";
         return kFileFailed;
     }
     core::ClassBook book;

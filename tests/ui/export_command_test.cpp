@@ -122,6 +122,35 @@ void saveClass(core::ClassBook& book, const std::string& path)
     ASSERT_EQ(core::writeGradebook(io, book), 1);
 }
 
+// The CSV never takes the place of the class or one of its files, whatever
+// the name it is given; nothing is read, asked or written then.
+TEST(ExportCommand, TheOutputIsNeverTheGradebookOrOneOfItsFiles)
+{
+    tql::testing::TempDir dir;
+    core::ClassBook book = exportClassBook(kStudents);
+    saveClass(book, dir / "s2.tql");
+    dir.write("s2.tqn", "notes");
+    dir.write("s2.bkh", "backup");
+    std::filesystem::create_hard_link(dir / "s2.tql", dir / "linked.dat");
+    std::filesystem::create_symlink("s2.tqn", dir / "notes.csv");
+    const std::string gradebook = dir.read("s2.tql");
+    const std::string before = dir.listing();
+
+    for (const char* output : {"s2.tql", "S2.TQL", "s2.tqn", "S2.tqn", "s2.bkh", "s2.BKN", "s2.tq2", "linked.dat",
+                               "notes.csv", "./s2.tql"}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runExport({"csv", dir / "s2.tql", "-o", dir / output}, out, err), 1) << output;
+        EXPECT_NE(err.str().find("is a file of the gradebook"), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(dir.read("s2.tql"), gradebook);
+    EXPECT_EQ(dir.read("s2.tqn"), "notes");
+    EXPECT_EQ(dir.read("s2.bkh"), "backup");
+    EXPECT_EQ(dir.listing(), before);
+
+    std::ostringstream out, err;
+    EXPECT_EQ(runExport({"csv", dir / "s2.tql", "-o", dir / "s2.csv"}, out, err), 0) << err.str();
+}
+
 // A gradebook is named as tql takes a name to open: without an extension it
 // is NAME.tql, with another it is refused.
 TEST(ExportCommand, TakesTheGradebookNameAsTqlDoes)
