@@ -633,6 +633,12 @@ std::vector<std::string> filesOfGradebook(std::string_view path)
     return files;
 }
 
+unsigned copyPermissions(const BookFile& file, bool enciphered)
+{
+    const unsigned bits = file.permissions.value_or(0600u) & 0666u;
+    return enciphered ? bits & 0600u : bits;
+}
+
 std::string baseName(std::string_view path)
 {
     std::string_view name = path.substr(nameStart(path));

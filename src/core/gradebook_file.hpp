@@ -100,6 +100,12 @@ std::string companionPath(std::string_view path, std::string_view extension);
 // (.bkh, .bkn, .tq2), named as companionPath names them.
 std::vector<std::string> filesOfGradebook(std::string_view path);
 
+// The permissions of a copy of the class in another form (a CSV export, a
+// print file), which holds what the gradebook holds in plain text: the
+// gradebook's own read and write bits, only the owner's for a protected
+// class, and 0600 when the gradebook's bits are not known.
+unsigned copyPermissions(const BookFile& file, bool enciphered);
+
 // The name without drive, directory and extension: "A:\\GR\\CLASS.TQL" gives "CLASS".
 std::string baseName(std::string_view path);
 

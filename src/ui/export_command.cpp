@@ -112,8 +112,13 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out.flush();
         return out ? kWritten : kFileFailed;
     }
-    // The file is replaced only when it is complete.
-    std::optional<platform::File> file = files.openReplacement(output);
+    // The file is replaced only when it is complete. It holds the class in
+    // plain text: it is no more open to others than the gradebook is.
+    platform::ReplaceOptions options;
+    options.newPermissions = core::copyPermissions(book.bookFile, book.cipher.isOn());
+    if (const std::optional<platform::RawStat> st = files.status(output))
+        options.permissions = st->permissions & *options.newPermissions;
+    std::optional<platform::File> file = files.openReplacement(output, options);
     if (!file || !file->write(csv) || !file->close()) {
         err << "tql: " << output << ": cannot be written\n";
         return kFileFailed;

@@ -122,6 +122,8 @@ void saveClass(core::ClassBook& book, const std::string& path)
     ASSERT_EQ(core::writeGradebook(io, book), 1);
 }
 
+unsigned modeOf(const std::string& path) { return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u; }
+
 // The CSV never takes the place of the class or one of its files, whatever
 // the name it is given; nothing is read, asked or written then.
 TEST(ExportCommand, TheOutputIsNeverTheGradebookOrOneOfItsFiles)
@@ -168,6 +170,34 @@ TEST(ExportCommand, TakesTheGradebookNameAsTqlDoes)
     EXPECT_EQ(runExport({"csv", dir / "sample.txt"}, o, e), 1);
     EXPECT_NE(e.str().find("File extension must be .TQL!"), std::string::npos) << e.str();
     EXPECT_EQ(o.str(), "");
+}
+
+// The CSV holds the class in plain text: it is as private as the gradebook,
+// whatever the umask, and an older export of it is made as private too.
+TEST(ExportCommand, TheCsvIsAsPrivateAsTheGradebook)
+{
+    tql::testing::TempDir dir;
+    core::ClassBook book = exportClassBook(kStudents);
+    saveClass(book, dir / "class.tql");
+    const ::mode_t umask = ::umask(022);
+    struct Case {
+        unsigned gradebook;
+        bool csvExists;  // 0644 before the export
+        unsigned csv;
+    };
+    for (const Case& c : {Case{0600, false, 0600}, Case{0640, false, 0640}, Case{0600, true, 0600},
+                          Case{0644, false, 0644}, Case{0660, true, 0640}}) {
+        std::filesystem::remove(dir / "out.csv");
+        if (c.csvExists) {
+            dir.write("out.csv", "old");
+            ::chmod((dir / "out.csv").c_str(), 0644);
+        }
+        ::chmod((dir / "class.tql").c_str(), c.gradebook);
+        std::ostringstream out, err;
+        EXPECT_EQ(runExport({"csv", dir / "class.tql", "-o", dir / "out.csv"}, out, err), 0) << err.str();
+        EXPECT_EQ(modeOf(dir / "out.csv"), c.csv) << std::oct << c.gradebook << " " << c.csvExists;
+    }
+    ::umask(umask);
 }
 
 // A protected gradebook asks on the terminal, without echo; a wrong password
@@ -219,7 +249,9 @@ TEST(ExportCommand, AProtectedGradebookAsksOnTheTerminal)
     EXPECT_EQ(exportInChild("wrong"), 2);
     EXPECT_NE(dir.read("err.txt").find("Password does not match file!"), std::string::npos);
     EXPECT_FALSE(dir.has("out.csv"));
+    ::chmod(args[1].c_str(), 0644);
     EXPECT_EQ(exportInChild("  secret "), 0);
+    EXPECT_EQ(modeOf(dir / "out.csv"), 0600u) << "a protected class's CSV is its owner's alone";
     std::vector<std::string> ignored;
     EXPECT_EQ(dir.read("out.csv"), core::exportClass(book, core::ExportFormat::Csv, ignored));
 }
