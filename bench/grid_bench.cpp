@@ -1,5 +1,5 @@
 // The grade grid on a full class, 2000 students of 300 score columns: the time
-// of loadGrid + storeGrid (once per command), and, through the real terminal's
+// of showing the roster on the grid (once per command), and, through the real terminal's
 // frame encoder, the bytes the terminal receives (counter "bytes") and the time
 // to handle the key and produce the frame for a cursor move and a page down.
 
@@ -27,15 +27,14 @@ using bench::kStudents;
 
 // The program's main screen: backdrop, status line and the grid of a full class.
 struct FullClass {
-    FullClass() : tui(term, platform::Services{}), app(tui, platform::Services{}), view(app)
+    FullClass() : tui(term, platform::Services{}), app(tui, platform::Services{}), view(app.grid)
     {
         backdrop = tui::makeBackdrop(tui.colours()[tui::slot::Backdrop]);
         tui.show(*backdrop);
         bench::fillFullClass(app.book, true);
-        app.grid = &view;
         view.setCurrentLayout(core::ScoreGrid);
         view.buildGrid();
-        view.loadGrid();
+        app.sync.showRoster();
         // The cursor on a score cell in the middle of the class, as the grid's run leaves it.
         view.form()->focus(*view.sled());
         view.sled()->setCursor(1000, 8);
@@ -57,7 +56,7 @@ struct FullClass {
     MeasuringTerminal term;
     tui::Tui tui;
     ui::App app;
-    ui::GradeGridView view;
+    ui::GradeGridView& view;
     std::unique_ptr<tui::Window> backdrop;
 };
 
@@ -66,12 +65,11 @@ void report(benchmark::State& state, std::size_t bytes, std::size_t frames)
     state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(frames));
 }
 
-void BM_LoadAndStoreFullClass(benchmark::State& state)
+void BM_ShowFullClass(benchmark::State& state)
 {
     FullClass c;
     for (auto _ : state) {
-        c.view.storeGrid();
-        c.view.loadGrid();
+        c.app.sync.showRoster();
         benchmark::DoNotOptimize(c.app.book.roster.row(kStudents - 1).data());
     }
     state.counters["rows"] = kStudents;
@@ -121,7 +119,7 @@ void BM_GridPageDown(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_LoadAndStoreFullClass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowFullClass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridCursorMove);
 BENCHMARK(BM_GridCellMove);
 BENCHMARK(BM_GridPageDown);

@@ -24,13 +24,12 @@ namespace {
 using bench::kStudents;
 
 struct FullClass {
-    FullClass() : tui(term, platform::Services{}), app(tui, platform::Services{}), prompter(app), view(app)
+    FullClass() : tui(term, platform::Services{}), app(tui, platform::Services{}), prompter(app), view(app.grid)
     {
         app.prompter = &prompter;
         ui::installCommands(app);
         ui::buildMenuBar(app, bar);
         bench::fillFullClass(app.book);
-        app.grid = &view;
         view.setCurrentLayout(core::ScoreGrid);
         view.buildGrid();
         tui.refresh();
@@ -39,8 +38,7 @@ struct FullClass {
     // runGrid aside, what the main loop does for one command.
     void pass(ui::CommandCode code)
     {
-        view.loadGrid();
-        view.storeGrid();
+        app.sync.showRoster();
         app.shell.pendingCommand = code;
         ui::dispatchCommand(app);
         tui.refresh();
@@ -51,7 +49,7 @@ struct FullClass {
     ui::App app;
     ui::UiPrompter prompter;
     std::unique_ptr<tui::MenuBar> bar;
-    ui::GradeGridView view;
+    ui::GradeGridView& view;
 };
 
 void BM_PassComputeAverage(benchmark::State& state)

@@ -87,8 +87,10 @@ struct Change {
 };
 
 // Where a change comes from, for the listeners: a command (or a cell typed),
-// the undo or redo of an earlier one, or the replay of a journal.
-enum class ChangeOrigin : std::uint8_t { Command, Undo, Redo, Recovery };
+// the undo or redo of an earlier one, the replay of a journal, or the inverse
+// of the change just applied, taken back because what it went with failed (a
+// note file that could not be written).
+enum class ChangeOrigin : std::uint8_t { Command, Undo, Redo, Recovery, TakenBack };
 
 class ChangeListener {
 public:

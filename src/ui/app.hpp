@@ -21,6 +21,7 @@
 #include "tui/colours.hpp"
 #include "tui/session.hpp"
 #include "ui/commands.hpp"
+#include "ui/grid_view.hpp"
 #include "ui/roster_sync.hpp"
 
 namespace tql::tui {
@@ -31,7 +32,6 @@ class MenuBar;
 namespace tql::ui {
 
 class StatusLine;
-class GradeGridView;
 class ErrorHandling;
 class UiPrompter;
 
@@ -63,8 +63,10 @@ public:
     tui::Tui& tui;
     platform::Services os;
     core::ClassBook book;
-    // Moves text between the grid's cells and the roster (roster_sync.hpp).
-    RosterSync sync{*this};
+    // The grade grid: there from the start, its window built at start-up.
+    GradeGridView grid{*this};
+    // Shows the roster on the grid again after a command (roster_sync.hpp).
+    RosterSync sync{grid};
     ShellState shell;
     CommandTable commands;
     // Printing: the one channel with the printer options, the report options
@@ -79,7 +81,6 @@ public:
     ErrorHandling* errors = nullptr;    // the boxes built at start-up, and the hooks
     tui::MenuBar* menuBar = nullptr;
     StatusLine* status = nullptr;
-    GradeGridView* grid = nullptr;
 };
 
 }  // namespace tql::ui

@@ -168,15 +168,22 @@ bool CellField::edit(tui::Form& form, std::uint8_t typed)
                                 if (tui::Sled* s = sled())
                                     for (int i = 0; i < s->columnCount(); ++i)
                                         if (&s->field(i) == this) s->setCell(s->currentRow(), i, text);
-                                app_.book.markChanged();
+                                stored();
                             }};
     std::optional<std::string> text =
         runEditBox(form.tui(), row, column + skip, kind(), width() - skip, value(), typed, rescue);
     if (!text) return false;
     setValue(*text);
-    app_.book.markChanged();
-    if (onStored) onStored(form, *this);
+    stored();
     return true;
+}
+
+void CellField::stored()
+{
+    if (onStored)
+        onStored(*this);
+    else
+        app_.book.markChanged();
 }
 
 bool CellField::handleKey(tui::Form& form, tui::Key& key)

@@ -8,7 +8,7 @@
 // grade grid's editable cells, and the editable fields of the student data box
 // and its score list. The owner tells the field which keys it moves with
 // (`passes`: those go on to the owner's navigation), how to decide the kind of
-// a score cell (`kindOf`), and what to do after a value is stored (`onStored`).
+// a score cell (`kindOf`), and where a stored value goes (`onStored`).
 //
 //   auto& score = sled.addColumn(std::make_unique<CellField>(app, "FLD_sledscore", 27, 6));
 //   score.kindOf = [&] { return scoreCellKind(app.book, sled.currentRow()); };
@@ -87,8 +87,11 @@ public:
     std::function<CellKind()> kindOf;
     // Keys the owner moves with: declined here so they go on.
     std::function<bool(const tui::Key&)> passes;
-    // After Enter stored a value (the field holds it, the class is marked changed).
-    std::function<void(tui::Form&, CellField&)> onStored;
+    // Where a stored value goes beyond the cell (the field holds it): the grid
+    // hands it to the class as a change. Called when Enter stores it and when
+    // the rescue takes what an open box holds. Without it the class is only
+    // marked changed (the data box stores the whole student when it moves on).
+    std::function<void(CellField&)> onStored;
     // Shown in front of the value (NameList shows a blank before the name); the
     // edit box opens past it.
     std::string prefix;
@@ -106,6 +109,7 @@ public:
     bool click(tui::Form&, int, int, bool) override { return true; }
 
 private:
+    void stored();
     App& app_;
 };
 

@@ -51,7 +51,7 @@ int CommandTable::run(App& app, CommandCode code) const
         return 1;
     }
     // Wherever the command was chosen, it finds the whole class in the roster.
-    RosterAccess access(app);
+    RosterAccess access(app.sync);
     return it->second(app);
 }
 

@@ -76,19 +76,19 @@ void installCommands(App& app)
 
     // Roster and layout
     t.set(cmd::Alphabetize, [](App& a) {
-        return core::alphabetizeCommand(a.book, a.grid ? a.grid->showNames() : true);
+        return core::alphabetizeCommand(a.book, a.grid.showNames());
     });
     t.set(cmd::RankByAverage, [](App& a) { return core::rankByAverageCommand(a.book); });
     t.set(cmd::SortByScore, [](App& a) {
         int column = -1;
-        if (!a.grid || a.grid->currentScoreColumn(column) != 1) column = -1;
+        if (a.grid.currentScoreColumn(column) != 1) column = -1;
         // Off a score column core reports "Cursor is not in a score column." and sorts nothing.
         return core::sortByScoreCommand(a.book, column, *a.prompter);
     });
     t.set(cmd::GroupBySection, [](App& a) { return core::groupBySectionCommand(a.book); });
     t.set(cmd::ExchangeName, [](App& a) {
         // Only what the grid shows changes, not the class; the next turn shows it.
-        if (a.grid) a.grid->setShowNames(!a.grid->showNames());
+        a.grid.setShowNames(!a.grid.showNames());
         return 1;
     });
 

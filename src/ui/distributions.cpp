@@ -174,7 +174,7 @@ std::string chartLineForPrinter(std::string_view line, bool upperHalf)
 
 int showDistributions(App& app, int student)
 {
-    RosterAccess access(app);
+    RosterAccess access(app.sync);
     const core::ClassBook& book = app.book;
     // The pages show the columns that held entries when the screen opened.
     const core::ColumnSelection inUse = core::ColumnsInUse(book);

@@ -25,9 +25,10 @@ FileContext fileContextOf(App& app)
     // Another gradebook may have another column count and default layout: the
     // grid is built again for it, then filled.
     screens.showNewGradebook = [&app] {
-        if (!app.grid) return;
-        app.grid->setCurrentLayout(static_cast<core::GradeGridLayout>(app.book.settings.defaultLayout));
-        app.grid->buildGrid();
+        // Before the start-up has built the grid there is nothing to build again.
+        if (!app.grid.form()) return;
+        app.grid.setCurrentLayout(static_cast<core::GradeGridLayout>(app.book.settings.defaultLayout));
+        app.grid.buildGrid();
         app.sync.showRoster();
     };
     screens.refreshStatus = [&app] {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/change.hpp"
 #include "core/classbook.hpp"
 #include "core/prompter.hpp"
 #include "core/score_values.hpp"
@@ -120,8 +121,12 @@ int changeScoresPerStudent(FileContext& ctx)
         messageBox(tui, "New value is too low!");
         return 0;
     }
-    book.setNextColumnCount(chosen);
-    book.markChanged();
+    core::ClassSettings settings = core::settingsOf(book);
+    settings.nextColumnCount = chosen;
+    settings.settings.maxScores = static_cast<std::int16_t>(chosen);
+    core::ChangeBuilder change(book, "Scores per student");
+    change.setSettings(settings);
+    book.apply(change.take());
     ctx.refreshStatus();
     messageBox(tui, "The new value will take effect the", "next time the file is loaded");
     return 1;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/change.hpp"
 #include "core/classbook.hpp"
 #include "core/letter_grades.hpp"
 #include "core/score_columns.hpp"
@@ -70,8 +71,21 @@ int averagingMethodDialog(App& app)
     core::ClassBook& book = app.book;
     // Letter columns are worth the top grade points, whatever becomes of the dialog.
     const float top = core::TopGradePoints(book.letterGrades);
-    for (core::ScoreInfo& info : book.columns())
-        if (info.isLetterColumn()) info.points = static_cast<double>(top);
+    {
+        core::ChangeBuilder worth(book, "Letter columns' points");
+        for (int k = 0; k < book.columnCount(); ++k) {
+            core::ScoreInfo info = *book.column(k);
+            if (!info.isLetterColumn()) continue;
+            info.points = static_cast<double>(top);
+            worth.setColumn(k, std::move(info));
+        }
+        // Worked out afresh each time, so no reason to save: the mark stays as it was.
+        if (core::Change c = worth.take(); !c.empty()) {
+            const auto wasChanged = book.changed;
+            book.apply(c);
+            book.changed = wasChanged;
+        }
+    }
 
     tui::Form form(app.tui, {2, 8, 18, 58}, tui::KeyConvention::Form, "[ Averaging Method ]");
     form.label(0, 0, "      Title" + std::string(9, ' ') + "Date     Type  Drop  Points  Weight");
@@ -126,9 +140,9 @@ int averagingMethodDialog(App& app)
     app.tui.hide(form.window());
     if (result != kAccept) return 0;
 
-    book.markChanged();
+    core::ChangeBuilder change(book, "Averaging Method");
     for (int k = 0; k < n; ++k) {
-        core::ScoreInfo& info = book.columns()[static_cast<std::size_t>(k)];
+        core::ScoreInfo info = book.columns()[static_cast<std::size_t>(k)];
         const Shown& s = shown[static_cast<std::size_t>(k)];
         core::setTitleAndDate(info, table.cell(k, title), table.cell(k, date));
         // A type of neither kind stays as it was unless another was chosen.
@@ -136,14 +150,18 @@ int averagingMethodDialog(App& app)
         if (table.cell(k, drop) != s.drop) info.drop = table.cell(k, drop).starts_with('Y') ? 1 : 0;
         info.points = s.points.readBack(table.cell(k, points));
         info.weight = s.weight.readBack(table.cell(k, weight));
+        change.setColumn(k, std::move(info));
     }
-    book.settings.method = methodOfChoice(method.value());
+    core::ClassSettings settings = core::settingsOf(book);
+    settings.settings.method = methodOfChoice(method.value());
+    change.setSettings(settings);
+    book.apply(change.take());
     return 1;
 }
 
 int letterGradesDialog(App& app)
 {
-    core::LetterGradeTable& grades = app.book.letterGrades;
+    const core::LetterGradeTable& grades = app.book.letterGrades;
     tui::Form form(app.tui, {3, 25, 16, 20}, tui::KeyConvention::Form, "[ Letter Grades ]");
     tui::Sled& table = form.addSled("FLD_grades", 0, 3, 8, 9);
     table.addProtected("FLD_grade", 0, 2);
@@ -167,13 +185,16 @@ int letterGradesDialog(App& app)
     app.tui.hide(form.window());
     if (result != kAccept) return 0;
 
-    app.book.markChanged();
+    core::ClassSettings settings = core::settingsOf(app.book);
     for (int g = 0; g < core::kLetterGrades; ++g) {
         const auto at = static_cast<std::size_t>(g);
-        grades.points[at] = static_cast<float>(shown[at].readBack(table.cell(g, 1)));
+        settings.letterGrades.points[at] = static_cast<float>(shown[at].readBack(table.cell(g, 1)));
     }
     const std::string choice = top.value();
-    grades.topGradeIsAPlus = choice.size() > 1 && choice[1] == '+' ? 1 : 0;
+    settings.letterGrades.topGradeIsAPlus = choice.size() > 1 && choice[1] == '+' ? 1 : 0;
+    core::ChangeBuilder change(app.book, "Letter grades");
+    change.setSettings(settings);
+    app.book.apply(change.take());
     return 1;
 }
 

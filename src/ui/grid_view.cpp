@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
+#include <string>
 
+#include "core/change.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
 #include "platform/clock.hpp"
@@ -91,6 +94,10 @@ struct GradeGridView::Impl {
     int slotOf(int j) const { return (first() + j) % columns(); }
 
     void build();
+    // The record field a cell of the sled shows, or null for none.
+    std::optional<core::RecordField> fieldOf(int sledColumn) const;
+    // A cell's text went into the grid: into the class with it.
+    void cellStored(int row, int sledColumn, std::string_view text);
     void setCursorCell(int sledColumn);
     bool key(tui::Form& f, Key& key);
     void endTurn(tui::Form& f, CommandCode code, char title = 0);
@@ -137,6 +144,7 @@ void GradeGridView::Impl::build()
         auto& f = sled->addColumn(std::make_unique<CellField>(app, std::string(c.field), c.column, c.width, c.capacity));
         f.passes = sledMovementKey;
         at = index();
+        f.onStored = [this, column = at](CellField& stored) { cellStored(sled->currentRow(), column, stored.value()); };
         return f;
     };
     if (scores) {
@@ -159,7 +167,7 @@ void GradeGridView::Impl::build()
         g.onEnter = [this](tui::Form&, tui::Field& f) {
             if (!lastKeyWasEnter || !tui::trimmed(f.value()).empty()) return;
             sled->setCell(sled->currentRow(), grade, carry);
-            app.book.markChanged();
+            cellStored(sled->currentRow(), grade, carry);
         };
         sled->onRowChange = [this](tui::Form&, tui::Sled&, int, int) { view.updateRowArrow(); };
     } else {
@@ -242,49 +250,55 @@ int GradeGridView::loadGrid()
     return 1;
 }
 
-int GradeGridView::storeGrid()
+std::optional<core::RecordField> GradeGridView::Impl::fieldOf(int sledColumn) const
 {
-    Impl& m = *impl_;
-    core::RosterGrid& roster = app_.book.roster;
-    if (!roster.created()) return -1;
-    if (!m.sled) return 1;
-    const tui::Sled& s = *m.sled;
-    const bool scores = layout_ == core::ScoreGrid;
-    const int shown = m.shownScores();
-    const core::RecordField who = showNames_ ? core::record::kName : core::record::kId;
+    if (sledColumn < 0) return std::nullopt;
+    if (sledColumn == name) return view.showNames_ ? core::record::kName : core::record::kId;
+    if (sledColumn == sec) return core::record::kSection;
+    if (sledColumn == grade) return core::record::kGrade;
+    const int j = scoreIndexOf(sledColumn);
+    if (j >= 0 && j < shownScores()) return core::record::score(slotOf(j));
+    return std::nullopt;
+}
 
-    auto copyRow = [&](std::span<std::uint8_t> row, int i) {
-        core::setFieldText(row, who, s.cell(i, m.name));
-        core::setFieldText(row, core::record::kSection, s.cell(i, m.sec));
-        if (!scores) return;
-        core::setFieldText(row, core::record::kAverage, s.cell(i, m.aver));
-        core::setFieldText(row, core::record::kGrade, s.cell(i, m.grade));
-        for (int j = 0; j < shown; ++j)
-            core::setFieldText(row, core::record::score(m.slotOf(j)), s.cell(i, m.score[static_cast<std::size_t>(j)]));
-    };
-
-    const int count = roster.count();
-    if (count == 0) {
-        auto typedInto = [&](int column) { return !tui::trimmed(s.cell(0, column)).empty(); };
-        bool typed = typedInto(m.name) || typedInto(m.sec);
-        if (scores) {
-            typed = typed || typedInto(m.aver) || typedInto(m.grade);
-            for (int j = 0; j < shown; ++j) typed = typed || typedInto(m.score[static_cast<std::size_t>(j)]);
+void GradeGridView::Impl::cellStored(int row, int sledColumn, std::string_view text)
+{
+    core::ClassBook& book = app.book;
+    const std::optional<core::RecordField> field = fieldOf(sledColumn);
+    // Enter over a cell that keeps its text marks the class all the same.
+    if (!field || !book.roster.created()) {
+        book.markChanged();
+        return;
+    }
+    std::string label;
+    if (sledColumn == name) label = view.showNames_ ? "Name" : "ID number";
+    else if (sledColumn == sec) label = "Section";
+    else if (sledColumn == grade) label = "Grade";
+    else label = core::format("Score %d", slotOf(scoreIndexOf(sledColumn)) + 1);
+    if (book.roster.count() == 0) {
+        // On the blank row of an empty class a text makes the first student.
+        if (tui::trimmed(text).empty()) {
+            book.markChanged();
+            return;
         }
-        if (!typed) return 1;
-        core::StudentRecord record(roster.columns());
-        copyRow(record.bytes(), 0);
+        core::StudentRecord record(book.roster.columns());
+        core::setFieldText(record.bytes(), *field, text);
         record.normalize();
-        roster.appendRow(record.bytes());
-        return 1;
+        core::ChangeBuilder change(book, label + " of a new student");
+        change.appendRow(record.bytes());
+        book.apply(change.take());
+        return;
     }
-    const int rows = std::min(count, s.rowCount());
-    for (int i = 0; i < rows; ++i) {
-        std::span<std::uint8_t> row = roster.mutableRow(i);
-        copyRow(row, i);
-        row[core::record::kState] = core::record::kLive;
-    }
-    return 1;
+    const std::string who(core::trimBlanks(book.roster.getName(row)));
+    core::ChangeBuilder change(book, who.empty() ? label : label + ", " + who);
+    change.setField(row, *field, text);
+    book.apply(change.take());
+}
+
+int GradeGridView::showRoster()
+{
+    if (!impl_->form && buildGrid() < 0) return -1;
+    return loadGrid();
 }
 
 int GradeGridView::runGrid()
@@ -320,8 +334,11 @@ int GradeGridView::changeLayout()
 
 int GradeGridView::saveDefaultLayout()
 {
-    app_.book.settings.defaultLayout = layout_;
-    app_.book.markChanged();
+    core::ClassSettings settings = core::settingsOf(app_.book);
+    settings.settings.defaultLayout = layout_;
+    core::ChangeBuilder change(app_.book, "Save as default layout");
+    change.setSettings(settings);
+    app_.book.apply(change.take());
     return 1;
 }
 
@@ -621,7 +638,7 @@ int GradeGridView::quickAdd()
         app_.tui.refuseTone();
         return 0;
     }
-    core::RosterGrid& roster = app_.book.roster;
+    const core::RosterGrid& roster = app_.book.roster;
     const int student = currentStudentIndex();
     // Only YES goes on over an entry: Esc leaves it, as NO does, so two Escs
     // (here and in the adder) can never blank a score.
@@ -630,25 +647,30 @@ int GradeGridView::quickAdd()
     if (!app_.tui.keyboard().numLock) statusMessage(app_.status, "NumLock is OFF! Set it ON!", core::StatusKind::Alert);
     runAdder(app_.tui, total);
     const std::string text = tui::rightJustified(total, kScoreCellWidth);
-    // On the blank row of an empty class a total makes the first student, as typing does.
-    if (roster.count() == 0 && !tui::trimmed(text).empty()) {
-        core::StudentRecord record(roster.columns());
-        roster.appendRow(record.bytes());
+    core::ChangeBuilder change(app_.book, core::format("Quick adder, score %d", column + 1));
+    if (roster.count() == 0) {
+        // On the blank row of an empty class a total makes the first student, as typing does.
+        if (!tui::trimmed(text).empty()) {
+            core::StudentRecord record(roster.columns());
+            record.setScore(column, text);
+            change.appendRow(record.bytes());
+        }
+    } else {
+        change.setScore(student, column, text);
     }
-    roster.putScore(student, column, text);
-    app_.book.markChanged();
+    app_.book.apply(change.take());
     return 1;
 }
 
 void installGridCommands(App& app)
 {
     CommandTable& t = app.commands;
-    t.set(cmd::QuickAdder, [](App& a) { return a.grid ? a.grid->quickAdd() : 0; });
-    t.set(cmd::ChangeLayout, [](App& a) { return a.grid ? a.grid->changeLayout() : 0; });
-    t.set(cmd::SaveDefaultLayout, [](App& a) { return a.grid ? a.grid->saveDefaultLayout() : 0; });
+    t.set(cmd::QuickAdder, [](App& a) { return a.grid.quickAdd(); });
+    t.set(cmd::ChangeLayout, [](App& a) { return a.grid.changeLayout(); });
+    t.set(cmd::SaveDefaultLayout, [](App& a) { return a.grid.saveDefaultLayout(); });
     for (CommandCode c : {cmd::ScrollLeftPage, cmd::ScrollLeft, cmd::ScrollRight, cmd::ScrollRightPage})
-        t.set(c, [c](App& a) { return a.grid ? a.grid->scrollColumns(c) : 0; });
-    t.set(cmd::GoToScore, [](App& a) { return a.grid ? a.grid->goToScore() : 0; });
+        t.set(c, [c](App& a) { return a.grid.scrollColumns(c); });
+    t.set(cmd::GoToScore, [](App& a) { return a.grid.goToScore(); });
 }
 
 }  // namespace tql::ui

@@ -2,9 +2,9 @@
 // The grade grid: the program's main screen, a scrolling grid with one row per
 // student between the menu bar and the status line, in two layouts (ScoreGrid,
 // with six score columns at a time that scroll sideways, and the narrow
-// NameList). It never holds the class between commands: loadGrid copies the
-// whole roster into it, storeGrid copies it back. Only the roster's owner
-// (roster_sync.hpp) calls them; everything else asks the owner.
+// NameList). It never holds the class: it shows the roster when the roster's
+// owner (roster_sync.hpp) asks it to, and a cell typed into it goes into the
+// class as a change the moment its edit box closes.
 //
 // Results follow the program's convention: 1 done, 0 not applicable, -1 failure.
 
@@ -14,6 +14,7 @@
 
 #include "core/classbook.hpp"
 #include "ui/commands.hpp"
+#include "ui/roster_sync.hpp"
 
 namespace tql::tui {
 class Form;
@@ -24,7 +25,7 @@ namespace tql::ui {
 
 class App;
 
-class GradeGridView {
+class GradeGridView : public RosterView {
 public:
     explicit GradeGridView(App& app);
     ~GradeGridView();
@@ -34,10 +35,6 @@ public:
     // The window for the current layout; -1 when it cannot be made.
     int buildGrid();
     void destroyGrid();
-    // Roster -> grid (all rows; only the visible ones are painted). RosterSync's.
-    int loadGrid();
-    // Grid -> roster; -1 when the roster does not exist. RosterSync's.
-    int storeGrid();
     // Shows the grid and lets the user work until a key handler sets
     // app.shell.pendingCommand; 0 when quitRequested is set, else 1.
     int runGrid();
@@ -72,6 +69,11 @@ public:
     tui::Sled* sled() const;
 
 private:
+    // Roster -> grid (all rows; only the visible ones are painted), the
+    // window built first when there is none. RosterSync's.
+    int showRoster() override;
+    int loadGrid();
+
     struct Impl;
     App& app_;
     core::GradeGridLayout layout_ = core::NameList;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/change.hpp"
 #include "core/classbook.hpp"
 #include "core/note_file.hpp"
 #include "core/prompter.hpp"
@@ -153,7 +154,14 @@ void cutTo(std::string& text, std::size_t longest, std::size_t keep)
 
 bool validStudent(const App& app, int student) { return student >= 0 && student < app.book.roster.count(); }
 
-int currentStudent(const App& app) { return app.grid ? app.grid->currentStudentIndex() : 0; }
+int currentStudent(const App& app) { return app.grid.currentStudentIndex(); }
+
+core::Change noteNumberChange(const core::ClassBook& book, int student, int number)
+{
+    core::ChangeBuilder change(book, number != 0 ? "Student note" : "Delete student note");
+    change.setNoteNumber(student, number);
+    return change.take();
+}
 
 }  // namespace
 
@@ -169,10 +177,10 @@ std::string noteDateLine(const platform::LocalTime& t)
 
 int editStudentNote(App& app, int student)
 {
-    RosterAccess access(app);
+    RosterAccess access(app.sync);
     if (!validStudent(app, student)) return 0;
     core::ClassBook& book = app.book;
-    core::RosterGrid& roster = book.roster;
+    const core::RosterGrid& roster = book.roster;
     core::BookIo io = bookIo(app);
     core::NoteFile notes(io, book);
     // Made available first: a note file made anew clears every row's number.
@@ -203,33 +211,29 @@ int editStudentNote(App& app, int student)
     NoteDialog dialog(app, kStudentLayout, &name, text);
     RosterSync::HandOver rescue = app.sync.handOver([&] {
         if (dialog.text() == text) return;
-        roster.putNoteNumber(student, number);
-        book.markChanged();
+        book.apply(noteNumberChange(book, student, number));
         if (app.errors) app.errors->keepNoteForRescue({number, label, dialog.text(), core::note::kStudentLimit});
     });
+    // The row's number changes first, since writing the note file saves the
+    // gradebook too; when the note file is not written, the number goes back
+    // and with it the change mark.
+    auto withNumber = [&](int n, auto&& write) {
+        const auto wasChanged = book.changed;
+        const core::Change numbered = noteNumberChange(book, student, n);
+        book.apply(numbered);
+        if (write() == 1) return true;
+        if (!numbered.empty()) book.apply(numbered.inverse(), core::ChangeOrigin::TakenBack);
+        book.changed = wasChanged;
+        return false;
+    };
     for (;;) {
         const int result = dialog.run();
         if (result == kAccept) {
-            const auto wasChanged = book.changed;
-            // In the row first: saving the note saves the gradebook too.
-            book.markChanged();
-            roster.putNoteNumber(student, number);
-            if (notes.saveNote(number, label, dialog.text(), core::note::kStudentLimit) == 1) break;
-            // Not written: the row points to no note that is not in the file.
-            roster.putNoteNumber(student, stored);
-            book.changed = wasChanged;
+            if (withNumber(number, [&] { return notes.saveNote(number, label, dialog.text(), core::note::kStudentLimit); }))
+                break;
             continue;
         }
-        if (result == kDelete && stored != 0) {
-            const auto wasChanged = book.changed;
-            // Out of the row first: deleting the note saves the gradebook too.
-            book.markChanged();
-            roster.putNoteNumber(student, 0);
-            if (notes.deleteNoteAndSave(stored) != 1) {
-                roster.putNoteNumber(student, stored);
-                book.changed = wasChanged;
-            }
-        }
+        if (result == kDelete && stored != 0) withNumber(0, [&] { return notes.deleteNoteAndSave(stored); });
         break;
     }
     return 1;
@@ -237,7 +241,7 @@ int editStudentNote(App& app, int student)
 
 int viewStudentNote(App& app, int student)
 {
-    RosterAccess access(app);
+    RosterAccess access(app.sync);
     if (!validStudent(app, student)) return 0;
     const core::RosterGrid& roster = app.book.roster;
     const int number = roster.getNoteNumber(student);
@@ -258,7 +262,7 @@ int viewStudentNote(App& app, int student)
 
 int editClassNote(App& app)
 {
-    RosterAccess access(app);
+    RosterAccess access(app.sync);
     core::ClassBook& book = app.book;
     core::BookIo io = bookIo(app);
     core::NoteFile notes(io, book);
@@ -286,7 +290,7 @@ int editClassNote(App& app)
 
 int viewClassNote(App& app)
 {
-    RosterAccess access(app);
+    RosterAccess access(app.sync);
     core::BookIo io = bookIo(app);
     std::string text;
     if (core::NoteFile(io, app.book).loadNote(0, core::note::kClassLimit, text) != 1) {

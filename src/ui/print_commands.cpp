@@ -100,7 +100,7 @@ void installPrintCommands(App& app)
     });
     t.set(cmd::PrintStudent, [](App& a) {
         auto ctx = reportContext(a);
-        return print::printStudent(ctx, a.grid ? a.grid->currentStudentIndex() : 0);
+        return print::printStudent(ctx, a.grid.currentStudentIndex());
     });
     t.set(cmd::PrintAllStudents, [](App& a) {
         auto ctx = reportContext(a);

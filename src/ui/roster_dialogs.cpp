@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/classbook.hpp"
 #include "core/book_files.hpp"
 #include "core/note_file.hpp"
+#include "core/roster_edits.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
 #include "platform/files.hpp"
@@ -42,14 +44,15 @@ bool roomForStudents(App& app)
     return true;
 }
 
-void appendStudent(core::RosterGrid& roster, std::string_view name, std::string_view id, std::string_view section)
+core::StudentRecord studentRecord(const core::ClassBook& book, std::string_view name, std::string_view id,
+                                  std::string_view section)
 {
-    core::StudentRecord row(roster.columns());
+    core::StudentRecord row(book.roster.columns());
     row.setName(name);
     row.setId(id);
     row.setSection(section);
     row.normalize();
-    roster.appendRow(row.bytes());
+    return row;
 }
 
 }  // namespace
@@ -57,7 +60,7 @@ void appendStudent(core::RosterGrid& roster, std::string_view name, std::string_
 int addNewStudents(App& app)
 {
     if (!roomForStudents(app)) return 0;
-    core::RosterGrid& roster = app.book.roster;
+    const core::RosterGrid& roster = app.book.roster;
     const int lines = std::min(kLinesAtOnce, core::kMaxStudents - roster.count());
 
     tui::Form form(app.tui, {5, 15, 11, 52}, tui::KeyConvention::Form, "[ Add Students ]");
@@ -79,23 +82,28 @@ int addNewStudents(App& app)
 
     const int result = form.run();
     app.tui.hide(form.window());
+    std::vector<core::StudentRecord> added;
     if (result == kAccept) {
         for (int i = 0; i < lines; ++i) {
             const std::string& who = list.cell(i, name);
             const std::string& code = list.cell(i, id);
             if (tui::trimmed(who).empty() && tui::trimmed(code).empty()) continue;
-            appendStudent(roster, who, code, list.cell(i, section));
+            added.push_back(studentRecord(app.book, who, code, list.cell(i, section)));
         }
-        app.book.markChanged();
+        app.book.apply(core::addStudentsChange(app.book, added, "Add New students"));
+    } else if (core::Change out = core::blankRowsOutChange(app.book, "Blank students removed"); !out.empty()) {
+        // Even a cancelled entry leaves the roster without blank rows; they
+        // held nothing to save, so the mark stays as it was.
+        const auto wasChanged = app.book.changed;
+        app.book.apply(out);
+        app.book.changed = wasChanged;
     }
-    roster.deleteBlankRows();
     return result == kAccept ? 1 : 0;
 }
 
 int addOneStudent(App& app)
 {
     if (!roomForStudents(app)) return 0;
-    core::RosterGrid& roster = app.book.roster;
 
     tui::Form form(app.tui, {4, 19, 7, 40}, tui::KeyConvention::Form, "[ Add Student ]");
     form.label(1, 0, "        Name:");
@@ -111,20 +119,15 @@ int addOneStudent(App& app)
     const int result = form.run();
     app.tui.hide(form.window());
     if (result != kAccept) return 0;
-    const bool wasEmpty = roster.count() == 0;
-    appendStudent(roster, name.value(), id.value(), section.value());
-    roster.deleteBlankRows();
-    // deleteBlankRows leaves a lone row alone, so an empty entry into an empty
-    // class would otherwise become a blank student.
-    if (wasEmpty && roster.count() == 1 && !core::hasContent(roster.row(0))) roster.deleteRow(0);
-    app.book.markChanged();
+    const core::StudentRecord added[] = {studentRecord(app.book, name.value(), id.value(), section.value())};
+    app.book.apply(core::addStudentsChange(app.book, added, "Add One student", true));
     return 1;
 }
 
 int deleteStudent(App& app)
 {
-    core::RosterGrid& roster = app.book.roster;
-    const int student = app.grid ? app.grid->currentStudentIndex() : 0;
+    const core::RosterGrid& roster = app.book.roster;
+    const int student = app.grid.currentStudentIndex();
     // An empty class still shows one blank grid row: there is no one to delete.
     if (student < 0 || student >= roster.count()) return 0;
 
@@ -148,13 +151,11 @@ int deleteStudent(App& app)
         if (core::NoteFile(io, app.book).deleteNote(note) != 1) return -1;
         // The note file no longer has the note: the gradebook on disk must no
         // longer have the student pointing at it, as after a note's own delete.
-        roster.deleteRow(student);
-        app.book.markChanged();
+        app.book.apply(core::deleteStudentChange(app.book, student));
         core::saveGradebook(io, app.book);
         return 1;
     }
-    roster.deleteRow(student);
-    app.book.markChanged();
+    app.book.apply(core::deleteStudentChange(app.book, student));
     return 1;
 }
 

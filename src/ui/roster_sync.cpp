@@ -2,41 +2,22 @@
 
 #include <algorithm>
 
-#include "ui/app.hpp"
-#include "ui/grid_view.hpp"
-
 namespace tql::ui {
 
 int RosterSync::beginGridTurn()
 {
-    if (!app_.grid) return -1;
-    if (!app_.grid->form() && app_.grid->buildGrid() < 0) return -1;
-    if (app_.grid->loadGrid() < 0) return -1;
+    if (view_.showRoster() < 0) return -1;
     inTurn_ = true;
     return 1;
 }
 
-int RosterSync::endGridTurn()
-{
-    const bool holds = gridHoldsNewerText();
-    inTurn_ = false;
-    if (!holds || !app_.grid) return 1;
-    return app_.grid->storeGrid();
-}
-
-void RosterSync::showRoster()
-{
-    if (app_.grid && !gridHoldsNewerText()) app_.grid->loadGrid();
-}
-
-void RosterSync::enter()
-{
-    if (depth_++ == 0 && inTurn_ && app_.grid) app_.grid->storeGrid();
-}
+void RosterSync::showRoster() { view_.showRoster(); }
 
 void RosterSync::leave()
 {
-    if (--depth_ == 0 && inTurn_ && app_.grid) app_.grid->loadGrid();
+    // Only a command run from inside the grid's turn leaves it showing an old
+    // roster; between turns the next turn shows it.
+    if (--depth_ == 0 && inTurn_) view_.showRoster();
 }
 
 RosterSync::HandOver RosterSync::handOver(std::function<void()> commit)
@@ -79,13 +60,9 @@ void RosterSync::collectForRescue() noexcept
         } catch (...) {
         }
     }
-    try {
-        if (gridHoldsNewerText() && app_.grid) app_.grid->storeGrid();
-    } catch (...) {
-    }
 }
 
-RosterAccess::RosterAccess(App& app) : sync_(app.sync) { sync_.enter(); }
+RosterAccess::RosterAccess(RosterSync& sync) : sync_(sync) { sync_.enter(); }
 
 RosterAccess::~RosterAccess() { sync_.leave(); }
 

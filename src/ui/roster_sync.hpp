@@ -1,47 +1,52 @@
 #pragma once
-// The one owner of "grid cells versus roster bytes". While the grid has its
-// turn (the user moves and types in it), its cells hold the newer text; between
-// turns the roster does. RosterSync moves the text between them, and nothing
-// else does:
+// The one owner of "what the screen shows versus the roster". Every change to
+// the class goes into the roster at once, through the class's one door
+// (core/change.hpp): a cell typed in the grid the moment its edit box closes.
+// So the roster always holds the class, and the screen only has to be shown
+// it again once a command has changed it:
 //
-//   main loop:   sync.beginGridTurn();  grid.runGrid();  sync.endGridTurn();  dispatch
-//   a command:   runs between turns: the roster already holds everything
-//   a dialog opened from inside the grid's turn (F2, a double click) or any
-//   code that must read or write the roster at an unknown moment:
-//       RosterAccess access(app);   // the grid is stored into the roster first
-//       ...                         // read and write app.book.roster
+//   main loop:   sync.beginGridTurn();  grid runs;  sync.endGridTurn();  dispatch
+//   a command:   runs between turns, or inside a RosterAccess:
+//       RosterAccess access(app);   // read and write app.book through its door
 //                                   // leaving: the grid shows the roster again
-//   Accesses nest; only the outermost stores and reloads. The command table
-//   runs every command inside one, so a command may be run from anywhere.
+//   Accesses nest; only the outermost shows the roster again. The command
+//   table runs every command inside one, so a command may be run from anywhere.
 //
 // The rescue on a signal or when memory runs out asks the same owner for the
-// class as it stands: first everything still open on screen (an edit box, a
-// list of scores being typed, a note being written) hands over what it holds,
-// as if it had been accepted, then the grid's cells go into the roster. An
-// open editor registers for that with handOver() for as long as it is open.
+// class as it stands: everything still open on screen (an edit box, a list of
+// scores being typed, a note being written) hands over what it holds, as if
+// it had been accepted. An open editor registers for that with handOver() for
+// as long as it is open.
 
 #include <functional>
 #include <vector>
 
 namespace tql::ui {
 
-class App;
+// What shows the roster: the grade grid. Only RosterSync asks it.
+class RosterView {
+public:
+    virtual ~RosterView() = default;
+
+protected:
+    friend class RosterSync;
+    // Roster -> screen; -1 when the view cannot be made.
+    virtual int showRoster() = 0;
+};
 
 class RosterSync {
 public:
-    explicit RosterSync(App& app) : app_(app) {}
+    explicit RosterSync(RosterView& view) : view_(view) {}
     RosterSync(const RosterSync&) = delete;
     RosterSync& operator=(const RosterSync&) = delete;
 
-    // Roster -> grid, and the grid's turn begins; -1 when there is no grid to load.
+    // The view shows the roster, and the grid's turn begins; -1 when it cannot.
     int beginGridTurn();
-    // Grid -> roster, and the turn ends; -1 when the roster does not exist.
-    int endGridTurn();
-    // The grid's cells hold text the roster has not seen.
-    bool gridHoldsNewerText() const { return inTurn_ && depth_ == 0; }
+    void endGridTurn() { inTurn_ = false; }
 
-    // The roster was replaced or rewritten and the grid must show it at once
-    // (another gradebook is open). Between turns, or inside an access.
+    // The roster was changed from outside a command (another gradebook is
+    // open, a box over the grid stored a student) and the screen must show it
+    // at once.
     void showRoster();
 
     // What an open editor does when the program must stop: put its text where
@@ -62,17 +67,16 @@ public:
     };
     [[nodiscard]] HandOver handOver(std::function<void()> commit);
 
-    // The rescue: every open editor hands over (the newest first), then the
-    // grid is stored when it holds newer text. Once; never throws.
+    // The rescue: every open editor hands over, the newest first. Once; never throws.
     void collectForRescue() noexcept;
 
 private:
     friend class RosterAccess;
-    void enter();
+    void enter() { ++depth_; }
     void leave();
     void drop(int id);
 
-    App& app_;
+    RosterView& view_;
     bool inTurn_ = false;
     int depth_ = 0;
     bool collected_ = false;
@@ -84,10 +88,10 @@ private:
     std::vector<Entry> handOvers_;
 };
 
-// The roster is the truth while this lives (see above).
+// The roster is worked on while this lives; leaving, the screen shows it.
 class RosterAccess {
 public:
-    explicit RosterAccess(App& app);
+    explicit RosterAccess(RosterSync& sync);
     ~RosterAccess();
     RosterAccess(const RosterAccess&) = delete;
     RosterAccess& operator=(const RosterAccess&) = delete;

@@ -66,7 +66,7 @@ std::optional<int> suggestion(App& app, const core::ColumnSelection& inUse)
 int cursorColumnNumber(const App& app)
 {
     int column = 0;
-    if (app.grid && app.grid->currentScoreColumn(column) == 1) return column + 1;
+    if (app.grid.currentScoreColumn(column) == 1) return column + 1;
     return 1;
 }
 
@@ -164,7 +164,7 @@ std::optional<int> chooseNewColumn(App& app, ColumnDialog& dialog, const core::C
 {
     for (;;) {
         if (!dialog.run()) return std::nullopt;
-        if (dialog.sortFirst()) core::alphabetizeCommand(app.book, app.grid ? app.grid->showNames() : true);
+        if (dialog.sortFirst()) core::alphabetizeCommand(app.book, app.grid.showNames());
         if (letters && dialog.quickEntry() && !app.tui.keyboard().numLock)
             statusMessage(app.status, "NumLock is OFF! Set it ON!", core::StatusKind::Alert);
         const int k = dialog.column();

@@ -152,7 +152,7 @@ int Shell::startUp()
     errors_->setShellHooks({
         .destroyScreens =
             [this] {
-                if (grid_) grid_->destroyGrid();
+                app_->grid.destroyGrid();
                 tui_->setIdleHook(nullptr);
                 tui_->setFrameHook(nullptr);
                 app_->status = nullptr;
@@ -191,10 +191,8 @@ int Shell::startUp()
 
     menuBar_->paint();
 
-    grid_ = std::make_unique<GradeGridView>(app);
-    grid_->setCurrentLayout(static_cast<core::GradeGridLayout>(app.book.settings.defaultLayout));
-    app.grid = grid_.get();
-    if (grid_->buildGrid() != 1) return 0;
+    app.grid.setCurrentLayout(static_cast<core::GradeGridLayout>(app.book.settings.defaultLayout));
+    if (app.grid.buildGrid() != 1) return 0;
     raiseMenuBar(app);
     return 1;
 }
@@ -212,9 +210,7 @@ void Shell::shutDown()
         App& app = *app_;
         if (app.shell.printDefaultsLoaded && launch_.savePrintDefaults) launch_.savePrintDefaults(app);
         if (launch_.releaseCustomPrint) launch_.releaseCustomPrint(app);
-        if (grid_) grid_->destroyGrid();
-        app.grid = nullptr;
-        grid_.reset();
+        app.grid.destroyGrid();
         app.book.release();
         app.menuBar = nullptr;
         menuBar_.reset();
@@ -248,8 +244,8 @@ void runMainLoop(App& app)
         app.shell.pendingCommand = cmd::None;
         if (app.sync.beginGridTurn() < 0) break;
         raiseMenuBar(app);
-        app.grid->runGrid();
-        if (app.sync.endGridTurn() < 0) break;
+        app.grid.runGrid();
+        app.sync.endGridTurn();
         dispatchCommand(app);
     }
 }

@@ -109,7 +109,6 @@ private:
     std::unique_ptr<tui::MenuBar> menuBar_;
     std::unique_ptr<BookStatus> bookStatus_;
     std::unique_ptr<StatusLine> status_;
-    std::unique_ptr<GradeGridView> grid_;
     bool shutDown_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/change.hpp"
 #include "core/roster_grid.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
@@ -179,7 +180,7 @@ void StudentBox::fill(int i)
 
 void StudentBox::store(int i)
 {
-    core::RosterGrid& roster = app_.book.roster;
+    const core::RosterGrid& roster = app_.book.roster;
     std::vector<std::uint8_t> row(roster.rowLength());
     if (roster.getRow(i, row) != 1) return;
     core::setFieldText(row, core::record::kName, name_->value());
@@ -187,7 +188,10 @@ void StudentBox::store(int i)
     core::setFieldText(row, core::record::kGrade, grade_->value());
     for (int k = 0; k < scores_->rowCount(); ++k)
         core::setFieldText(row, core::record::score(k), scores_->cell(k, scoreColumn_));
-    roster.putRow(i, row);
+    const std::string name(core::trimBlanks(name_->value()));
+    core::ChangeBuilder change(app_.book, name.empty() ? std::string("Student data") : "Student data of " + name);
+    change.setRow(i, row);
+    if (core::Change c = change.take(); !c.empty()) app_.book.apply(c);
 }
 
 // Besides the fields' own keys: Up and Down step through the fields in their
@@ -251,7 +255,7 @@ std::string pointsWeightText(const core::ScoreInfo& info, std::int16_t method)
 
 int openStudentBox(App& app, int student)
 {
-    RosterAccess access(app);
+    RosterAccess access(app.sync);
     core::RosterGrid& roster = app.book.roster;
     if (student < 0 || student >= roster.count()) return 0;
     StudentBox box(app);
@@ -273,7 +277,7 @@ int openStudentBox(App& app, int student)
             const int to = ended == kNext ? i + 1 : i - 1;
             if (to < 0 || to >= roster.count()) break;
             i = to;
-            if (app.grid) app.grid->moveToStudent(i);
+            app.grid.moveToStudent(i);
             break;
         }
         case kEdit: editStudentNote(app, i); break;
@@ -293,7 +297,7 @@ int openStudentBox(App& app, int student)
 void installStudentBox(App& app)
 {
     app.commands.set(cmd::StudentData, [](App& a) {
-        return openStudentBox(a, a.grid ? a.grid->currentStudentIndex() : 0);
+        return openStudentBox(a, a.grid.currentStudentIndex());
     });
 }
 

@@ -111,7 +111,7 @@ TEST(CellEntry, TheEditBoxLiesOverTheCell)
     // ScoreGrid: a 6-wide box exactly over the second score cell of row 2.
     GridFixture g(3);
     g.roster().putScore(1, 1, "    64");
-    g.view.loadGrid();
+    g.app.sync.showRoster();
     g.view.sled()->setCursor(1, scoreCell(1));
     g.turn(" <Esc><Alt-s>");
     const tui::Screen* box = g.frameShowing("\xB3    64\xB3");
@@ -148,7 +148,7 @@ TEST(CellEntry, GradeCarriesDownWithEnter)
     for (const char* n : {"B", "C", "D"}) addStudent(g.app.book, {n, "", "", "", "", {}});
     addStudent(g.app.book, {"E", "", "", "A", "", {}});
     addStudent(g.app.book, {"F", "", "", "", "", {}});
-    g.view.loadGrid();
+    g.app.sync.showRoster();
     g.view.sled()->setCursor(0, kGradeCell);
     // Down does not carry; Enter does, into blank cells only.
     EXPECT_EQ(g.turn("<Down><Up><Enter><Enter><Enter><Enter><Enter><Alt-s>"), cmd::Save);
@@ -157,7 +157,7 @@ TEST(CellEntry, GradeCarriesDownWithEnter)
 
     GridFixture plain(3);
     plain.roster().mutableRow(0)[core::record::kGrade.offset] = 'C';
-    plain.view.loadGrid();
+    plain.app.sync.showRoster();
     plain.view.sled()->setCursor(0, kGradeCell);
     plain.turn("<Down><Down><Alt-s>");
     EXPECT_EQ(plain.roster().getGrade(2), "");

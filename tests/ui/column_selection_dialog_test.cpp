@@ -31,7 +31,7 @@ struct SelectionFixture : ColumnsFixture {
             column(used[j]).date = " 9/ 8/26";
             for (int i = 0; i < 3; ++i) roster().putScore(i, used[j], scores[i][j]);
         }
-        view.loadGrid();
+        app.sync.showRoster();
         app.book.changed = 0;
     }
     Cells averages()
@@ -136,7 +136,7 @@ TEST(AverageOf, NothingMarkedOrNothingToMark)
     {
         SelectionFixture f;
         f.roster().putAverage(0, " 99.00");
-        f.view.loadGrid();
+        f.app.sync.showRoster();
         EXPECT_EQ(f.run(cmd::AverageOf, "<Space><Down><Space><Down><Space><Esc><Enter>"), 1);
         EXPECT_EQ(f.averages(), (Cells{"", "", ""}));
         EXPECT_TRUE(f.everShowed("No Scores!"));
@@ -155,7 +155,7 @@ TEST(AverageOf, CancelWritesNothingAndAveragesNothing)
 {
     SelectionFixture f;
     f.roster().putAverage(0, " 99.00");
-    f.view.loadGrid();
+    f.app.sync.showRoster();
     EXPECT_EQ(f.run(cmd::AverageOf, "<Space><Esc><Right><Enter>"), 1);
     EXPECT_EQ(f.roster().getAverage(0), " 99.00");
     EXPECT_FALSE(f.dir.has(kFile));

@@ -33,7 +33,7 @@ struct DistributionsFixture : GridFixture {
     void score(int student, int column, std::string_view text)
     {
         roster().putScore(student, column, tui::rightJustified(text, 6));
-        view.loadGrid();
+        app.sync.showRoster();
     }
     int show(std::string_view keys, int student = -1)
     {
@@ -149,7 +149,7 @@ TEST(Distributions, StudentPageNamesTheStudentAndTheScoreAsAPercentage)
     f.score(1, 0, "45");
     f.score(1, 1, "B+");
     f.roster().putAverage(1, " 87.50");
-    f.view.loadGrid();
+    f.app.sync.showRoster();
     EXPECT_EQ(f.show("<Enter><Enter><Esc>", 1), 1);
     const Rows heads = {
         padded("     Normalized Average       Student 2"),
@@ -178,7 +178,7 @@ TEST(Distributions, AColumnOfNoPointsShowsNoInfinity)
     f.app.book.column(0)->points = 0;
     f.score(1, 0, "45");
     f.score(0, 0, "0");
-    f.view.loadGrid();
+    f.app.sync.showRoster();
     for (int student : {0, 1}) {
         EXPECT_EQ(f.show("<Enter><Esc>", student), 1);
         const tui::Screen* frame = f.frameShowing("Column:  1");
@@ -224,7 +224,7 @@ TEST(Distributions, TallBarsAndTheScaleUnit)
     // 30 values in one bucket: lowered to 29, v = 29 / 12 + 1 = 3, drawn 29 / 3 + 1 = 10 high.
     DistributionsFixture f(30);
     for (int i = 0; i < 30; ++i) f.roster().putScore(i, 0, "    77");
-    f.view.loadGrid();
+    f.app.sync.showRoster();
     EXPECT_EQ(f.show("<Enter><Esc>"), 1);
     const tui::Screen* frame = f.frameShowing("Column:  1");
     ASSERT_NE(frame, nullptr);

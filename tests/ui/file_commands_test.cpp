@@ -361,7 +361,6 @@ protected:
         status.setWaiter([this](int ms) { session.clock.advanceMs(ms); });
         status.open();
         app.status = &status;
-        app.grid = &grid;
         installFileCommands(app);
     }
     // The grid's name cells, top to bottom.
@@ -378,7 +377,7 @@ protected:
     UiPrompter uiPrompter{app};
     BookStatus source{app};
     StatusLine status{session.tui, session.clock, &session.memory};
-    GradeGridView grid{app};
+    GradeGridView& grid = app.grid;
 };
 
 TEST_F(ProgramFileCommandsTest, NewProtectAndLoadShowOnTheGridAndTheStatusLine)
@@ -387,7 +386,7 @@ TEST_F(ProgramFileCommandsTest, NewProtectAndLoadShowOnTheGridAndTheStatusLine)
     status.refresh();
     grid.setCurrentLayout(core::NameList);
     ASSERT_EQ(grid.buildGrid(), 1);
-    grid.loadGrid();
+    app.sync.showRoster();
     EXPECT_EQ(names(), (std::vector<std::string>{"Student 00", "Student 01"}));
 
     // A new gradebook: the grid in its default layout, one blank row.

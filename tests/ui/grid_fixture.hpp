@@ -48,7 +48,7 @@ inline void addStudent(core::ClassBook& book, const StudentRow& s)
 struct GridFixture {
     // students: rows named "Student 1", "Student 2", ... with IDs "ID1", ...
     explicit GridFixture(int students = 3, core::GradeGridLayout layout = core::ScoreGrid, int columns = 30)
-        : app(s.tui, s.services()), status(s.tui, s.clock, &s.memory), view(app)
+        : app(s.tui, s.services()), status(s.tui, s.clock, &s.memory), view(app.grid)
     {
         app.book.makeNew(columns);
         app.book.changed = 0;
@@ -57,7 +57,6 @@ struct GridFixture {
         status.setWaiter([this](int ms) { s.clock.advanceMs(ms); });
         status.open();
         app.status = &status;
-        app.grid = &view;
         app.commands.set(ui::cmd::StudentData, [this](ui::App&) {
             dataBoxOpenedAt.push_back(view.currentStudentIndex());
             return 1;
@@ -114,7 +113,7 @@ struct GridFixture {
     Session s;
     ui::App app;
     ui::StatusLine status;
-    ui::GradeGridView view;
+    ui::GradeGridView& view;
     std::vector<int> dataBoxOpenedAt;
 };
 

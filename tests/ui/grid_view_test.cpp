@@ -23,7 +23,7 @@ TEST(GradeGrid, ScoreGridRowsHeaderAndColours)
     GridFixture g(0);
     addStudent(g.app.book, {"Alvarez, Maria", "4411", "2", "B+", " 85.50", {{0, "    92"}, {5, "    77"}}, 3});
     addStudent(g.app.book, {"Brown, Tom", "4412", "1", "", "", {{1, "     x"}}});
-    g.view.loadGrid();
+    g.app.sync.showRoster();
     EXPECT_EQ(g.turn("<Esc>"), cmd::OpenMenu);
     const tui::Screen& s = g.screen();
     // The frame from row 1, the header as its title; the interior from row 2, column 1.
@@ -46,7 +46,7 @@ TEST(GradeGrid, ScoreGridRowsHeaderAndColours)
 
     // Exchange name: the name column shows the ID.
     g.view.setShowNames(false);
-    g.view.loadGrid();
+    g.app.sync.showRoster();
     EXPECT_EQ(g.at(kGridTop, kGridLeft + 16, 16), "4411            ");
 }
 
@@ -75,8 +75,9 @@ TEST(GradeGrid, NameListLayout)
     int column = -7;
     EXPECT_EQ(g.view.currentScoreColumn(column), 0);
     EXPECT_EQ(column, -7);
-    // Storing in NameList writes back names and sections only.
-    g.view.storeGrid();
+    // A name typed in NameList changes the name and nothing else.
+    EXPECT_EQ(g.turn("<Space><End><BS><BS><BS><BS><BS><BS><BS><BS><BS>Renamed<Enter><Alt-s>"), cmd::Save);
+    EXPECT_EQ(g.roster().getName(0), "Renamed" + std::string(18, ' '));
     EXPECT_EQ(g.roster().getScore(0, 0), "    90");
 }
 
@@ -97,7 +98,7 @@ TEST(GradeGrid, HeaderAndColumnScrolling)
     for (const Case& c : cases) {
         GridFixture g(2);
         g.view.setFirstColumn(c.first);
-        g.view.loadGrid();
+        g.app.sync.showRoster();
         g.view.sled()->setCursor(1, c.cursorCell < 0 ? kNameCell : scoreCell(c.cursorCell));
         EXPECT_EQ(g.view.scrollColumns(c.code), 1);
         EXPECT_EQ(g.view.firstColumn(), c.firstAfter) << c.first << " " << c.code;
@@ -106,11 +107,11 @@ TEST(GradeGrid, HeaderAndColumnScrolling)
     }
     GridFixture g(1);
     g.view.setFirstColumn(27);
-    g.view.loadGrid();
+    g.app.sync.showRoster();
     EXPECT_NE(g.screen().rowText(1).find("Sn     28     29     30      1      2      3"), std::string::npos);
     // Scrolling wraps the cells too: slot 29 is shown in the third score cell.
     g.roster().putScore(0, 29, "    64");
-    g.view.loadGrid();
+    g.app.sync.showRoster();
     EXPECT_EQ(g.at(kGridTop, scoreScreenColumn(2), 6), "    64");
     int column = 0;
     g.view.sled()->setCursor(0, scoreCell(4));
@@ -120,26 +121,28 @@ TEST(GradeGrid, HeaderAndColumnScrolling)
     EXPECT_EQ(g.view.currentScoreColumn(column), -1);
 }
 
-TEST(GradeGrid, StoringKeepsWhatIsNotShown)
+TEST(GradeGrid, ACellTypedChangesItsFieldAndNothingElse)
 {
     GridFixture g(1);
     g.roster().putScore(0, 20, "    55");
     g.view.setFirstColumn(6);
-    g.view.loadGrid();
-    g.view.sled()->setCell(0, kNameCell, "Renamed");
-    g.view.sled()->setCell(0, scoreCell(1), "    71");
-    g.view.storeGrid();
-    EXPECT_EQ(g.roster().getName(0), "Renamed");
+    g.app.sync.showRoster();
+    g.view.sled()->setCursor(0, kNameCell);
+    // Into the class as the box closes, before the turn ends.
+    g.s.term.type("<Space><End><BS><BS><BS><BS><BS><BS><BS><BS><BS>Renamed<Enter><Tab><Tab><Tab> 71<Enter><Alt-s>");
+    g.view.runGrid();
+    const std::string renamed = "Renamed" + std::string(18, ' ');
+    EXPECT_EQ(g.roster().getName(0), renamed);
     EXPECT_EQ(g.roster().getId(0), "ID1");
     EXPECT_EQ(g.roster().getScore(0, 7), "    71");
     EXPECT_EQ(g.roster().getScore(0, 20), "    55");
     // With IDs shown, the ID is written and the name kept.
     g.view.setShowNames(false);
-    g.view.loadGrid();
-    g.view.sled()->setCell(0, kNameCell, "X-99");
-    g.view.storeGrid();
-    EXPECT_EQ(g.roster().getName(0), "Renamed");
-    EXPECT_EQ(g.roster().getId(0), "X-99");
+    g.app.sync.showRoster();
+    g.view.sled()->setCursor(0, kNameCell);
+    g.turn("<Space><Ctrl-BS>X-99<Enter><Alt-s>");
+    EXPECT_EQ(g.roster().getName(0), renamed);
+    EXPECT_EQ(g.roster().getId(0), "X-99" + std::string(21, ' '));
 }
 
 TEST(GradeGrid, EmptyClassGetsItsFirstStudentByTyping)
@@ -152,7 +155,7 @@ TEST(GradeGrid, EmptyClassGetsItsFirstStudentByTyping)
         EXPECT_EQ(g.turn("<Tab> Lee, Ann<Enter><Tab><Alt-s>"), cmd::Save);
         ASSERT_EQ(g.roster().count(), 1);
         EXPECT_EQ(g.roster().getName(0), "Lee, Ann" + std::string(17, ' '));
-        g.view.loadGrid();
+        g.app.sync.showRoster();
         EXPECT_EQ(g.at(kGridTop, kGridLeft, 4), "  1)");
     }
     {
@@ -167,7 +170,7 @@ TEST(GradeGrid, EmptyClassGetsItsFirstStudentByTyping)
         // After the last student is deleted the one row is blank again.
         GridFixture g(1);
         g.roster().deleteRow(0);
-        g.view.loadGrid();
+        g.app.sync.showRoster();
         EXPECT_EQ(g.at(kGridTop, kGridLeft + 16, 9), "         ");
     }
 }
@@ -358,11 +361,11 @@ TEST(GradeGrid, FewerColumnsThanCellsShowEachColumnOnce)
 {
     GridFixture g(1, core::ScoreGrid, 4);
     g.roster().putScore(0, 0, "    10");
-    g.view.loadGrid();
+    g.app.sync.showRoster();
     EXPECT_NE(g.screen().rowText(1).find("Sn      1      2      3      4         "), std::string::npos);
     EXPECT_EQ(g.at(kGridTop, scoreScreenColumn(4), 6), "      ");
-    g.view.sled()->setCell(0, scoreCell(0), "    11");
-    g.view.storeGrid();
+    g.view.sled()->setCursor(0, scoreCell(0));
+    g.turn("<Space><Ctrl-BS>11<Enter><Alt-s>");
     EXPECT_EQ(g.roster().getScore(0, 0), "    11");
     EXPECT_FALSE(g.view.sled()->field(scoreCell(4)).enterable());
 }

@@ -318,10 +318,10 @@ TEST(Dispatch, ExchangeNameFlipsTheGridOnly)
     App& app = rig.app();
     app.book.changed = 0;
     rig.pass(cmd::ExchangeName);
-    EXPECT_FALSE(app.grid->showNames());
+    EXPECT_FALSE(app.grid.showNames());
     EXPECT_FALSE(app.book.changed);
     rig.pass(cmd::ExchangeName);
-    EXPECT_TRUE(app.grid->showNames());
+    EXPECT_TRUE(app.grid.showNames());
 }
 
 // Keys in the grid through the main loop to the commands.

@@ -33,7 +33,7 @@ struct NotesFixture : ClassFilesFixture {
         : ClassFilesFixture(0)
     {
         for (const std::string& name : names) addStudent(app.book, {name, "", "", "", "", {}});
-        view.loadGrid();
+        app.sync.showRoster();
         installNoteCommands(app);
         writeNotes(kPlain + kSep);
     }

@@ -63,7 +63,7 @@ TEST_F(Printing, ThePrintMenuPrints)
     EXPECT_EQ(rig.pass(cmd::PrintGradeReport), 1);
     EXPECT_NE(rig.dir.read("report.txt").find("    2)             Baker, Bob             80"), std::string::npos);
     // Print Student prints the student under the cursor.
-    rig.app().grid->moveToStudent(2);
+    rig.app().grid.moveToStudent(2);
     rig.term.type("<Right><Enter>student.txt<Enter>");
     EXPECT_EQ(rig.pass(cmd::PrintStudent), 1);
     EXPECT_NE(rig.dir.read("student.txt").find("Name: Cole, Cy"), std::string::npos);

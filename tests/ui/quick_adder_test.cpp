@@ -101,7 +101,7 @@ TEST(Adder, WhereTheQuickAdderDoesNotApplyOrAsks)
     for (const Case& c : cases) {
         GridFixture o(1);
         o.roster().putScore(0, 0, "    50");
-        o.view.loadGrid();
+        o.app.sync.showRoster();
         o.view.sled()->setCursor(0, scoreCell(0));
         o.s.term.type(c.keys);
         EXPECT_EQ(o.view.quickAdd(), c.result) << c.keys;

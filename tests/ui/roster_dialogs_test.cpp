@@ -32,7 +32,7 @@ struct RosterFixture : ClassFilesFixture {
     void addRows(int n)
     {
         for (int i = 0; i < n; ++i) addStudent(app.book, {"More " + std::to_string(i), "", "", "", "", {}});
-        view.loadGrid();
+        app.sync.showRoster();
     }
 };
 
@@ -111,7 +111,7 @@ TEST(AddStudents, BlankRowsGoWhetherAcceptedOrCancelled)
         addStudent(f.app.book, {"", "", "", "", "", {}});
         addStudent(f.app.book, {"Ada", "", "", "", "", {}});
         addStudent(f.app.book, {"", "", "9", "", "", {}});  // a section is no content
-        f.view.loadGrid();
+        f.app.sync.showRoster();
         const bool accepted = std::string(keys) != "<Esc><Tab><Enter>";
         EXPECT_EQ(f.run(cmd::AddNewStudents, keys), accepted ? 1 : 0);
         EXPECT_EQ(f.rows(), accepted ? Rows({"Ada//", "Di//"}) : Rows({"Ada//"}));
@@ -187,7 +187,7 @@ TEST(DeleteStudent, ConfirmedRemovesRowAndNote)
 {
     RosterFixture f(3);
     f.roster().putNoteNumber(1, 2);
-    f.view.loadGrid();
+    f.app.sync.showRoster();
     f.dir.write("class.tqn", kNotes);
     f.view.sled()->setCursor(1);
     EXPECT_EQ(f.run(cmd::DeleteStudent, "<Enter>"), 1);
@@ -217,7 +217,7 @@ TEST(DeleteStudent, NoteFileThatCannotBeRewrittenKeepsTheStudent)
 {
     RosterFixture f(3);
     f.roster().putNoteNumber(1, 2);
-    f.view.loadGrid();
+    f.app.sync.showRoster();
     f.dir.write("class.tqn", kNotes);
     f.view.sled()->setCursor(1);
     f.faulty.limitSpace(0);
@@ -261,25 +261,28 @@ TEST(DeleteStudent, WithoutNoteOrCancelled)
     }
 }
 
-// A cell changed in the grid and not stored yet is in the roster before the
-// dialog works on it, for each of the three commands.
-TEST(RosterCommands, StoreTheGridFirstAndShowTheRosterAfter)
+// A cell typed in the grid is in the roster before the dialog works on it,
+// for each of the three commands, and the grid shows the roster after.
+TEST(RosterCommands, SeeWhatWasTypedAndShowTheRosterAfter)
 {
     struct Case {
         CommandCode code;
         const char* keys;
         Rows after;
     };
+    // A name typed into a cell is filled out with blanks to the field's width.
+    const std::string typed = "Typed" + std::string(20, ' ') + "/ID2/";
     const Case cases[] = {
-        {cmd::AddNewStudents, "Di<Ctrl-Enter>", {"Student 1/ID1/", "Typed/ID2/", "Di//"}},
-        {cmd::AddOneStudent, "Di<Ctrl-Enter>", {"Student 1/ID1/", "Typed/ID2/", "Di//"}},
-        {cmd::DeleteStudent, "<Enter>", {"Typed/ID2/"}},
+        {cmd::AddNewStudents, "Di<Ctrl-Enter>", {"Student 1/ID1/", typed, "Di//"}},
+        {cmd::AddOneStudent, "Di<Ctrl-Enter>", {"Student 1/ID1/", typed, "Di//"}},
+        {cmd::DeleteStudent, "<Enter>", {typed}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         RosterFixture f(2);
         tui::Sled& grid = *f.view.sled();
-        grid.setCell(1, grid.columnIndex("FLD_name"), "Typed");
+        grid.setCursor(1, grid.columnIndex("FLD_name"));
+        f.turn("<Space><End><BS><BS><BS><BS><BS><BS><BS><BS><BS>Typed<Enter><Alt-s>");
         grid.setCursor(0);
         f.run(c.code, c.keys);
         EXPECT_EQ(f.rows(), c.after);

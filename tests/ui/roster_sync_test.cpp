@@ -10,8 +10,8 @@ namespace {
 using tql::testing::GridFixture;
 
 // A dialog opened from inside the grid's turn (F2) sees what was typed into
-// the grid and not stored yet, and what it writes into the roster is still
-// there when the turn ends and the grid is stored.
+// the grid, and what it writes into the roster is still there when the turn
+// ends.
 TEST(RosterSync, ADialogFromInsideTheGridsTurnSeesItsEditsAndKeepsItsOwn)
 {
     GridFixture g(2);
@@ -31,41 +31,37 @@ TEST(RosterSync, ADialogFromInsideTheGridsTurnSeesItsEditsAndKeepsItsOwn)
     EXPECT_NE(g.screen().rowText(tql::testing::kGridTop).find("    77"), std::string::npos);
 }
 
-// Accesses nest: only the outermost stores the grid and loads it again.
-TEST(RosterSync, AccessesNestAndOnlyTheOutermostMovesText)
+// Accesses nest: only the outermost shows the roster on the grid again.
+TEST(RosterSync, AccessesNestAndOnlyTheOutermostShowsTheRoster)
 {
     GridFixture g(1);
     tui::Sled& grid = *g.view.sled();
-    const int name = grid.columnIndex("FLD_name");
-    grid.setCell(0, name, "Typed");
+    const int note = grid.columnIndex("FLD_note_flag");
     {
-        RosterAccess outer(g.app);
-        EXPECT_EQ(tui::trimmed(g.roster().getName(0)), "Typed");
-        EXPECT_FALSE(g.app.sync.gridHoldsNewerText());
+        RosterAccess outer(g.app.sync);
         g.roster().putNoteNumber(0, 3);
         {
-            RosterAccess inner(g.app);
-            grid.setCell(0, name, "Scribble");
+            RosterAccess inner(g.app.sync);
         }
-        // The inner access reloaded nothing: the grid is still lent out.
-        EXPECT_EQ(tui::trimmed(grid.cell(0, name)), "Scribble");
-        EXPECT_EQ(tui::trimmed(g.roster().getName(0)), "Typed");
+        EXPECT_EQ(grid.cell(0, note), " ");
     }
-    EXPECT_TRUE(g.app.sync.gridHoldsNewerText());
-    EXPECT_EQ(tui::trimmed(grid.cell(0, name)), "Typed");
-    EXPECT_EQ(grid.cell(0, grid.columnIndex("FLD_note_flag")), "*");
+    EXPECT_EQ(grid.cell(0, note), "*");
 }
 
-// The rescue takes what open editors hold first (newest first), then the grid.
-TEST(RosterSync, RescueTakesOpenEditorsThenTheGridOnce)
+// A cell typed into the grid is in the class the moment its box closes: the
+// rescue finds it there with nothing to store, and takes what open editors
+// hold, newest first, once.
+TEST(RosterSync, TypedCellsAreInTheClassAndTheRescueTakesOpenEditorsOnce)
 {
     GridFixture g(1);
-    tui::Sled& grid = *g.view.sled();
+    g.s.term.type("<Space>B+<Enter><Alt-s>");
+    g.view.runGrid();
+    EXPECT_EQ(g.roster().getGrade(0), "B+");
     std::vector<std::string> order;
     auto list = g.app.sync.handOver([&] { order.push_back("list"); });
     auto box = g.app.sync.handOver([&] {
         order.push_back("box");
-        grid.setCell(0, grid.columnIndex("FLD_grade"), "A");
+        g.roster().putScore(0, 0, "     A");
     });
     {
         auto closed = g.app.sync.handOver([&] { order.push_back("closed"); });
@@ -73,7 +69,7 @@ TEST(RosterSync, RescueTakesOpenEditorsThenTheGridOnce)
     g.app.sync.collectForRescue();
     g.app.sync.collectForRescue();
     EXPECT_EQ(order, (std::vector<std::string>{"box", "list"}));
-    EXPECT_EQ(g.roster().getGrade(0), "A");
+    EXPECT_EQ(g.roster().getScore(0, 0), "     A");
 }
 
 }  // namespace

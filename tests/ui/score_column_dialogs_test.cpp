@@ -121,7 +121,7 @@ TEST(EnterScores, ANumericColumnTypedInTheList)
     ColumnsFixture f(0);
     // The sort comes first: Ann, Bea, Cole.
     for (const char* name : {"Cole", "Ann", "Bea"}) testing::addStudent(f.app.book, {name, "", "", "", "", {}});
-    f.view.loadGrid();
+    f.app.sync.showRoster();
     // Title, then the points; Ctrl+Enter takes the dialog. In the list Enter
     // goes down; from the last student it leaves for Done.
     EXPECT_EQ(f.run(cmd::EnterNumericScores,
@@ -223,7 +223,7 @@ TEST(ColumnCommands, AColumnWithADescriptorButNoEntriesIsFree)
         f.column(0).points = 50;
         f.roster().putAverage(0, " 88.00");
         f.roster().putScore(0, 1, "    10");
-        f.view.loadGrid();
+        f.app.sync.showRoster();
         EXPECT_EQ(f.run(code, "<Ctrl-Enter>" + std::string(code == cmd::CopyAverage ? "" : "4<Ctrl-Enter>")), 1);
         EXPECT_EQ(f.column(0).title, "            ");
         EXPECT_EQ(f.column(0).points, 100.0);
@@ -234,7 +234,7 @@ TEST(ColumnCommands, AColumnWithADescriptorButNoEntriesIsFree)
         f.column(0).title = "   Described";
         f.roster().putScore(1, 1, "    10");
         f.column(1).title = "      Quiz 2";
-        f.view.loadGrid();
+        f.app.sync.showRoster();
         // Source 2, destination the suggestion: column 1.
         EXPECT_EQ(f.run(code, "<Ctrl-BS>2<Enter><Enter>"), 1);
         EXPECT_EQ(f.column(0).title, "      Quiz 2");
@@ -272,7 +272,7 @@ TEST(ColumnCommands, AColumnBeyondTheNextColumnCountIsRefusedByEveryCommand)
         ColumnsFixture f(2);
         f.roster().putScore(0, 0, "    80");
         f.roster().putScore(1, 10, "    70");  // beyond the next count: no source either
-        f.view.loadGrid();
+        f.app.sync.showRoster();
         f.app.book.setNextColumnCount(10);
         f.app.book.changed = 0;
         EXPECT_EQ(f.run(c.code, c.keys), 0);
@@ -287,7 +287,7 @@ TEST(ColumnCommands, AColumnBeyondTheNextColumnCountIsRefusedByEveryCommand)
     ColumnsFixture full(1);
     full.app.book.setNextColumnCount(1);
     full.roster().putScore(0, 0, "     1");
-    full.view.loadGrid();
+    full.app.sync.showRoster();
     for (CommandCode code : {cmd::EnterNumericScores, cmd::CopyAverage, cmd::CopyColumn, cmd::MoveColumn}) {
         EXPECT_EQ(full.run(code, "<Enter>"), 0);
         EXPECT_TRUE(full.everShowed("All columns are full!"));
@@ -299,7 +299,7 @@ TEST(EnterScores, AFilledColumnGivesTheSuggestionBack)
     ColumnsFixture f(1);
     f.roster().putScore(0, 0, "    80");
     f.roster().putScore(0, 2, "    70");
-    f.view.loadGrid();
+    f.app.sync.showRoster();
     // Suggested: column 2. Column 3 is filled: the field goes back to 2 and the
     // cursor waits there; OK then takes column 2.
     EXPECT_EQ(f.run(cmd::CopyAverage, "<Down><Down><Down><Down><Down><Ctrl-BS>3<Ctrl-Enter><Enter><Ctrl-Enter>"), 1);
@@ -329,7 +329,7 @@ TEST(DeleteColumn, AsksWithTheTitleThenClears)
         f.column(1).title = c.title;
         f.roster().putScore(0, 1, "    80");
         f.roster().putScore(1, 2, "    90");
-        f.view.loadGrid();
+        f.app.sync.showRoster();
         f.view.sled()->setCursor(0, f.view.sled()->columnIndex("FLD_score", 1));  // the default: column 2
         f.app.book.changed = 0;
         EXPECT_EQ(f.run(cmd::DeleteColumn, c.keys), c.deleted ? 1 : 0);
@@ -354,7 +354,7 @@ TEST(CopyAndMoveColumn, DefaultsChecksAndTheChange)
     f.roster().putScore(0, 3, "    80");
     f.roster().putScore(1, 0, "    60");
     f.column(3).title = "       Lab 1";
-    f.view.loadGrid();
+    f.app.sync.showRoster();
     // The cursor on score column 4: the source; the destination the first free one.
     f.view.sled()->setCursor(0, f.view.sled()->columnIndex("FLD_score", 3));
     EXPECT_EQ(f.run(cmd::CopyColumn, "<Enter><Enter>"), 1);

@@ -270,7 +270,7 @@ TEST(Leaving, ExitAndSaveAndQuit)
         ASSERT_EQ(rig.startUp({book}), 1);
         App& app = rig.app();
         app.book.roster.putScore(0, 0, "    75");
-        app.grid->loadGrid();
+        app.sync.showRoster();
         app.book.changed = c.changed;
         if (c.saveFails) rig.faulty.failRenames({.error = EACCES});
         rig.term.type(c.keys);
@@ -319,7 +319,7 @@ TEST(Leaving, LoadFromTheMenuOffersToSaveFirst)
         app.book.roster.putScore(0, 0, "    75");
         app.book.markChanged();
         rig.term.type(c.keys);
-        app.grid->loadGrid();
+        app.sync.showRoster();
         app.shell.pendingCommand = cmd::Load;
         // The load's own result: 0 when it was cancelled.
         EXPECT_EQ(dispatchCommand(app), c.loaded ? 1 : 0);

@@ -68,7 +68,7 @@ TEST(StudentBox, WindowWithEveryFieldAndTheNoteMarks)
     roster.getRow(1, row);
     core::setFieldText(row, core::record::kGrade, "A-");
     roster.putRow(1, row);
-    f.view.loadGrid();
+    f.app.sync.showRoster();
     EXPECT_EQ(f.open("<Ctrl-Enter>", 1), 1);
 
     // The interior's rows, each text at its place.
@@ -146,7 +146,7 @@ TEST(StudentBox, UndoGivesUpTheEditsAndNextStoresThem)
 {
     BoxFixture f;
     f.roster().putScore(0, 0, "    10");
-    f.view.loadGrid();
+    f.app.sync.showRoster();
     // To the list, a new score, then Undo (Tab past Next and Prev).
     EXPECT_EQ(f.open("<Tab><Tab><Tab><Tab><Tab><Space><Ctrl-BS>42<Enter><Tab><Tab><Tab><Enter><Ctrl-Enter>", 0), 1);
     EXPECT_EQ(f.shownScores(2), (Rows{"    10", "      "}));
@@ -183,7 +183,7 @@ TEST(StudentBox, EditingTheNoteFromTheBoxAndTheMarks)
     BoxFixture f;
     f.roster().putNoteNumber(0, 1);
     f.dir.write("class.tqn", tql::testing::crlf(kPlain + kSep + "\n1 <Stude> \nAbout one" + kSep));
-    f.view.loadGrid();
+    f.app.sync.showRoster();
     const std::string marked = "\xDA\xC4\x10Note\x11\xC4\xBF";
     // Alt+V shows the note; Alt+N opens it, Delete and YES take it away: the
     // marks go at the next pass.
@@ -200,7 +200,7 @@ TEST(StudentBox, AltDOpensTheStudentsPageAndAltCComputes)
     BoxFixture f;
     f.app.book.column(0)->points = 50;
     f.roster().putScore(1, 0, "    45");
-    f.view.loadGrid();
+    f.app.sync.showRoster();
     // The first page is the average, Next the column.
     EXPECT_EQ(f.open("<Alt-c><Alt-d><Enter><Esc><Ctrl-Enter>", 1), 1);
     // Total points: 45 of 50, 90 percent.
