@@ -34,7 +34,4 @@ std::optional<ExportFormat> exportFormatNamed(std::string_view name);
 // The whole file; warnings gets one line per cell that was left blank.
 std::string exportClass(const ClassBook& book, ExportFormat format, std::vector<std::string>& warnings);
 
-// What a score cell exports as in the format; invalid is set for an invalid entry.
-std::string exportedScore(std::string_view cell, ExportFormat format, bool& invalid);
-
 }  // namespace tql::core

@@ -1,6 +1,41 @@
 #include "core/csv_format.hpp"
 
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "platform/code_page.hpp"
+
 namespace tql::core::csv {
+
+namespace {
+
+// Each CP437 byte as UTF-8, and whether it puts its field in quotes.
+struct ByteForm {
+    std::array<char, 3> utf8{};
+    std::uint8_t length = 0;
+    bool quote = false;
+};
+
+struct ByteTable {
+    std::array<ByteForm, 256> forms;
+    ByteTable()
+    {
+        for (int b = 0; b < 256; ++b) {
+            std::string u;
+            platform::appendUtf8(u, platform::cp437ToUnicode(static_cast<std::uint8_t>(b)));
+            ByteForm& f = forms[static_cast<std::size_t>(b)];
+            f.length = static_cast<std::uint8_t>(u.size());
+            for (std::size_t i = 0; i < u.size(); ++i) f.utf8[i] = u[i];
+            // CP437's control bytes are pictures: no line end comes out of it.
+            f.quote = b == ',' || b == '"';
+        }
+    }
+};
+
+const ByteTable kBytes;
+
+}  // namespace
 
 bool isPlainNumber(std::string_view t)
 {
@@ -31,6 +66,63 @@ std::string field(std::string_view text)
         q += c;
     }
     return q + '"';
+}
+
+void Writer::convertedCp437(std::string_view text)
+{
+    bool quote = false;
+    for (const char c : text) quote |= kBytes.forms[static_cast<unsigned char>(c)].quote;
+    const bool guard = startsLikeFormula(text) && !isPlainNumber(text);
+    // Three bytes a character at most, a quote doubled, the guard and the
+    // two quotes around.
+    char* at = room(3 * text.size() + 3);
+    char* const start = at;
+    if (quote) *at++ = '"';
+    if (guard) *at++ = kFormulaGuard;
+    for (const char c : text) {
+        const ByteForm& f = kBytes.forms[static_cast<unsigned char>(c)];
+        if (c == '"') *at++ = '"';
+        for (std::uint8_t i = 0; i < f.length; ++i) *at++ = f.utf8[i];
+    }
+    if (quote) *at++ = '"';
+    size_ += static_cast<std::size_t>(at - start);
+}
+
+void Writer::utf8(std::string_view text)
+{
+    separator();
+    raw(field(text));
+}
+
+void Writer::number(double value, int decimals)
+{
+    separator();
+    constexpr std::size_t kLongest = 400;  // a double in fixed form, decimals and all
+    char* at = room(kLongest);
+    const std::to_chars_result r = decimals < 0
+                                       ? std::to_chars(at, at + kLongest, value)
+                                       : std::to_chars(at, at + kLongest, value, std::chars_format::fixed, decimals);
+    size_ += static_cast<std::size_t>(r.ptr - at);
+}
+
+void Writer::endRow()
+{
+    raw("\r\n");
+    inRow_ = false;
+}
+
+void Writer::raw(std::string_view bytes)
+{
+    if (!bytes.empty()) std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    size_ += bytes.size();
+}
+
+std::string Writer::take()
+{
+    out_.resize(size_);
+    size_ = 0;
+    inRow_ = false;
+    return std::move(out_);
 }
 
 char separatorOf(std::string_view text)
