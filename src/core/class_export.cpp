@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/csv_format.hpp"
+#include "core/letter_grades.hpp"
 #include "core/score_values.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
@@ -132,37 +133,84 @@ std::optional<ExportFormat> exportFormatNamed(std::string_view name)
     return std::nullopt;
 }
 
-std::string exportClass(const ClassBook& book, ExportFormat format, std::vector<std::string>& warnings)
-{
-    const ColumnSelection inUse = ColumnsInUse(book);
-    std::vector<int> columns;
-    for (int k = 0; k < static_cast<int>(inUse.size()); ++k)
-        if (inUse[static_cast<std::size_t>(k)]) columns.push_back(k);
+namespace {
 
-    std::vector<std::string_view> header;
-    switch (format) {
-    case ExportFormat::Csv: header = {"Name", "ID", "Section", "Average", "Grade"}; break;
-    case ExportFormat::Canvas: header = {"Student", "ID", "SIS User ID", "SIS Login ID", "Section"}; break;
-    case ExportFormat::Moodle: header = {"First name", "Last name", "ID number"}; break;
+// What the export knows of a score column before the rows.
+struct ColumnPlan {
+    int k = 0;
+    bool letters = false;  // read as letter grades, as the averages read them
+    float points = 0.0f;   // as the averages take them: a letter column's are the scale's top
+    std::string title;     // UTF-8, for the warnings
+};
+
+std::string student(std::string_view name, int i)
+{
+    const std::string utf8 = text(name);
+    return utf8.empty() ? "the student in row " + std::to_string(i + 1) : utf8;
+}
+
+class Exporter {
+public:
+    Exporter(const ClassBook& book, const ExportOptions& options, ClassExport& result)
+        : book_(book), options_(options), result_(result)
+    {
+        const ColumnSelection inUse = ColumnsInUse(book);
+        for (int k = 0; k < static_cast<int>(inUse.size()); ++k) {
+            if (!inUse[static_cast<std::size_t>(k)]) continue;
+            const ScoreInfo& info = *book.column(k);
+            columns_.push_back({k, info.averagesAsLetters(), columnPoints(info, book.letterGrades), columnTitle(info, k)});
+        }
+        const bool percents = options.format == ExportFormat::Moodle && !options.asPoints;
+        for (const ColumnPlan& c : columns_)
+            if (percents && !(c.points > 0.0f))
+                warn(c.title + ": a column of " + format("%g", c.points) +
+                     " points: its scores are left blank (a percent of it is no number)");
     }
-    const RosterGrid& roster = book.roster;
-    // About what a full row takes, so that the buffer grows a few times only.
-    csv::Writer out(static_cast<std::size_t>(std::max(roster.count(), 0) + 2) * (64 + 5 * columns.size()));
-    for (std::string_view h : header) out.utf8(h);
-    for (int k : columns) title(out, *book.column(k), k);
-    out.endRow();
-    if (format != ExportFormat::Moodle) {
+
+    std::string run()
+    {
+        const RosterGrid& roster = book_.roster;
+        // About what a full row takes, so that the buffer grows a few times only.
+        csv::Writer out(static_cast<std::size_t>(std::max(roster.count(), 0) + 2) * (64 + 5 * columns_.size()));
+        // Spreadsheets take the file for UTF-8 by it; Moodle drops it, Canvas
+        // finds its header with it.
+        out.raw(kByteOrderMark);
+        header(out);
+        for (int i = 0, n = roster.count(); i < n; ++i) studentRow(out, i, roster.row(i));
+        return out.take();
+    }
+
+private:
+    void warn(std::string line) { result_.warnings.push_back(std::move(line)); }
+
+    void header(csv::Writer& out)
+    {
+        const bool percents = options_.format == ExportFormat::Moodle && !options_.asPoints;
+        std::vector<std::string_view> fields;
+        switch (options_.format) {
+        case ExportFormat::Csv: fields = {"Name", "ID", "Section", "Average", "Grade"}; break;
+        case ExportFormat::Canvas: fields = {"Student", "ID", "SIS User ID", "SIS Login ID", "Section"}; break;
+        case ExportFormat::Moodle: fields = {"First name", "Last name", "ID number"}; break;
+        }
+        for (std::string_view h : fields) out.utf8(h);
+        for (const ColumnPlan& c : columns_) {
+            if (percents) out.utf8(c.title + " " + std::string(kPercentMark));
+            else title(out, *book_.column(c.k), c.k);
+        }
+        out.endRow();
+        if (options_.format == ExportFormat::Moodle) return;
         out.utf8(csv::kPointsPossible);
-        for (std::size_t i = 1; i < header.size(); ++i) out.empty();
-        for (int k : columns) pointsOf(out, columnPoints(*book.column(k), book.letterGrades));
+        for (std::size_t i = 1; i < fields.size(); ++i) out.empty();
+        for (const ColumnPlan& c : columns_) pointsOf(out, c.points);
         out.endRow();
     }
 
-    for (int i = 0, n = roster.count(); i < n; ++i) {
-        const auto r = roster.row(i);
+    void studentRow(csv::Writer& out, int i, std::span<const std::uint8_t> r)
+    {
         const std::string_view name = fieldText(r, record::kName);
         const std::string_view id = fieldText(r, record::kId);
-        switch (format) {
+        const bool noName = trimBlanks(name).empty(), noId = trimBlanks(id).empty();
+        switch (options_.format) {
         case ExportFormat::Csv:
             out.cp437(name);
             out.cp437(id);
@@ -171,6 +219,8 @@ std::string exportClass(const ClassBook& book, ExportFormat format, std::vector<
             out.cp437(fieldText(r, record::kGrade));
             break;
         case ExportFormat::Canvas:
+            // Canvas finds a student by the SIS User ID, else by the name.
+            if (noName && noId) return leftOut(student(name, i) + ": no name and no ID: the row is left out");
             out.cp437(name);
             out.empty();
             out.cp437(id);
@@ -178,6 +228,10 @@ std::string exportClass(const ClassBook& book, ExportFormat format, std::vector<
             out.cp437(fieldText(r, record::kSection));
             break;
         case ExportFormat::Moodle: {
+            // Moodle finds a student by the ID number alone; a row without one
+            // stops its import (older releases put its grades on the row before).
+            if (noId)
+                return leftOut(student(name, i) + ": no ID number: the row is left out (Moodle finds students by it)");
             // "Last, First" as first and last name; without a comma all of it is the last name.
             const std::size_t comma = name.find(',');
             if (comma == std::string_view::npos) {
@@ -192,29 +246,89 @@ std::string exportClass(const ClassBook& book, ExportFormat format, std::vector<
         }
         }
         // Most cells are numbers without marks: a comma and 8 bytes each at most.
-        out.reserve(columns.size() * 9 + 8);
-        for (int k : columns) {
+        out.reserve(columns_.size() * 9 + 8);
+        for (const ColumnPlan& c : columns_) {
             std::uint64_t word = 0;
             std::size_t length = 0;
-            if (digitsOfCell(r, k, word, length)) {
+            const bool asTyped = options_.format == ExportFormat::Csv ||
+                                 (options_.format == ExportFormat::Canvas && !c.letters);
+            if (asTyped && digitsOfCell(r, c.k, word, length)) {
                 out.plainWord(word, length);
                 continue;
             }
-            const ScoreText score = scoreText(trimmedCell(r, k));
-            if (score.excused) {
-                if (format == ExportFormat::Canvas) out.utf8("EX");
-                else if (format == ExportFormat::Moodle) out.empty();
-                else out.utf8("X");
-            } else {
-                out.cp437(score.text);
-            }
-            if (score.invalid)
-                warnings.push_back(text(name) + ", " + columnTitle(*book.column(k), k) + ": the invalid entry \"" +
-                                   text(fieldText(r, record::score(k))) + "\" is left blank");
+            scoreCell(out, name, i, c, trimmedCell(r, c.k), fieldText(r, record::score(c.k)));
         }
         out.endRow();
     }
-    return out.take();
+
+    void leftOut(std::string line)
+    {
+        ++result_.rowsLeftOut;
+        warn(std::move(line));
+    }
+
+    void scoreCell(csv::Writer& out, std::string_view name, int i, const ColumnPlan& c, std::string_view cell,
+                   std::string_view whole)
+    {
+        const ScoreText score = scoreText(cell);
+        if (score.invalid) {
+            out.empty();
+            return warn(student(name, i) + ", " + c.title + ": the invalid entry \"" + text(whole) +
+                        "\" is left blank");
+        }
+        if (score.excused) {
+            if (options_.format == ExportFormat::Canvas) out.utf8("EX");
+            else if (options_.format == ExportFormat::Moodle) out.empty();
+            else out.utf8("X");
+            return;
+        }
+        // The plain layout keeps the cell as the grid shows it, letters and all.
+        if (options_.format == ExportFormat::Csv || score.text.empty()) return out.cp437(score.text);
+
+        // Canvas and Moodle take numbers only: the score as the averages read it.
+        double value = 0.0;
+        int grade = 0;
+        if (c.letters) {
+            if (!ParseLetterGrade(score.text, grade)) return noScore(out, name, i, c, whole);
+            value = book_.letterGrades.points[static_cast<std::size_t>(grade)];
+        } else if (!readNumber(score.text, value)) {
+            return noScore(out, name, i, c, whole);
+        }
+        const bool percents = options_.format == ExportFormat::Moodle && !options_.asPoints;
+        if (options_.format == ExportFormat::Moodle && static_cast<float>(value) > c.points && c.points > 0.0f)
+            warn(student(name, i) + ", " + c.title + ": " + text(score.text) + " of " + format("%g", c.points) +
+                 " points is above the maximum (Moodle takes it only where the site allows grades above it)");
+        if (percents) {
+            if (!(c.points > 0.0f)) return out.empty();
+            return out.number(value / c.points * 100.0, 2);
+        }
+        // Points: a number as it was typed, a letter as its grade points.
+        if (!c.letters && csv::isPlainNumber(score.text)) return out.cp437(score.text);
+        if (c.letters) out.number(static_cast<float>(value));
+        else out.number(value, -1);
+    }
+
+    void noScore(csv::Writer& out, std::string_view name, int i, const ColumnPlan& c, std::string_view whole)
+    {
+        out.empty();
+        warn(student(name, i) + ", " + c.title + ": \"" + text(whole) + "\" is no " +
+             (c.letters ? "letter grade" : "number") + ": it is left blank");
+    }
+
+    const ClassBook& book_;
+    const ExportOptions& options_;
+    ClassExport& result_;
+    std::vector<ColumnPlan> columns_;
+};
+
+}  // namespace
+
+ClassExport exportClass(const ClassBook& book, const ExportOptions& options)
+{
+    ClassExport result;
+    Exporter exporter(book, options, result);
+    result.bytes = exporter.run();
+    return result;
 }
 
 }  // namespace tql::core

@@ -105,6 +105,14 @@ void Writer::number(double value, int decimals)
     size_ += static_cast<std::size_t>(r.ptr - at);
 }
 
+void Writer::number(float value)
+{
+    separator();
+    constexpr std::size_t kLongest = 64;
+    char* at = room(kLongest);
+    size_ += static_cast<std::size_t>(std::to_chars(at, at + kLongest, value).ptr - at);
+}
+
 void Writer::endRow()
 {
     raw("\r\n");

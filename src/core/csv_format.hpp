@@ -50,6 +50,8 @@ public:
     // A number in printf's "%.*f" (decimals 0 to 9), or its shortest form
     // that reads back the same (decimals -1).
     void number(double value, int decimals);
+    // A float in its shortest form that reads back the same: 3.3f is "3.3".
+    void number(float value);
     void empty() { separator(); }
     // Room for n more bytes at once, for a run of short fields.
     void reserve(std::size_t n) { room(n); }

@@ -19,6 +19,7 @@ namespace {
 constexpr int kWritten = 0;
 constexpr int kFileFailed = 1;
 constexpr int kRefused = 2;
+constexpr int kNotWhole = 3;  // written, but rows were left out
 
 constexpr std::string_view kWrongExtension = "File extension must be .TQL!";
 
@@ -37,28 +38,43 @@ bool isFileOfGradebook(platform::FileSystem& files, std::string_view output, std
 
 std::string exportUsage()
 {
-    return "  --export FORMAT FILE.TQL [-o OUT.csv]\n"
-           "             write the class as CSV (UTF-8, CR LF) to OUT.csv or to the\n"
-           "             standard output, and end; the gradebook is only read.\n"
-           "             FORMAT is one of:\n"
+    return "  --export FORMAT FILE.TQL [-o OUT.csv] [--as-points]\n"
+           "             write the class as CSV (UTF-8 with a byte-order mark,\n"
+           "             CR LF) to OUT.csv or to the standard output, and end; the\n"
+           "             gradebook is only read. FORMAT is one of:\n"
            "               csv     Name, ID, Section, Average, Grade and the score\n"
-           "                       columns in use, with a Points Possible row\n"
+           "                       columns in use, with a Points Possible row;\n"
+           "                       letters stay letters\n"
            "               canvas  the Canvas gradebook import: the ID goes into\n"
-           "                       SIS User ID, an excused score (X) is EX\n"
-           "               moodle  First name, Last name, ID number and the scores;\n"
-           "                       an excused score is empty\n"
+           "                       SIS User ID, a letter is its grade points (its\n"
+           "                       column's points the letter scale's top), an\n"
+           "                       excused score (X) is EX\n"
+           "               moodle  First name, Last name, ID number and the scores\n"
+           "                       as percents of their column's points, headed\n"
+           "                       \"Title (%)\"; an excused score is empty; a\n"
+           "                       student without an ID number is left out\n"
            "             In every layout a dropped score (L=  16) or a starred one\n"
            "             (85*) is written as the score it carries; an invalid entry\n"
            "             (E...) is left blank and named on the standard error.\n"
-           "  -o OUT.csv the file --export writes\n";
+           "  -o OUT.csv the file --export writes (never the gradebook's own files)\n"
+           "  --as-points\n"
+           "             with --export moodle: the scores as points, for items set\n"
+           "             up in Moodle with the same maxima\n"
+           "             Exit status of --export: 0 written; 1 a file could not be\n"
+           "             read or written; 2 a wrong command line or password; 3\n"
+           "             written, but a student the system could not match was left\n"
+           "             out (named on the standard error).\n";
 }
 
 int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     std::vector<std::string> words;
     std::string output;
+    bool asPoints = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o") {
+        if (args[i] == "--as-points") {
+            asPoints = true;
+        } else if (args[i] == "-o") {
             if (i + 1 >= args.size()) {
                 err << "tql: -o needs the name of the file to write\n";
                 return kRefused;
@@ -70,7 +86,11 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     const std::optional<core::ExportFormat> format = words.empty() ? std::nullopt : core::exportFormatNamed(words[0]);
     if (words.size() != 2 || !format) {
-        err << "tql: usage: tql --export csv|canvas|moodle FILE.TQL [-o OUT.csv]\n";
+        err << "tql: usage: tql --export csv|canvas|moodle FILE.TQL [-o OUT.csv] [--as-points]\n";
+        return kRefused;
+    }
+    if (asPoints && *format != core::ExportFormat::Moodle) {
+        err << "tql: --as-points is for --export moodle (the other layouts write points)\n";
         return kRefused;
     }
     platform::PosixFileSystem raw;
@@ -104,13 +124,14 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     book.roster.deleteBlankRows();
 
-    std::vector<std::string> warnings;
-    const std::string csv = core::exportClass(book, *format, warnings);
-    for (const std::string& w : warnings) err << "tql: " << w << '\n';
+    const core::ClassExport exported = core::exportClass(book, {*format, asPoints});
+    for (const std::string& w : exported.warnings) err << "tql: " << w << '\n';
+    const std::string& csv = exported.bytes;
+    const int written = exported.rowsLeftOut > 0 ? kNotWhole : kWritten;
     if (output.empty()) {
         out << csv;
         out.flush();
-        return out ? kWritten : kFileFailed;
+        return out ? written : kFileFailed;
     }
     // The file is replaced only when it is complete. It holds the class in
     // plain text: it is no more open to others than the gradebook is.
@@ -123,7 +144,7 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "tql: " << output << ": cannot be written\n";
         return kFileFailed;
     }
-    return kWritten;
+    return written;
 }
 
 }  // namespace tql::ui

@@ -89,7 +89,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
 std::string usageText()
 {
     return "Usage: tql [/B | /L] [FILE.TQL]\n"
-           "       tql --export csv|canvas|moodle FILE.TQL [-o OUT.csv]\n"
+           "       tql --export csv|canvas|moodle FILE.TQL [-o OUT.csv] [--as-points]\n"
            "A teacher's gradebook: one class per .tql file.\n"
            "\n"
            "  FILE.TQL   the gradebook to open (without it, the opening screen asks)\n"

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/letter_grades.hpp"
+#include "core/sample_class.hpp"
+#include "core/score_values.hpp"
 #include "core/student_record.hpp"
+#include "core/text.hpp"
 #include "test_files.hpp"
 
 namespace tql::core {
@@ -22,7 +26,7 @@ Rows parsedByPython(const tql::testing::TempDir& dir, const std::string& csv)
     dir.write("export.csv", csv);
     const std::string command = "python3 -c '"
                                 "import csv, sys\n"
-                                "with open(sys.argv[1], newline=\"\", encoding=\"utf-8\", errors=\"strict\") as f:\n"
+                                "with open(sys.argv[1], newline=\"\", encoding=\"utf-8-sig\", errors=\"strict\") as f:\n"
                                 "    rows = list(csv.reader(f, strict=True))\n"
                                 "sys.stdout.write(\"\\x1e\".join(\"\\x1f\".join(r) for r in rows))\n"
                                 "' " + dir / "export.csv";
@@ -93,44 +97,139 @@ TEST(ClassExport, EachLayoutReadsBackCellByCell)
     tql::testing::TempDir dir;
     const ClassBook book = exportClassBook(kStudents);
     struct Case {
-        ExportFormat format;
+        ExportOptions options;
         Rows expected;
-        std::size_t warnings;
+        std::vector<std::string> warnings;  // what each warning names, in order
     };
+    const std::string jose = "M\u00fcller, Jos\u00e9";
     const Case cases[] = {
-        {ExportFormat::Csv,
+        {{ExportFormat::Csv},
          {{"Name", "ID", "Section", "Average", "Grade", "Quiz", "Score 2", "'=SUM(A1)", "Lab"},
           {"Points Possible", "", "", "", "", "10", "100", "4", "100"},
           {"Lovelace, Ada", "1001", "1", "91.50", "A-", "9.5", "16", "B+", "85"},
-          {"M\u00fcller, Jos\u00e9", "'=1+1", "2", "err", "", "85", "X", "c-", ""},
+          {jose, "'=1+1", "2", "err", "", "85", "X", "c-", ""},
           {"O'Neil \"Pat\"", "-7", "", "", "B", "", "92", "A", "-5"}},
-         1},
-        {ExportFormat::Canvas,
+         {jose + ", Lab: the invalid entry \"E23456\""}},
+        // Letters as their grade points, out of the scale's top (A, 4).
+        {{ExportFormat::Canvas},
          {{"Student", "ID", "SIS User ID", "SIS Login ID", "Section", "Quiz", "Score 2", "'=SUM(A1)", "Lab"},
           {"Points Possible", "", "", "", "", "10", "100", "4", "100"},
-          {"Lovelace, Ada", "", "1001", "", "1", "9.5", "16", "B+", "85"},
-          {"M\u00fcller, Jos\u00e9", "", "'=1+1", "", "2", "85", "EX", "c-", ""},
-          {"O'Neil \"Pat\"", "", "-7", "", "", "", "92", "A", "-5"}},
-         1},
-        {ExportFormat::Moodle,
+          {"Lovelace, Ada", "", "1001", "", "1", "9.5", "16", "3.25", "85"},
+          {jose, "", "'=1+1", "", "2", "85", "EX", "1.75", ""},
+          {"O'Neil \"Pat\"", "", "-7", "", "", "", "92", "4", "-5"}},
+         {jose + ", Lab: the invalid entry \"E23456\""}},
+        // Percents of the column's points; 85 of the Quiz's 10 is named.
+        {{ExportFormat::Moodle},
+         {{"First name", "Last name", "ID number", "Quiz (%)", "Score 2 (%)", "'=SUM(A1) (%)", "Lab (%)"},
+          {"Ada", "Lovelace", "1001", "95.00", "16.00", "81.25", "85.00"},
+          {"Jos\u00e9", "M\u00fcller", "'=1+1", "850.00", "", "43.75", ""},
+          {"", "O'Neil \"Pat\"", "-7", "", "92.00", "100.00", "-5.00"}},
+         {jose + ", Quiz: 85 of 10 points is above the maximum", jose + ", Lab: the invalid entry \"E23456\""}},
+        {{ExportFormat::Moodle, true},
          {{"First name", "Last name", "ID number", "Quiz", "Score 2", "'=SUM(A1)", "Lab"},
-          {"Ada", "Lovelace", "1001", "9.5", "16", "B+", "85"},
-          {"Jos\u00e9", "M\u00fcller", "'=1+1", "85", "", "c-", ""},
-          {"", "O'Neil \"Pat\"", "-7", "", "92", "A", "-5"}},
-         1},
+          {"Ada", "Lovelace", "1001", "9.5", "16", "3.25", "85"},
+          {"Jos\u00e9", "M\u00fcller", "'=1+1", "85", "", "1.75", ""},
+          {"", "O'Neil \"Pat\"", "-7", "", "92", "4", "-5"}},
+         {jose + ", Quiz: 85 of 10 points is above the maximum", jose + ", Lab: the invalid entry \"E23456\""}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.format));
-        std::vector<std::string> warnings;
-        const std::string csv = exportClass(book, c.format, warnings);
+        SCOPED_TRACE(static_cast<int>(c.options.format) + 10 * c.options.asPoints);
+        const ClassExport exported = exportClass(book, c.options);
+        const std::string& csv = exported.bytes;
         EXPECT_EQ(parsedByPython(dir, csv), c.expected);
-        ASSERT_EQ(warnings.size(), c.warnings);
-        EXPECT_NE(warnings[0].find("M\u00fcller, Jos\u00e9, Lab"), std::string::npos) << warnings[0];
-        EXPECT_NE(warnings[0].find("E23456"), std::string::npos);
-        // Every line ends in CR LF; no byte-order mark.
+        ASSERT_EQ(exported.warnings.size(), c.warnings.size());
+        for (std::size_t w = 0; w < c.warnings.size(); ++w)
+            EXPECT_EQ(exported.warnings[w].substr(0, c.warnings[w].size()), c.warnings[w]);
+        EXPECT_EQ(exported.rowsLeftOut, 0);
+        // Every line ends in CR LF; a byte-order mark goes first.
         EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
-        EXPECT_NE(csv.substr(0, 3), "\xEF\xBB\xBF");
+        EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
         EXPECT_EQ(csv.find('\n'), csv.find("\r\n") + 1);
+    }
+}
+
+// A row the school's system cannot match is left out and named: Moodle
+// finds students by their ID number alone, Canvas by the ID or the name.
+TEST(ClassExport, RowsTheSystemCannotMatchAreLeftOut)
+{
+    tql::testing::TempDir dir;
+    const ClassBook book = exportClassBook({
+        {"Lovelace, Ada", "1001", "1", "", "", {"    10"}},
+        {"Hopper, Grace", "", "1", "", "", {"     9"}},
+        {"", "", "2", "", "", {"     8"}},
+    });
+    struct Case {
+        ExportFormat format;
+        std::vector<std::string> names;  // the first cell of each student row
+        std::vector<std::string> leftOut;
+    };
+    for (const Case& c : {Case{ExportFormat::Csv, {"Lovelace, Ada", "Hopper, Grace", ""}, {}},
+                          Case{ExportFormat::Canvas, {"Lovelace, Ada", "Hopper, Grace"}, {"the student in row 3"}},
+                          Case{ExportFormat::Moodle, {"Ada"}, {"Hopper, Grace", "the student in row 3"}}}) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        const ClassExport exported = exportClass(book, {c.format});
+        Rows rows = parsedByPython(dir, exported.bytes);
+        const std::size_t heading = c.format == ExportFormat::Moodle ? 1 : 2;
+        std::vector<std::string> firsts;
+        for (std::size_t r = heading; r < rows.size(); ++r) firsts.push_back(rows[r][0]);
+        EXPECT_EQ(firsts, c.names);
+        EXPECT_EQ(exported.rowsLeftOut, static_cast<int>(c.leftOut.size()));
+        ASSERT_EQ(exported.warnings.size(), c.leftOut.size());
+        for (std::size_t w = 0; w < c.leftOut.size(); ++w) {
+            EXPECT_EQ(exported.warnings[w].substr(0, c.leftOut[w].size()), c.leftOut[w]);
+            EXPECT_NE(exported.warnings[w].find("left out"), std::string::npos) << exported.warnings[w];
+        }
+    }
+}
+
+// The sample class goes into a default Canvas and Moodle: every score cell of
+// every student, read back, is the score the averages read (as a percent for
+// Moodle, a letter as its grade points for both), no letter is left and no
+// student lacks an ID number.
+TEST(ClassExport, TheSampleGoesInAsTheSystemsTakeIt)
+{
+    tql::testing::TempDir dir;
+    ClassBook book = sampleClass(dir.path().string());
+    const ColumnSelection inUse = ColumnsInUse(book);
+    std::vector<int> columns;
+    for (int k = 0; k < book.columnCount(); ++k)
+        if (inUse[static_cast<std::size_t>(k)]) columns.push_back(k);
+    ASSERT_FALSE(columns.empty());
+
+    for (const ExportFormat format : {ExportFormat::Canvas, ExportFormat::Moodle}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const ClassExport exported = exportClass(book, {format});
+        EXPECT_EQ(exported.rowsLeftOut, 0);
+        const Rows rows = parsedByPython(dir, exported.bytes);
+        const std::size_t first = format == ExportFormat::Moodle ? 1 : 2, scores = rows[0].size() - columns.size();
+        ASSERT_EQ(rows.size(), first + static_cast<std::size_t>(book.roster.count()));
+        for (int i = 0; i < book.roster.count(); ++i) {
+            const std::vector<std::string>& row = rows[first + static_cast<std::size_t>(i)];
+            EXPECT_FALSE(row[2].empty()) << "an ID for every student (SIS User ID, ID number)";
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const ScoreInfo& info = *book.column(columns[c]);
+                const std::string cell(trimBlanks(fieldText(book.roster.row(i), record::score(columns[c]))));
+                float expected = 0.0f;
+                const ScoreCellKind kind =
+                    classifyScoreCell(cell, info.averagesAsLetters(), book.letterGrades, expected);
+                const std::string& out = row[scores + c];
+                SCOPED_TRACE(cell + " -> " + out);
+                if (kind == ScoreCellKind::ScoreExcluded) {
+                    EXPECT_EQ(out, format == ExportFormat::Canvas ? "EX" : "");
+                    continue;
+                }
+                if (cell.empty()) {
+                    EXPECT_EQ(out, "");
+                    continue;
+                }
+                double value = 0.0;
+                ASSERT_TRUE(readNumber(out, value)) << "a number, never a letter";
+                const double points = columnPoints(info, book.letterGrades);
+                if (kind != ScoreCellKind::ScoreValue) continue;  // a drop or a star carries its score
+                if (format == ExportFormat::Moodle) EXPECT_NEAR(value, expected / points * 100.0, 0.005);
+                else EXPECT_NEAR(value, expected, 1e-6);
+            }
+        }
     }
 }
 

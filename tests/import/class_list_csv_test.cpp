@@ -157,7 +157,7 @@ TEST_F(CsvImportTest, AClassExportedAsCsvReadsBackAsTheSameRoster)
     saved(sample);
     const core::ClassBook book = loaded(dir.read("saved.tql"));
     std::vector<std::string> warnings;
-    dir.write("class.csv", core::exportClass(book, core::ExportFormat::Csv, warnings));
+    dir.write("class.csv", core::exportClass(book, {core::ExportFormat::Csv}).bytes);
 
     EXPECT_EQ(import({"--csv", dir / "class.csv", "--name", "Name", "--id", "ID", "--section", "Section",
                       dir / "again.tql"}),

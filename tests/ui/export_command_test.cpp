@@ -83,7 +83,7 @@ TEST(ExportCommand, CommandReadsOnlyAndReportsFailures)
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find("E23456"), std::string::npos);
     std::vector<std::string> ignored;
-    EXPECT_EQ(dir.read("grades.csv"), core::exportClass(book, core::ExportFormat::Canvas, ignored));
+    EXPECT_EQ(dir.read("grades.csv"), core::exportClass(book, {core::ExportFormat::Canvas}).bytes);
 
     struct Failure {
         std::vector<std::string> args;
@@ -96,6 +96,7 @@ TEST(ExportCommand, CommandReadsOnlyAndReportsFailures)
         {{"csv", dir / "class.tql", "-o"}, 2, "-o needs"},
         {{"csv", dir / "missing.tql"}, 1, "no such gradebook"},
         {{"csv", dir / "class.tql", "-o", dir / "no/such/dir/out.csv"}, 1, "cannot be written"},
+        {{"canvas", dir / "class.tql", "--as-points"}, 2, "--as-points is for --export moodle"},
     };
     for (const Failure& f : failures) {
         std::ostringstream o, e;
@@ -153,6 +154,24 @@ TEST(ExportCommand, TheOutputIsNeverTheGradebookOrOneOfItsFiles)
     EXPECT_EQ(runExport({"csv", dir / "s2.tql", "-o", dir / "s2.csv"}, out, err), 0) << err.str();
 }
 
+// Written, but not whole: a student Moodle cannot match is left out, named,
+// and the status says so; the same class goes to Canvas whole.
+TEST(ExportCommand, AStudentLeftOutEndsInStatusThree)
+{
+    tql::testing::TempDir dir;
+    std::vector<Student> students = kStudents;
+    students[0].id.clear();
+    core::ClassBook book = exportClassBook(students);
+    saveClass(book, dir / "class.tql");
+    std::ostringstream out, err;
+    EXPECT_EQ(runExport({"moodle", dir / "class.tql", "-o", dir / "moodle.csv", "--as-points"}, out, err), 3);
+    EXPECT_NE(err.str().find("tql: Lovelace, Ada: no ID number: the row is left out"), std::string::npos) << err.str();
+    EXPECT_EQ(dir.read("moodle.csv"), core::exportClass(book, {core::ExportFormat::Moodle, true}).bytes);
+    std::ostringstream o, e;
+    EXPECT_EQ(runExport({"canvas", dir / "class.tql"}, o, e), 0) << e.str();
+    EXPECT_EQ(o.str(), core::exportClass(book, {core::ExportFormat::Canvas}).bytes);
+}
+
 // A gradebook is named as tql takes a name to open: without an extension it
 // is NAME.tql, with another it is refused.
 TEST(ExportCommand, TakesTheGradebookNameAsTqlDoes)
@@ -163,7 +182,7 @@ TEST(ExportCommand, TakesTheGradebookNameAsTqlDoes)
     std::ostringstream out, err;
     EXPECT_EQ(runExport({"csv", dir / "sample"}, out, err), 0) << err.str();
     std::vector<std::string> ignored;
-    EXPECT_EQ(out.str(), core::exportClass(book, core::ExportFormat::Csv, ignored));
+    EXPECT_EQ(out.str(), core::exportClass(book, {core::ExportFormat::Csv}).bytes);
 
     dir.write("sample.txt", dir.read("sample.tql"));
     std::ostringstream o, e;
@@ -253,7 +272,7 @@ TEST(ExportCommand, AProtectedGradebookAsksOnTheTerminal)
     EXPECT_EQ(exportInChild("  secret "), 0);
     EXPECT_EQ(modeOf(dir / "out.csv"), 0600u) << "a protected class's CSV is its owner's alone";
     std::vector<std::string> ignored;
-    EXPECT_EQ(dir.read("out.csv"), core::exportClass(book, core::ExportFormat::Csv, ignored));
+    EXPECT_EQ(dir.read("out.csv"), core::exportClass(book, {core::ExportFormat::Csv}).bytes);
 }
 
 }  // namespace
