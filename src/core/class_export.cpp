@@ -1,6 +1,7 @@
 #include "core/class_export.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -135,6 +136,31 @@ std::optional<ExportFormat> exportFormatNamed(std::string_view name)
 
 namespace {
 
+// The last fields a column's cells gave, by the cell's bytes: a class holds
+// few different scores, and a percent takes long to work out and print.
+class FieldCache {
+public:
+    struct Entry {
+        std::uint64_t cell = 0;
+        std::uint8_t length = 0;  // 0: empty
+        std::array<char, 15> bytes{};
+    };
+    Entry& at(std::uint64_t cell) { return entries_[(cell * 0x9E3779B97F4A7C15ull) >> 56]; }
+
+private:
+    std::array<Entry, 256> entries_{};
+};
+
+// A score cell's 7 bytes as a word.
+std::uint64_t cellWord(std::span<const std::uint8_t> row, int k)
+{
+    const std::uint8_t* cell = row.data() + record::score(k).offset;
+    std::uint32_t low = 0, high = 0;
+    std::memcpy(&low, cell, 4);
+    std::memcpy(&high, cell + 3, 4);
+    return low | (std::uint64_t{high} << 24);
+}
+
 // What the export knows of a score column before the rows.
 struct ColumnPlan {
     int k = 0;
@@ -160,6 +186,7 @@ public:
             const ScoreInfo& info = *book.column(k);
             columns_.push_back({k, info.averagesAsLetters(), columnPoints(info, book.letterGrades), columnTitle(info, k)});
         }
+        if (options.format == ExportFormat::Moodle) caches_.resize(columns_.size());
         const bool percents = options.format == ExportFormat::Moodle && !options.asPoints;
         for (const ColumnPlan& c : columns_)
             if (percents && !(c.points > 0.0f))
@@ -247,7 +274,8 @@ private:
         }
         // Most cells are numbers without marks: a comma and 8 bytes each at most.
         out.reserve(columns_.size() * 9 + 8);
-        for (const ColumnPlan& c : columns_) {
+        for (std::size_t n = 0; n < columns_.size(); ++n) {
+            const ColumnPlan& c = columns_[n];
             std::uint64_t word = 0;
             std::size_t length = 0;
             const bool asTyped = options_.format == ExportFormat::Csv ||
@@ -256,7 +284,25 @@ private:
                 out.plainWord(word, length);
                 continue;
             }
+            if (caches_.empty()) {
+                scoreCell(out, name, i, c, trimmedCell(r, c.k), fieldText(r, record::score(c.k)));
+                continue;
+            }
+            // A cell as an earlier one of its column: the same field. One that
+            // was named (blank, above the maximum) is worked out each time.
+            FieldCache::Entry& seen = caches_[n].at(cellWord(r, c.k));
+            if (seen.length && seen.cell == cellWord(r, c.k)) {
+                out.repeat({seen.bytes.data(), seen.length});
+                continue;
+            }
+            const std::size_t before = out.size(), warned = result_.warnings.size();
             scoreCell(out, name, i, c, trimmedCell(r, c.k), fieldText(r, record::score(c.k)));
+            const std::string_view written = out.since(before);
+            if (result_.warnings.size() == warned && !written.empty() && written.size() <= seen.bytes.size()) {
+                seen.cell = cellWord(r, c.k);
+                seen.length = static_cast<std::uint8_t>(written.size());
+                std::copy(written.begin(), written.end(), seen.bytes.begin());
+            }
         }
         out.endRow();
     }
@@ -319,6 +365,7 @@ private:
     const ExportOptions& options_;
     ClassExport& result_;
     std::vector<ColumnPlan> columns_;
+    std::vector<FieldCache> caches_;  // Moodle's, one a column
 };
 
 }  // namespace

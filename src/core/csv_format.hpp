@@ -71,6 +71,17 @@ public:
     // Bytes as they are, outside any field (a byte-order mark).
     void raw(std::string_view bytes);
 
+    // The bytes written so far, and those from an earlier size() on.
+    std::size_t size() const { return size_; }
+    std::string_view since(std::size_t at) const { return {out_.data() + at, size_ - at}; }
+    // Bytes written again as they were written before, separator and all: a
+    // field of a row past its first.
+    void repeat(std::string_view written)
+    {
+        raw(written);
+        inRow_ = true;
+    }
+
     // What was written; the writer is empty afterwards.
     std::string take();
 
