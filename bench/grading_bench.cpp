@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "core/averaging.hpp"
 #include "core/classbook.hpp"
@@ -104,7 +105,8 @@ void onFreshCopy(benchmark::State& state, const ClassBook& start, Command comman
     ClassBook book = start;
     for (auto _ : state) {
         state.PauseTiming();
-        book.roster = start.roster;
+        // Back to the start's rows in place, as a program keeps its buffers.
+        for (int i = 0; i < start.roster.count(); ++i) book.roster.putRow(i, start.roster.row(i));
         state.ResumeTiming();
         command(book);
     }
@@ -128,6 +130,29 @@ BENCHMARK(DropLowScores)->Unit(benchmark::kMillisecond);
 BENCHMARK(DropNextLowest)->Unit(benchmark::kMillisecond);
 BENCHMARK(DropHighAndLow)->Unit(benchmark::kMillisecond);
 BENCHMARK(UndropAll)->Unit(benchmark::kMillisecond);
+
+// The floor for the sorts: each row's key read once, a stable sort of the row
+// indices by it, and the rows gathered once into a buffer kept between runs.
+void IndexSortAndGather(benchmark::State& state)
+{
+    const RosterGrid& roster = fullClass().roster;
+    const int n = roster.count();
+    std::vector<std::uint8_t> gathered(static_cast<std::size_t>(n) * roster.rowLength());
+    for (auto _ : state) {
+        std::vector<float> keys(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) readNumber(fieldText(roster.row(i), record::kAverage), keys[static_cast<std::size_t>(i)]);
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return keys[static_cast<std::size_t>(a)] > keys[static_cast<std::size_t>(b)]; });
+        for (int i = 0; i < n; ++i) {
+            auto row = roster.row(order[static_cast<std::size_t>(i)]);
+            std::copy(row.begin(), row.end(), gathered.begin() + static_cast<std::ptrdiff_t>(i) * static_cast<std::ptrdiff_t>(row.size()));
+        }
+        benchmark::DoNotOptimize(gathered.data());
+    }
+}
+BENCHMARK(IndexSortAndGather)->Unit(benchmark::kMillisecond);
 
 void AlphabetizeByName(benchmark::State& state)
 {

@@ -1,14 +1,17 @@
 // The reports of a full class (2000 students, 300 scores each) printed to a
 // file, against writing the same bytes to a file in one go; and the grade
-// report as a PDF. Each report runs as a teacher's would: the destination box
-// and the file name answered from the keyboard, the "Printing" box counting.
+// report as a PDF, with the memory a PDF job takes. Each report runs as a
+// teacher's would: the destination box and the file name answered from the
+// keyboard, the "Printing" box counting.
 
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -205,5 +208,53 @@ BENCHMARK(BM_AllStudentsLinesRaw)->Unit(benchmark::kMillisecond);
 // 2000 students of 300 scores: a page each (49 continuation lines), 2000 pages.
 void BM_GradeReportToPdf(benchmark::State& state) { runReport(state, gradeReport, "report.pdf"); }
 BENCHMARK(BM_GradeReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One of /proc/self/status's figures in kB (VmRSS, VmHWM), 0 when not there.
+long statusKb(std::string_view field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, field.size(), field) == 0 && line.size() > field.size() && line[field.size()] == ':')
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    return 0;
+}
+
+// A report as a PDF, and the memory it takes: the peak resident size during
+// the job over the figure with the class open (the peak is set back to the
+// present size first). The PDF's pages are drawn as they come, so the figure
+// is the same for 2 pages or 10,000.
+template <class Report>
+void runPdfMemory(benchmark::State& state, Report report, const std::string& dialogKeys = {})
+{
+    Printing p;
+    double overOpenMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.answerWithFile("report.pdf", dialogKeys);
+        const long open = statusKb("VmRSS");
+        std::ofstream("/proc/self/clear_refs") << "5";
+        state.ResumeTiming();
+        auto ctx = p.context();
+        if (report(ctx) != 1) state.SkipWithError("the report did not print");
+        state.PauseTiming();
+        overOpenMb = static_cast<double>(statusKb("VmHWM") - open) / 1024.0;
+        state.counters["bytes"] = static_cast<double>(std::filesystem::file_size("report.pdf"));
+        state.ResumeTiming();
+    }
+    state.counters["peak_over_open_MB"] = overOpenMb;
+    state.counters["class_open_MB"] = static_cast<double>(statusKb("VmRSS")) / 1024.0;
+}
+
+void BM_GradeReportPdfMemory(benchmark::State& state) { runPdfMemory(state, gradeReport); }
+BENCHMARK(BM_GradeReportPdfMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Print All students, one a page (Save Paper off): 2000 pages of 300 lines
+// and more, 10,000 PDF pages.
+void BM_AllStudentsPdfMemory(benchmark::State& state)
+{
+    runPdfMemory(state, allStudents, "<Down><Space>n<Ctrl-Enter>");
+}
+BENCHMARK(BM_AllStudentsPdfMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

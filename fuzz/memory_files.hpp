@@ -30,11 +30,11 @@ public:
         const std::string name = key(path);
         auto it = files_.find(name);
         if (isDirectory(name)) return EISDIR;
-        if (platform::opensForReading(mode) && it == files_.end()) return ENOENT;
+        if ((platform::opensForReading(mode) || mode == RawOpenMode::AppendNoFollow) && it == files_.end()) return ENOENT;
         if (mode == RawOpenMode::CreateExclusive && it != files_.end()) return EEXIST;
         if (it == files_.end()) it = files_.emplace(name, std::make_shared<std::string>()).first;
         if (mode == RawOpenMode::Truncate) it->second->clear();
-        file = std::make_unique<MemoryFile>(it->second, mode == RawOpenMode::Append);
+        file = std::make_unique<MemoryFile>(it->second, mode == RawOpenMode::Append || mode == RawOpenMode::AppendNoFollow);
         return 0;
     }
     int stat(const std::string& path, platform::RawStat& out) override
@@ -105,6 +105,14 @@ private:
         int sync() override { return 0; }
         int chmod(unsigned) override { return 0; }
         int chown(unsigned, unsigned) override { return 0; }
+        int status(platform::RawStat& out) override
+        {
+            out = {};
+            out.isRegular = true;
+            out.permissions = 0644;
+            out.size = bytes_->size();
+            return 0;
+        }
         int close() override { return 0; }
 
     private:

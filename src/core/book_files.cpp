@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <new>
 #include <optional>
 
 #include "core/classbook.hpp"
 #include "core/file_names.hpp"
 #include "core/note_file.hpp"
+#include "core/number_scanner.hpp"
 #include "core/prompter.hpp"
 #include "core/text.hpp"
 #include "platform/clock.hpp"
@@ -19,9 +19,8 @@ namespace tql::core {
 
 namespace {
 
-constexpr std::string_view kWrongExtension = "File extension must be .TQL!";
-constexpr std::string_view kCantOpenFile = "Can't open file. ";
-constexpr std::string_view kFileError = "FILE ERROR!";
+// A save that failed, on the status line.
+void tellSaveFailed(BookIo& io) { io.prompter.status(errorText(Error::SaveFailed).line1, StatusKind::Alert); }
 
 // The typed name split, with ".tql" for a missing extension. Empty when the
 // extension is wrong or a floppy drive is not ready (after the message).
@@ -29,12 +28,12 @@ std::optional<NameParts> checkedName(BookIo& io, std::string_view name)
 {
     std::optional<NameParts> named = gradebookNameOf(name, io.drives);
     if (!named) {
-        io.prompter.message(kWrongExtension);
+        io.prompter.error(Error::WrongExtension);
         return std::nullopt;
     }
     NameParts& parts = *named;
     if (parts.onFloppy() && !io.prompter.floppyReady(parts.driveLetter())) {
-        io.prompter.message(kCantOpenFile);
+        io.prompter.error(Error::CantOpenName);
         return std::nullopt;
     }
     return named;
@@ -71,7 +70,7 @@ bool lockName(BookIo& io, const std::string& path)
     platform::LockOwner holder;
     if (io.files.locks().acquire(path, io.clock.now(), &holder) != platform::LockResult::InUse) return true;
     const FileInUse inUse = fileInUse(holder, io.clock);
-    io.prompter.message(inUse.who, inUse.since);
+    io.prompter.report(Error::FileInUse, {inUse.who, inUse.since});
     return false;
 }
 
@@ -117,9 +116,9 @@ bool plainGradebook(platform::FileSystem& files, const std::string& path)
         const std::size_t end = text.find('\n');
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
-    long version = 0, stamp = 0, enciphered = 0;
-    const std::string line(text.substr(0, text.find('\n')));
-    return std::sscanf(line.c_str(), "%ld %ld %ld", &version, &stamp, &enciphered) != 3 ||
+    long long version = 0, stamp = 0, enciphered = 0;
+    NumberScanner line(text.substr(0, text.find('\n')));
+    return !(line.integer(version) && line.integer(stamp) && line.integer(enciphered)) ||
            version != kGradebookVersion || enciphered == 0;
 }
 
@@ -169,15 +168,15 @@ int bindFileName(BookIo& io, ClassBook& book, bool create, std::string_view name
     const std::string notePath = companionPath(path, ".tqn");
     if (!create) {
         if (!files.exists(path)) {
-            io.prompter.message("Can't locate file. ");
+            io.prompter.error(Error::CantLocateFile);
             return 0;
         }
         if (!files.isWritable(path)) {
-            io.prompter.message("Can't access file. ");
+            io.prompter.error(Error::CantAccessFile);
             return 0;
         }
     } else if (files.exists(path)) {
-        io.prompter.message("File already exists!");
+        io.prompter.error(Error::FileAlreadyExists);
         return 0;
     }
     // Before anything is made: not even a new name's note file is touched while
@@ -192,7 +191,7 @@ int bindFileName(BookIo& io, ClassBook& book, bool create, std::string_view name
             if (made) files.remove(path);
             if (!made || !NoteFile::createEmpty(files, notePath, book.cipher.isOn(), book.bookFile.permissions)) {
                 unlockUnless(io, path, book.bookFile.path);
-                io.prompter.message(kCantOpenFile);
+                io.prompter.error(Error::CantOpenName);
                 return 0;
             }
         }
@@ -269,6 +268,7 @@ int loadGradebookByName(BookIo& io, ClassBook& book, std::string_view name)
         fresh.roster.deleteBlankRows();
         pending.loaded = true;
         book = std::move(fresh);
+        book.replaced();
     } catch (const std::bad_alloc&) {
         return -1;
     }
@@ -297,7 +297,7 @@ int saveGradebook(BookIo& io, ClassBook& book)
         io.prompter.status(enciphered ? "File encrypted and saved." : "File saved.", StatusKind::Progress);
         if (enciphered) protectBackups(io, book);
     } else {
-        io.prompter.status(kFileError, StatusKind::Alert);
+        tellSaveFailed(io);
     }
     return written == 1 ? 1 : -1;
 }
@@ -314,8 +314,8 @@ int saveGradebookAs(BookIo& io, ClassBook& book, std::string_view name)
     // The notes first: whenever the program stops, the new gradebook is
     // never there without them (at worst the notes are there without it).
     if (!copyFile(io.files, oldFile.notePath, book.bookFile.notePath)) {
-        io.prompter.message("Unable to copy note file.");
-        io.prompter.status(kFileError, StatusKind::Alert);
+        io.prompter.error(Error::UnableToCopyNoteFile);
+        tellSaveFailed(io);
         if (io.files.exists(oldFile.notePath)) {
             // Notes that could not be copied must not be left behind
             // empty beside the class: the book keeps its old names.
@@ -332,7 +332,7 @@ int saveGradebookAs(BookIo& io, ClassBook& book, std::string_view name)
     const bool written = writeGradebook(io, book) == 1;
     unlockUnless(io, oldFile.path, book.bookFile.path);
     if (!written) {
-        io.prompter.status(kFileError, StatusKind::Alert);
+        tellSaveFailed(io);
         return 0;
     }
     // The gradebook was just written under the current protection; its
@@ -352,17 +352,17 @@ int writeNames(BookIo& io, const ClassBook& book, std::string_view name)
     // Over its own file the names would empty the open class's notes and leave
     // it unmarked: its scores would survive only in the backup.
     if (!book.bookFile.path.empty() && io.files.sameFile(path, book.bookFile.path)) {
-        io.prompter.message("That is the open gradebook.", "Names NOT written.");
+        io.prompter.error(Error::NamesOverOpenBook);
         return 0;
     }
     if (io.files.exists(path) && io.prompter.askYesNo("File exists! Overwrite?") != 1) return 0;
     if (writeNamesOnly(io, book, path) != 1) {
-        io.prompter.status(kFileError, StatusKind::Alert);
+        tellSaveFailed(io);
         return 0;
     }
     // A names-only file is never enciphered, and neither are its notes.
     if (!NoteFile::createEmpty(io.files, companionPath(path, ".tqn"), false, book.bookFile.permissions))
-        io.prompter.message("Can't create note file. ");
+        io.prompter.error(Error::CantCreateNoteFile);
     io.prompter.status("File Written.", StatusKind::Progress);
     return 1;
 }
@@ -397,13 +397,16 @@ int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory)
             copyFile(io.files, oldNotePath, book.bookFile.notePath, book.bookFile.permissions);
     } catch (const std::bad_alloc&) {
     }
-    io.prompter.message(saved ? "File Saved as SAVExxxx.TQL" : kFileError);
+    if (saved)
+        io.prompter.message("File Saved as SAVExxxx.TQL");
+    else
+        io.prompter.error(Error::SaveFailed);
     return 1;
 }
 
 FileInUse fileInUse(const platform::LockOwner& holder, const platform::Clock& clock)
 {
-    if (holder.user.empty()) return {"File in use by another program.", ""};
+    if (holder.user.empty()) return {std::string(errorText(Error::FileInUse).line1), ""};
     const std::string host = holder.host.substr(0, holder.host.find('.'));
     const platform::LocalTime t = clock.localAt(holder.since);
     return {"File in use by " + holder.user + "@" + host, format("since %d/%d/%d ", t.month, t.day, t.year) + timeText(t)};

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/gradebook_records.hpp"
+
 namespace tql::core {
 
 namespace {
@@ -17,9 +19,18 @@ bool sameBits(const T& a, const T& b)
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// The texts as a save writes them (and pads them in the book, outside any
+// change): a title the save filled out with blanks is still the one a change
+// made before the save expects.
+bool sameText(const std::string& a, const std::string& b, std::size_t width)
+{
+    return a == b || recordText(a, width) == recordText(b, width);
+}
+
 bool same(const ScoreInfo& a, const ScoreInfo& b)
 {
-    return a.title == b.title && a.date == b.date && a.type == b.type && a.drop == b.drop && sameBits(a.points, b.points) &&
+    return sameText(a.title, b.title, ScoreInfo::kTitleChars) && sameText(a.date, b.date, ScoreInfo::kDateChars) &&
+           sameText(a.type, b.type, ScoreInfo::kTypeChars) && a.drop == b.drop && sameBits(a.points, b.points) &&
            sameBits(a.weight, b.weight);
 }
 
@@ -184,24 +195,38 @@ bool ClassBook::apply(const Change& change, ChangeOrigin origin)
     markChanged();
     if (change.empty()) return true;
     // A listener may remove itself (or another) while it is told.
-    const std::vector<ChangeListener*> told = listeners_;
+    const std::vector<ChangeListener*> told = listeners_.list;
     for (ChangeListener* l : told)
-        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) l->changeApplied(change, origin);
+        if (std::find(listeners_.list.begin(), listeners_.list.end(), l) != listeners_.list.end())
+            l->changeApplied(change, origin);
     return true;
 }
 
 void ClassBook::replaced()
 {
-    const std::vector<ChangeListener*> told = listeners_;
+    const std::vector<ChangeListener*> told = listeners_.list;
     for (ChangeListener* l : told) l->classReplaced();
+}
+
+void ClassBook::tellSaving(std::string_view path, std::uint64_t hash)
+{
+    const std::vector<ChangeListener*> told = listeners_.list;
+    for (ChangeListener* l : told) l->saving(path, hash);
+}
+
+void ClassBook::tellSaved(std::string_view path)
+{
+    const std::vector<ChangeListener*> told = listeners_.list;
+    for (ChangeListener* l : told) l->saved(path);
 }
 
 void ClassBook::addListener(ChangeListener& listener)
 {
-    if (std::find(listeners_.begin(), listeners_.end(), &listener) == listeners_.end()) listeners_.push_back(&listener);
+    std::vector<ChangeListener*>& list = listeners_.list;
+    if (std::find(list.begin(), list.end(), &listener) == list.end()) list.push_back(&listener);
 }
 
-void ClassBook::removeListener(ChangeListener& listener) { std::erase(listeners_, &listener); }
+void ClassBook::removeListener(ChangeListener& listener) { std::erase(listeners_.list, &listener); }
 
 // ---------------------------------------------------------------- ChangeBuilder
 
@@ -322,9 +347,9 @@ std::string classImage(const ClassBook& book)
     raw(s.letterGrades.points);
     raw(s.nextColumnCount);
     for (const ScoreInfo& c : book.columns()) {
-        text(c.title);
-        text(c.date);
-        text(c.type);
+        text(recordText(c.title, ScoreInfo::kTitleChars));
+        text(recordText(c.date, ScoreInfo::kDateChars));
+        text(recordText(c.type, ScoreInfo::kTypeChars));
         raw(c.drop);
         raw(c.points);
         raw(c.weight);

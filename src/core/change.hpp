@@ -100,6 +100,11 @@ public:
     // The class was replaced or emptied (a load, New): earlier changes no
     // longer apply to it.
     virtual void classReplaced() {}
+    // A save of the class to path is about to put a file of bytes with this
+    // hash in place (core/content_hash.hpp).
+    virtual void saving(std::string_view /*path*/, std::uint64_t /*hash*/) {}
+    // The class is in its file at path: what changed before is saved.
+    virtual void saved(std::string_view /*path*/) {}
 };
 
 // The current settings of the book as one value.
@@ -145,8 +150,9 @@ private:
     int rows_ = 0;
 };
 
-// The class's data as bytes (descriptors, settings, every row), for tests that
-// check that a change and its inverse give the same class back.
+// The class's data as bytes (settings, the descriptors' texts as a save writes
+// them, every row), for tests that check that a change and its inverse give
+// the same class back.
 std::string classImage(const ClassBook& book);
 
 }  // namespace tql::core

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/change.hpp"
 #include "core/text.hpp"
 
 namespace tql::core {
@@ -21,6 +22,7 @@ bool ClassBook::makeNew(int columns)
     settings.maxScores = static_cast<std::int16_t>(nextColumnCount_);
     DefaultLetterGrades(letterGrades);
     changed = 1;
+    replaced();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/cipher.hpp"
@@ -140,15 +141,29 @@ public:
     // cell that keeps its text, a change of protection, a load that repaired
     // the file.
     void markChanged() { changed = 1; }
-    // The class was replaced (a load, New): the listeners forget what they held.
+    // The class was replaced (a load, New; makeNew tells it itself): the
+    // listeners forget what they held.
     void replaced();
+    // A save is about to put its file in place, and has (ChangeListener).
+    void tellSaving(std::string_view path, std::uint64_t hash);
+    void tellSaved(std::string_view path);
     void addListener(ChangeListener& listener);
     void removeListener(ChangeListener& listener);
 
 private:
+    // The listeners belong to the book object, not to the class it holds: a
+    // copy (a load works on one) has none, and an assignment keeps the target's.
+    class Listeners {
+    public:
+        Listeners() = default;
+        Listeners(const Listeners&) {}
+        Listeners& operator=(const Listeners&) { return *this; }
+        std::vector<ChangeListener*> list;
+    };
+
     std::vector<ScoreInfo> columns_ = std::vector<ScoreInfo>(30);
     int nextColumnCount_ = 30;
-    std::vector<ChangeListener*> listeners_;
+    Listeners listeners_;
 };
 
 }  // namespace tql::core

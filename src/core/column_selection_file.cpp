@@ -1,9 +1,10 @@
 #include "core/column_selection_file.hpp"
 
-#include <charconv>
+#include <limits>
 #include <optional>
 
 #include "core/file_names.hpp"
+#include "core/number_scanner.hpp"
 #include "core/text.hpp"
 
 namespace tql::core {
@@ -13,24 +14,14 @@ namespace {
 // More than any file of 300 flags needs; a longer file is read no further.
 constexpr std::size_t kMostBytes = 16 * 1024;
 
-// The next number as "%d" reads it: white space skipped, an optional sign,
-// digits. Nothing when there is none or it does not fit an int.
-std::optional<int> nextNumber(std::string_view text, std::size_t& at)
+// The next number; nothing when there is none or it does not fit an int
+// (no such number was ever a flag or a count of this file).
+std::optional<int> nextNumber(NumberScanner& numbers)
 {
-    while (at < text.size() && isScanSpace(text[at])) ++at;
-    std::size_t start = at;
-    // from_chars takes a '-' but no '+'.
-    if (start < text.size() && text[start] == '+') {
-        ++start;
-        if (start < text.size() && text[start] == '-') return std::nullopt;
-    }
-    int value = 0;
-    const char* first = text.data() + start;
-    const char* last = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc{}) return std::nullopt;
-    at = static_cast<std::size_t>(ptr - text.data());
-    return value;
+    long long value = 0;
+    if (!numbers.integer(value) || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(value);
 }
 
 std::string readAll(platform::File& file)
@@ -54,12 +45,12 @@ std::string columnSelectionText(const ColumnSelection& selection)
 
 bool parseColumnSelection(std::string_view text, int columns, ColumnSelection& selection)
 {
-    std::size_t at = 0;
-    if (nextNumber(text, at) != kColumnSelectionKind) return false;
-    if (columns < 0 || nextNumber(text, at) != columns) return false;
+    NumberScanner numbers(text);
+    if (nextNumber(numbers) != kColumnSelectionKind) return false;
+    if (columns < 0 || nextNumber(numbers) != columns) return false;
     selection.assign(static_cast<std::size_t>(columns), 0);
     for (int k = 0; k < columns; ++k) {
-        std::optional<int> flag = nextNumber(text, at);
+        std::optional<int> flag = nextNumber(numbers);
         if (!flag) return false;
         selection[static_cast<std::size_t>(k)] = *flag != 0 ? 1 : 0;
     }

@@ -1,14 +1,11 @@
 #include "core/gradebook_file.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <vector>
 
 #include "core/gradebook_records.hpp"
+#include "core/number_scanner.hpp"
 #include "core/prompter.hpp"
 #include "core/record_file.hpp"
 #include "core/student_record.hpp"
@@ -21,94 +18,6 @@ namespace tql::core {
 namespace {
 
 constexpr std::size_t kReadLine = 400;
-
-// ------------------------------------------------------------------ numbers
-
-// Reads numbers from a line as sscanf would: blanks before each are skipped,
-// and each conversion stops where its number does. The line ends at its first
-// NUL.
-class Scanner {
-public:
-    explicit Scanner(std::string_view text) : text_(cString(text)) {}
-
-    // "%d": an optional sign and decimal digits; kept below 10^18 in size
-    // (later digits are read but not added), so no number can overflow.
-    bool integer(long long& value)
-    {
-        skipBlanks();
-        std::size_t p = pos_;
-        bool negative = false;
-        if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
-        std::size_t digits = p;
-        long long v = 0;
-        for (; p < text_.size() && text_[p] >= '0' && text_[p] <= '9'; ++p)
-            if (v < 100'000'000'000'000'000LL) v = v * 10 + (text_[p] - '0');
-        if (p == digits) return false;
-        pos_ = p;
-        value = negative ? -v : v;
-        return true;
-    }
-
-    // "%x".
-    bool hex(long long& value)
-    {
-        skipBlanks();
-        std::size_t p = pos_;
-        bool negative = false;
-        if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
-        if (p + 1 < text_.size() && text_[p] == '0' && (text_[p + 1] == 'x' || text_[p + 1] == 'X')) p += 2;
-        std::size_t digits = p;
-        long long v = 0;
-        for (; p < text_.size(); ++p) {
-            char c = text_[p];
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-            if (d < 0) break;
-            if (v < (1LL << 56)) v = v * 16 + d;
-        }
-        if (p == digits) return false;
-        pos_ = p;
-        value = negative ? -v : v;
-        return true;
-    }
-
-    // "%lf" and "%f".
-    bool real(double& value) { return number(value, [](const char* s, char** e) { return std::strtod(s, e); }); }
-    bool real(float& value) { return number(value, [](const char* s, char** e) { return std::strtof(s, e); }); }
-
-private:
-    void skipBlanks()
-    {
-        while (pos_ < text_.size() && isScanSpace(text_[pos_])) ++pos_;
-    }
-
-    template <typename T, typename Convert>
-    bool number(T& value, Convert convert)
-    {
-        skipBlanks();
-        // strtod wants a terminated string: copy the characters a number can hold.
-        char token[512];
-        std::size_t n = 0;
-        while (n + 1 < sizeof token && pos_ + n < text_.size()) {
-            char c = text_[pos_ + n];
-            bool fits = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        c == '.' || c == '+' || c == '-';
-            if (!fits) break;
-            token[n++] = c;
-        }
-        token[n] = 0;
-        char* end = nullptr;
-        T v = convert(token, &end);
-        // "inf", "nan" or a value too large to hold is no number: it would
-        // poison every average and statistic computed from it.
-        if (end == token || !std::isfinite(v)) return false;
-        pos_ += static_cast<std::size_t>(end - token);
-        value = v;
-        return true;
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-};
 
 // ------------------------------------------------------------------ writing
 
@@ -187,10 +96,10 @@ int Reader::run()
     Line first;
     if (!read(30, first)) return -1;
     long long version = 0;
-    Scanner scan(first.rest(0));
+    NumberScanner scan(first.rest(0));
     if (scan.integer(version) && version == kOldGradebookVersion) return version200();
     if (version != kGradebookVersion) {
-        io_.prompter.message("File Error: Wrong Version!");
+        io_.prompter.error(Error::WrongVersion);
         return -1;
     }
     return version300(first);
@@ -199,7 +108,7 @@ int Reader::run()
 int Reader::version300(const Line& first)
 {
     ClassBook& book = book_;
-    Scanner head(first.rest(0));
+    NumberScanner head(first.rest(0));
     long long version = 0, stamp = 0, enciphered = 0, check = 0;
     int values = 0;
     if (head.integer(version)) ++values;
@@ -217,7 +126,7 @@ int Reader::version300(const Line& first)
         book.cipher.turnOff();
         book.bookFile.stamp = static_cast<std::int32_t>(io_.clock.now());
     } else {
-        io_.prompter.message("File Error.");
+        io_.prompter.error(Error::DamagedHead);
         return -1;
     }
 
@@ -226,7 +135,7 @@ int Reader::version300(const Line& first)
     double scale = 0;
     int settings = 0;
     if (read(380, line)) {
-        Scanner s(line.rest(0));
+        NumberScanner s(line.rest(0));
         if (s.integer(method)) ++settings;
         if (settings == 1 && s.real(scale)) ++settings;
         if (settings == 2 && s.integer(layout)) ++settings;
@@ -236,7 +145,7 @@ int Reader::version300(const Line& first)
     // No tql writes a count below 1: such a line is as damaged as a short one,
     // and the widest book keeps every score the records may hold.
     if (settings < 5 || columns < 1) {
-        io_.prompter.message("File Error: Probable corruption.");
+        io_.prompter.error(Error::ProbableCorruption);
         method = TotalPoints;
         scale = 100.0;
         layout = ScoreGrid;
@@ -253,24 +162,24 @@ int Reader::version300(const Line& first)
 
     if (!read(30, line)) return -1;
     long long top = 0;
-    if (Scanner(line.rest(0)).integer(top)) book.letterGrades.topGradeIsAPlus = static_cast<std::int16_t>(top);
+    if (NumberScanner(line.rest(0)).integer(top)) book.letterGrades.topGradeIsAPlus = static_cast<std::int16_t>(top);
     for (float& points : book.letterGrades.points) {
         if (!read(30, line)) return -1;
-        Scanner(line.rest(0)).real(points);
+        NumberScanner(line.rest(0)).real(points);
     }
 
     // setColumnCount left every descriptor at its defaults.
     const int n = book.columnCount();
     while (read(80, line) && !line.isEndMarker()) {
         long long index = 0;
-        if (!Scanner(line.rest(0)).integer(index)) break;
+        if (!NumberScanner(line.rest(0)).integer(index)) break;
         if (index < 0 || index >= n) continue;
         ScoreInfo& info = book.columns()[static_cast<std::size_t>(index)];
         auto text = [&](RecordField f) { return std::string(cString(line.text(f.offset, f.size - 1))); };
         info.title = text(scoreinfo::kTitle);
         info.date = text(scoreinfo::kDate);
         info.type = text(scoreinfo::kType);
-        Scanner numbers(line.rest(scoreinfo::kNumbers));
+        NumberScanner numbers(line.rest(scoreinfo::kNumbers));
         long long drop = 0;
         if (numbers.integer(drop)) {
             info.drop = static_cast<std::int16_t>(drop);
@@ -285,7 +194,7 @@ int Reader::version300(const Line& first)
         if (i == kMaxStudents) {
             // The rest is not read; the first save over the file would drop it.
             book.bookFile.partlyRead = true;
-            io_.prompter.message("Only the first 2000 students", "were read.");
+            io_.prompter.error(Error::StudentsNotAllRead);
             break;
         }
         // The record over a blank row: what it does not reach stays blank.
@@ -320,9 +229,9 @@ int Reader::version200()
     // that cannot be read at all.
     Line line;
     long long students = 0;
-    if (read(80, line)) Scanner(line.rest(0)).integer(students);
+    if (read(80, line)) NumberScanner(line.rest(0)).integer(students);
     if (read(80, line)) {
-        Scanner s(line.rest(0));
+        NumberScanner s(line.rest(0));
         long long method = 0;
         if (s.integer(method)) {
             book.settings.method = validMethod(method);
@@ -331,19 +240,19 @@ int Reader::version200()
     }
     if (read(80, line)) {
         long long top = 0;
-        if (Scanner(line.rest(0)).integer(top)) book.letterGrades.topGradeIsAPlus = static_cast<std::int16_t>(top);
+        if (NumberScanner(line.rest(0)).integer(top)) book.letterGrades.topGradeIsAPlus = static_cast<std::int16_t>(top);
     }
     auto& points = book.letterGrades.points;
     for (std::size_t group = 0; group < 4; ++group) {
         if (!read(80, line)) continue;
-        Scanner s(line.rest(0));
+        NumberScanner s(line.rest(0));
         for (std::size_t j = 0; j < 3 && s.real(points[group * 3 + j]); ++j) {
         }
     }
-    if (read(60, line)) Scanner(line.rest(0)).real(points[12]);
+    if (read(60, line)) NumberScanner(line.rest(0)).real(points[12]);
     if (read(80, line)) {
         long long layout = 0;
-        if (Scanner(line.rest(0)).integer(layout)) book.settings.defaultLayout = static_cast<std::int16_t>(layout);
+        if (NumberScanner(line.rest(0)).integer(layout)) book.settings.defaultLayout = static_cast<std::int16_t>(layout);
     }
     book.markChanged();
 
@@ -353,7 +262,7 @@ int Reader::version200()
         info.title = cString(line.text(0, 12));
         info.date = cString(line.text(13, 8));
         info.type = cString(line.text(22, 3));
-        Scanner numbers(line.rest(25));
+        NumberScanner numbers(line.rest(25));
         long long drop = 0;
         if (numbers.integer(drop)) {
             info.drop = static_cast<std::int16_t>(drop);
@@ -377,7 +286,7 @@ int Reader::version200()
         row.setId(field(36, 25));
         row.setSection(field(62, 2));
         long long note = 0;
-        if (Scanner(field(65, 4)).hex(note)) row.setNoteNumber(static_cast<int>(std::clamp<long long>(note, -1, 10000)));
+        if (NumberScanner(field(65, 4)).hex(note)) row.setNoteNumber(static_cast<int>(std::clamp<long long>(note, -1, 10000)));
         for (int k = 0; k < kOldColumns; ++k) row.setScore(k, field(70 + 7 * static_cast<std::size_t>(k), 6));
         row.normalize();
         if (book.roster.appendRow(row.bytes()) != 1) break;
@@ -458,19 +367,23 @@ int writeGradebookOnce(BookIo& io, ClassBook& book, bool& writeAgain)
         }
         records.writeEndMarker();
         file.flush();
+        // Before the new file takes the old one's place: a journal of unsaved
+        // changes notes what it is about to be.
+        if (!file.failed()) book.tellSaving(book.bookFile.path, file.writtenHash());
         if (file.failed() || file.close() != 1) {
             file.forceClose();
             writeAgain = file.rewriteRequested();
             if (writeAgain) return -1;
-            io.prompter.message("Disk error: file NOT saved");
+            io.prompter.error(Error::DiskErrorNotSaved);
             tellSafetyCopy(io, file);
             return -1;
         }
         book.changed = 0;
+        book.tellSaved(book.bookFile.path);
         return 1;
     } catch (const std::bad_alloc&) {
         file.forceClose();
-        io.prompter.message("Memory error: file NOT saved");
+        io.prompter.error(Error::MemoryErrorNotSaved);
         tellSafetyCopy(io, file);
         return -1;
     }
@@ -483,7 +396,7 @@ int writeGradebook(BookIo& io, ClassBook& book)
     try {
         if (confirmOverwrite(io, book) != 1) return 0;
     } catch (const std::bad_alloc&) {
-        io.prompter.message("Memory error: file NOT saved");
+        io.prompter.error(Error::MemoryErrorNotSaved);
         return -1;
     }
     for (;;) {
@@ -527,7 +440,7 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
         GradebookRecords records(file);
         StudentRecord names(0);
         if (file.open(path, RecordFile::Mode::Write, {.newPermissions = book.bookFile.permissions}) != 1) {
-            io.prompter.message("Unable to create file.");
+            io.prompter.error(Error::UnableToCreateFile);
             return -1;
         }
         FileHead head = headOf(book);
@@ -551,14 +464,14 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
         if (file.failed() || file.close() != 1) {
             file.forceClose();
             if (file.rewriteRequested()) return writeNamesOnly(io, book, path);
-            io.prompter.message("Disk error: file NOT written");
+            io.prompter.error(Error::DiskErrorNotWritten);
             tellSafetyCopy(io, file);
             return -1;
         }
         return 1;
     } catch (const std::bad_alloc&) {
         file.forceClose();
-        io.prompter.message("Memory error: file NOT written");
+        io.prompter.error(Error::MemoryErrorNotWritten);
         return -1;
     }
 }
@@ -591,7 +504,7 @@ bool copyFile(platform::FileSystem& files, std::string_view from, std::string_vi
 int copyWithExtension(BookIo& io, const BookFile& file, std::string_view extension)
 {
     if (!copyFile(io.files, file.path, companionPath(file.path, extension))) {
-        io.prompter.message("File error: No backup!");
+        io.prompter.error(Error::NoBackup);
         return -1;
     }
     return 1;

@@ -9,6 +9,7 @@
 #include "core/book_files.hpp"
 #include "core/change.hpp"
 #include "core/classbook.hpp"
+#include "core/number_scanner.hpp"
 #include "core/prompter.hpp"
 #include "core/text.hpp"
 #include "platform/files.hpp"
@@ -41,21 +42,16 @@ struct NoteImage {
     bool enciphered() const { return marker == note::kMarkerEnciphered; }
 };
 
-// "%d %s" over one header line; the rest of the line is ignored.
+// "%d %s" over one header line (which starts with no blank); the rest of the
+// line is ignored. The number keeps its first seven digits, as it always has.
 void parseHeader(std::string_view line, NoteEntry& e)
 {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-    std::size_t digits = i;
-    long n = 0;
-    while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
-        if (n < 1000000) n = n * 10 + (line[i] - '0');
-        ++i;
-    }
-    if (i == digits) return;
+    NumberScanner header(line, NumberScanner::kShortBound);
+    long long n = 0;
+    if (!header.integer(n)) return;
     e.numbered = true;
-    e.number = negative ? -n : n;
+    e.number = static_cast<long>(n);
+    std::size_t i = header.position();
     while (i < line.size() && isScanSpace(line[i])) ++i;
     std::size_t start = i;
     while (i < line.size() && !isScanSpace(line[i])) ++i;
@@ -205,16 +201,12 @@ std::string inLineWith(const NoteImage& image, const CipherState& cipher, char w
     return out;
 }
 
-// The two-line messages of a rewrite that fails: the first line of the backup's
-// message is always "Unable to make backup.".
+// What a rewrite that fails tells: the backup could not be made, or the new
+// note file could not be written.
 struct Failure {
-    std::string_view backupSecond;
-    std::string_view writeFirst;  // the new note file cannot be written
-    std::string_view writeSecond;
+    Error backup;
+    Error write;
 };
-
-constexpr std::string_view kUnableToBackUp = "Unable to make backup.";
-constexpr std::string_view kFileError = "A file error has occured.";
 
 }  // namespace
 
@@ -271,12 +263,12 @@ int rewriteNoteFile(BookIo& io, const std::string& notePath, const Failure& fail
     std::optional<unsigned> permissions;
     if (auto st = io.files.status(notePath)) permissions = st->permissions & 0777u;
     if (!raw || !replaceRaw(io.files, companionPath(notePath, ".bkn"), *raw, {.permissions = permissions})) {
-        io.prompter.message(kUnableToBackUp, failure.backupSecond);
+        io.prompter.error(failure.backup);
         return -1;
     }
     const std::string text = fromDisk(*raw);
     if (!replaceRaw(io.files, notePath, toDisk(transform(parseNotes(text))))) {
-        io.prompter.message(failure.writeFirst, failure.writeSecond);
+        io.prompter.error(failure.write);
         return -1;
     }
     return 1;
@@ -290,13 +282,13 @@ int NoteFile::syncNoteFile()
     try {
         std::optional<int> first = firstByte(io_.files, path);
         if (!first) {
-            io_.prompter.message("ERROR: Can't open note file");
+            io_.prompter.error(Error::NoteFileMissing);
             // A file that is there but cannot be read is not offered to be
             // replaced: that would throw its notes away.
             if (io_.files.exists(path)) return -1;
             if (io_.prompter.askYesNo("Create new note file?") != 1) return 0;
             if (!createEmpty(io_.files, path, book_.cipher.isOn(), book_.bookFile.permissions)) {
-                io_.prompter.message("Can't create file.");
+                io_.prompter.error(Error::CantCreateFile);
                 return 0;
             }
             // The old notes are gone: no row may point into the new file.
@@ -311,7 +303,7 @@ int NoteFile::syncNoteFile()
         const char wanted = book_.cipher.isOn() ? note::kMarkerEnciphered : note::kMarkerPlain;
         if (*first == static_cast<unsigned char>(wanted)) return 1;
 
-        const Failure failure{"Note file NOT saved.", kUnableToBackUp, "Note file NOT saved."};
+        const Failure failure{Error::NoteFileNotSaved, Error::NoteFileNotSaved};
         const CipherState& cipher = book_.cipher;
         return rewriteNoteFile(io_, path, failure,
                                [&](const NoteImage& image) { return inLineWith(image, cipher, wanted); });
@@ -327,7 +319,7 @@ int NoteFile::loadNote(int number, std::size_t capacity, std::string& text)
         syncNoteFile();
         const std::optional<std::string> all = readText(io_.files, book_.bookFile.notePath);
         if (!all) {
-            io_.prompter.message("Can't open note file");
+            io_.prompter.error(Error::CantOpenNoteFile);
             return 0;
         }
         NoteImage image = parseNotes(*all);
@@ -336,7 +328,7 @@ int NoteFile::loadNote(int number, std::size_t capacity, std::string& text)
             auto e = std::find_if(image.notes.begin(), image.notes.end(),
                                   [&](const NoteEntry& n) { return n.numbered && n.number == number; });
             if (e == image.notes.end()) {
-                io_.prompter.message("Error: Can't load note.");
+                io_.prompter.error(Error::CantLoadNote);
                 return -1;
             }
             found = e->text;
@@ -408,7 +400,7 @@ int NoteFile::writeNote(int number, std::string_view label, std::string_view tex
             }
             return out;
         };
-        const Failure failure{"Note NOT saved", kFileError, "Note NOT saved."};
+        const Failure failure{Error::NoteBackupNotSaved, Error::NoteNotSaved};
         if (rewriteNoteFile(io_, book_.bookFile.notePath, failure, build) != 1) return -1;
     } catch (const std::bad_alloc&) {
         return -1;
@@ -445,7 +437,7 @@ int NoteFile::deleteNote(int number)
         return out;
     };
     try {
-        const Failure failure{"Note NOT deleted", kFileError, "Note NOT deleted"};
+        const Failure failure{Error::NoteBackupNotDeleted, Error::NoteNotDeleted};
         return rewriteNoteFile(io_, book_.bookFile.notePath, failure, build);
     } catch (const std::bad_alloc&) {
         return -1;

@@ -111,16 +111,30 @@ namespace {
 
 enum class SortKind : std::uint8_t { Alphabetical, Average, Score, Section };
 
+// The first 16 bytes of a folded text as two numbers that compare as the
+// bytes do (a text holds no NUL, so a shorter one is padded below any longer).
+struct TextHead {
+    std::uint64_t high = 0, low = 0;
+    int compare(const TextHead& o) const
+    {
+        if (high != o.high) return high < o.high ? -1 : 1;
+        if (low != o.low) return low < o.low ? -1 : 1;
+        return 0;
+    }
+};
+
 struct RowKey {
     bool vacated = false;
     bool number = false;
     bool letter = false;
     float value = 0.0f;
     int grade = 0;
-    std::uint32_t text = 0;  // the folded texts, in the keys' buffer
-    std::uint8_t textLength = 0;
-    std::uint32_t second = 0;
-    std::uint8_t secondLength = 0;
+    TextHead head;  // of the text, then of the second text
+    TextHead secondHead;
+    // The texts themselves, in the roster's rows (which a sort reads and does
+    // not change until the rows move); none for a score, whose head holds it whole.
+    std::string_view text;
+    std::string_view second;
 };
 
 class SortKeys {
@@ -128,7 +142,6 @@ public:
     SortKeys(const RosterGrid& roster, SortKind kind, int column, bool namesShown)
         : kind_(kind), keys_(static_cast<std::size_t>(std::max(roster.count(), 0)))
     {
-        folded_.reserve(keys_.size() * (record::kNameChars + record::kSectionChars + 2));
         for (std::size_t i = 0; i < keys_.size(); ++i) keyOf(roster.row(static_cast<int>(i)), column, namesShown, keys_[i]);
     }
 
@@ -144,76 +157,75 @@ public:
     }
 
 private:
-    std::uint32_t fold(std::string_view text, std::uint8_t& length)
+    static TextHead headOf(std::string_view text)
     {
-        const auto at = static_cast<std::uint32_t>(folded_.size());
-        for (char c : text) folded_.push_back(static_cast<char>(fold(c)));
-        length = static_cast<std::uint8_t>(text.size());
-        return at;
+        TextHead head;
+        const std::size_t n = std::min<std::size_t>(text.size(), 16);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t c = fold(text[i]);
+            if (i < 8) head.high |= c << (56 - 8 * i);
+            else head.low |= c << (56 - 8 * (i - 8));
+        }
+        return head;
     }
-    static unsigned char fold(char c)
-    {
-        auto b = static_cast<unsigned char>(c);
-        return b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 'a' + 'A') : b;
-    }
-    std::string_view text(std::uint32_t at, std::uint8_t length) const { return {folded_.data() + at, length}; }
 
     void keyOf(RowBytes row, int column, bool namesShown, RowKey& key)
     {
         key.vacated = row[record::kState] == record::kVacated;
         switch (kind_) {
         case SortKind::Alphabetical:
-            key.text = fold(fieldText(row, namesShown ? record::kName : record::kId), key.textLength);
+            key.text = fieldText(row, namesShown ? record::kName : record::kId);
+            key.head = headOf(key.text);
             break;
-        case SortKind::Average: {
-            std::string_view t = fieldText(row, record::kAverage);
-            key.number = readNumber(t, key.value);
-            key.text = fold(t, key.textLength);
+        case SortKind::Average:
+            key.text = fieldText(row, record::kAverage);
+            key.number = readNumber(key.text, key.value);
+            key.head = headOf(key.text);
             break;
-        }
         case SortKind::Score: {
             const bool inRow = column >= 0 && column < scoreCellsOf(row.size());
             char buffer[8];
             std::string_view t = withoutDropMark(inRow ? fieldText(row, record::score(column)) : std::string_view{}, buffer);
             key.number = readNumber(t, key.value);
             key.letter = !key.number && ParseLetterGrade(t, key.grade);
-            key.text = fold(t, key.textLength);
+            key.head = headOf(t);
             break;
         }
         case SortKind::Section:
-            key.text = fold(fieldText(row, record::kSection), key.textLength);
-            key.second = fold(fieldText(row, record::kName), key.secondLength);
+            key.text = fieldText(row, record::kSection);
+            key.second = fieldText(row, record::kName);
+            key.head = headOf(key.text);
+            key.secondHead = headOf(key.second);
             break;
         }
     }
 
-    static int compareFolded(std::string_view a, std::string_view b)
+    // The heads first; the whole texts only when they begin alike.
+    static int compareTexts(const TextHead& ha, std::string_view a, const TextHead& hb, std::string_view b)
     {
-        const std::size_t n = std::min(a.size(), b.size());
-        const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
-        if (c != 0) return c < 0 ? -1 : 1;
-        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+        if (const int c = ha.compare(hb); c != 0) return c;
+        return compareText(a, b);
     }
+    static int compareTexts(const RowKey& a, const RowKey& b) { return compareTexts(a.head, a.text, b.head, b.text); }
 
     int compare(const RowKey& a, const RowKey& b) const
     {
         if (a.vacated || b.vacated) return a.vacated == b.vacated ? 0 : (a.vacated ? 1 : -1);
-        const std::string_view ta = text(a.text, a.textLength), tb = text(b.text, b.textLength);
         switch (kind_) {
-        case SortKind::Alphabetical: return compareFolded(ta, tb);
+        case SortKind::Alphabetical: return compareTexts(a, b);
         case SortKind::Average:
             if (a.number && b.number) return descending(a.value, b.value);
-            if (!a.number && !b.number) return -compareFolded(ta, tb);
+            if (!a.number && !b.number) return -compareTexts(a, b);
             return a.number ? 1 : -1;
         case SortKind::Score:
             if (a.number && b.number) return descending(a.value, b.value);
             if (a.number != b.number) return a.number ? 1 : -1;
             if (a.letter && b.letter) return a.grade < b.grade ? -1 : (a.grade > b.grade ? 1 : 0);
-            return compareFolded(ta, tb);
+            return a.head.compare(b.head);
         case SortKind::Section: {
-            const int bySection = compareFolded(ta, tb);
+            const int bySection = compareTexts(a, b);
             if (bySection != 0) return bySection;
-            return compareFolded(text(a.second, a.secondLength), text(b.second, b.secondLength));
+            return compareTexts(a.secondHead, a.second, b.secondHead, b.second);
         }
         }
         return 0;
@@ -221,7 +233,6 @@ private:
 
     SortKind kind_;
     std::vector<RowKey> keys_;
-    std::vector<char> folded_;
 };
 
 int sortBy(ClassBook& book, SortKind kind, std::string label, int column = 0, bool namesShown = true)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/errors.hpp"
+
 namespace tql::core {
 
 class CipherState;
@@ -23,6 +25,11 @@ public:
     virtual ~Prompter() = default;
     // The OK message box, one line or two.
     virtual void message(std::string_view line1, std::string_view line2 = {}) = 0;
+    // A named error, in its table's words (errors.hpp).
+    void error(Error error) { report(error, errorText(error)); }
+    // A named error told in words that carry a value of the moment (how many
+    // students fit, who holds the file). By default its message box.
+    virtual void report(Error, ErrorText text) { message(text.line1, text.line2); }
     // The YES/NO box: 1 yes, 0 no, -1 Esc.
     virtual int askYesNo(std::string_view line1, std::string_view line2 = {}) = 0;
     // The same with NO chosen at first, for a question whose YES can lose

@@ -21,16 +21,16 @@ RecordFile::RecordFile(platform::FileSystem& files, const platform::Drives& driv
 {
 }
 
-void RecordFile::fail(std::string_view message)
+void RecordFile::fail(Error error)
 {
-    if (!failed_) prompter_.message(message);
+    if (!failed_) prompter_.error(error);
     failed_ = true;
 }
 
 int RecordFile::open(std::string_view name, Mode mode, const platform::ReplaceOptions& options)
 {
     if (open_) {
-        prompter_.message(kCantOpenFile);
+        prompter_.error(Error::CantOpenFile);
         failed_ = true;
         return 0;
     }
@@ -47,10 +47,11 @@ int RecordFile::open(std::string_view name, Mode mode, const platform::ReplaceOp
     if (mode == Mode::Read && !buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
     rewrite_ = false;
     safetyCopy_.clear();
+    if (mode == Mode::Write) written_.reset();
     file_ = mode == Mode::Write ? files_.openReplacement(name, options)
                                 : files_.open(name, platform::OpenMode::Read);
     if (!file_) {
-        prompter_.message(kCantOpenFile);
+        prompter_.error(Error::CantOpenFile);
         return 0;
     }
     mode_ = mode;
@@ -70,7 +71,7 @@ int RecordFile::writeRecord(std::span<const std::uint8_t> bytes, std::size_t lim
     std::size_t n = std::min(limit, bytes.size());
     if (const void* newline = n ? std::memchr(bytes.data(), '\n', n) : nullptr)
         n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(newline) - bytes.data());
-    if (!file_->write(bytes.data(), n) || !file_->write("\r\n", 2)) fail(kFileErrorOccured);
+    if (!put(bytes.data(), n) || !put("\r\n", 2)) fail(Error::FileErrorOccurred);
     return failed_ ? -1 : 1;
 }
 
@@ -82,8 +83,14 @@ int RecordFile::writeRecord(std::string_view text, std::size_t limit)
 int RecordFile::writeBytes(std::span<const std::uint8_t> bytes)
 {
     if (failed_ || !open_ || mode_ != Mode::Write) return -1;
-    if (!file_->write(bytes.data(), bytes.size())) fail(kFileErrorOccured);
+    if (!put(bytes.data(), bytes.size())) fail(Error::FileErrorOccurred);
     return failed_ ? -1 : 1;
+}
+
+bool RecordFile::put(const void* data, std::size_t size)
+{
+    written_.update({static_cast<const std::uint8_t*>(data), size});
+    return file_->write(data, size);
 }
 
 int RecordFile::writeHeading(std::string_view text)
@@ -99,7 +106,7 @@ int RecordFile::writeHeading(std::string_view text)
 int RecordFile::flush()
 {
     if (failed_ || !open_ || mode_ != Mode::Write) return -1;
-    if (!file_->flush()) fail(kFileErrorOccured);
+    if (!file_->flush()) fail(Error::FileErrorOccurred);
     return failed_ ? -1 : 1;
 }
 
@@ -177,7 +184,7 @@ int RecordFile::readRecord(std::span<std::uint8_t> buffer, std::size_t limit)
             if (ended) break;
         }
         if (readError_ || got == 0) {
-            fail(kFileErrorOccured);
+            fail(Error::FileErrorOccurred);
             return -1;
         }
         buffer[got] = 0;
@@ -207,7 +214,7 @@ int RecordFile::close()
     }
     letGo();
     // Retry was chosen: the file is written again, no failure to report.
-    if (!ok && !failed_ && !rewrite_) prompter_.message(kUnableToCloseFile);
+    if (!ok && !failed_ && !rewrite_) prompter_.error(Error::UnableToCloseFile);
     failed_ = true;
     filled_ = position_ = 0;
     return ok ? 1 : -1;

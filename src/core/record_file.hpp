@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors.hpp"
+#include "core/content_hash.hpp"
 #include "platform/files.hpp"
 
 namespace tql::platform {
@@ -31,10 +33,6 @@ namespace tql::core {
 
 class Prompter;
 
-inline constexpr std::string_view kCantOpenFile = "Can't open file";
-inline constexpr std::string_view kFileErrorOccured = "A file error has occured";
-inline constexpr std::string_view kUnableToCloseFile = "Unable to close file";
-
 class RecordFile {
 public:
     enum class Mode { Read, Write };
@@ -43,7 +41,7 @@ public:
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    // 1 open; 0 refused ("Can't open file"), or quietly when the floppy check
+    // 1 open; 0 refused (Error::CantOpenFile), or quietly when the floppy check
     // of an A: or B: name is cancelled. Throws std::bad_alloc for its buffer.
     // options: how a file opened for writing is made.
     int open(std::string_view name, Mode mode, const platform::ReplaceOptions& options = {});
@@ -86,9 +84,12 @@ public:
     const std::string& safetyCopy() const { return safetyCopy_; }
     // A read failed (a disk error, not the end of the file) since open.
     bool readError() const { return readError_; }
+    // The hash of the bytes written since open (core/content_hash.hpp).
+    std::uint64_t writtenHash() const { return written_.digest(); }
 
 private:
-    void fail(std::string_view message);
+    void fail(Error error);
+    bool put(const void* data, std::size_t size);
     bool refill();
     void skipLine();
     void letGo();
@@ -112,6 +113,7 @@ private:
     std::size_t lastLength_ = 0;
     bool rewrite_ = false;
     std::string safetyCopy_;
+    ContentHash written_;
 };
 
 }  // namespace tql::core

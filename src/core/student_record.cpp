@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "core/number_scanner.hpp"
 #include "core/text.hpp"
 
 namespace tql::core {
@@ -102,8 +102,10 @@ bool hasContent(std::span<const std::uint8_t> row)
 
 int noteNumberOf(std::span<const std::uint8_t> row)
 {
-    std::string text(fieldText(row, record::kNoteNumber));
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+    // Four characters: no number it holds overflows an int.
+    long long number = 0;
+    NumberScanner(fieldText(row, record::kNoteNumber)).integer(number);
+    return static_cast<int>(number);
 }
 
 std::string_view StudentRecord::score(int k) const

@@ -4,6 +4,7 @@
 
 #include "core/gradebook_file.hpp"
 #include "core/gradebook_records.hpp"
+#include "core/number_scanner.hpp"
 #include "core/text.hpp"
 
 namespace tql::import {
@@ -76,28 +77,17 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Up to `wanted` numbers at the start of a line, as the loader's "%d" reads
-// them: blanks skipped before each, an optional sign, digits. Returns how many
-// were read.
+// Up to `wanted` numbers at the start of a line, as the loader reads them.
+// Returns how many were read.
 int leadingNumbers(std::string_view text, long long* values, int wanted)
 {
-    std::size_t p = 0;
+    core::NumberScanner numbers(text);
     int read = 0;
-    for (; read < wanted; ++read) {
-        while (p < text.size() && core::isScanSpace(text[p])) ++p;
-        bool negative = false;
-        if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
-        const std::size_t digits = p;
-        long long v = 0;
-        for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p)
-            if (v < 100'000'000'000'000'000LL) v = v * 10 + (text[p] - '0');
-        if (p == digits) break;
-        values[read] = negative ? -v : v;
-    }
+    while (read < wanted && numbers.integer(values[read])) ++read;
     return read;
 }
 
-AppendTarget refused(AppendRefusal why) { return {why, 0, 0}; }
+AppendTarget refused(core::Error why) { return {why, 0, 0}; }
 
 }  // namespace
 
@@ -107,18 +97,18 @@ AppendTarget inspectAppendTarget(std::string_view fileBytes)
     Line line;
 
     // The version line: "300" from tqlimport, "300 stamp enciphered check" from tql.
-    if (!lines.next(line)) return refused(AppendRefusal::NotAGradebook);
+    if (!lines.next(line)) return refused(core::Error::NotAGradebook);
     long long head[4] = {};
     const int values = leadingNumbers(lines.text(line), head, 4);
-    if (values >= 1 && head[0] == core::kOldGradebookVersion) return refused(AppendRefusal::OldVersion);
+    if (values >= 1 && head[0] == core::kOldGradebookVersion) return refused(core::Error::OldGradebook);
     if (values < 1 || head[0] != core::kGradebookVersion || (values != 1 && values != 4))
-        return refused(AppendRefusal::NotAGradebook);
-    if (values == 4 && head[2] != 0) return refused(AppendRefusal::Enciphered);
+        return refused(core::Error::NotAGradebook);
+    if (values == 4 && head[2] != 0) return refused(core::Error::EncipheredAppend);
 
     // The settings, the top grade and the 13 grade points: the loader fails
     // without them.
     for (int k = 0; k < 15; ++k)
-        if (!lines.next(line)) return refused(AppendRefusal::NotAGradebook);
+        if (!lines.next(line)) return refused(core::Error::NotAGradebook);
 
     // Score information, until its end marker or a line that does not begin with
     // a number (which the loader takes as the end of it too).
@@ -127,36 +117,24 @@ AppendTarget inspectAppendTarget(std::string_view fileBytes)
         long long index;
         if (leadingNumbers(lines.text(line), &index, 1) != 1) break;
     }
-    if (!more) return refused(AppendRefusal::NoEndMarker);
+    if (!more) return refused(core::Error::NoEndMarker);
 
     AppendTarget target;
     while (lines.next(line)) {
         if (lines.isEndMarker(line)) {
-            if (!lines.onlyLineEndsLeft()) return refused(AppendRefusal::NoEndMarker);
-            target.refusal = AppendRefusal::None;
+            if (!lines.onlyLineEndsLeft()) return refused(core::Error::NoEndMarker);
+            target.refusal = core::Error::None;
             target.keptBytes = line.start;
             return target;
         }
         ++target.students;
     }
-    return refused(AppendRefusal::NoEndMarker);
-}
-
-std::string_view refusalMessage(AppendRefusal refusal)
-{
-    switch (refusal) {
-    case AppendRefusal::None: return {};
-    case AppendRefusal::NotAGradebook: return "This is not a TALLYQUILL file.";
-    case AppendRefusal::OldVersion: return "Old file: open and save it in TALLYQUILL first.";
-    case AppendRefusal::Enciphered: return "A password-protected file can't be appended.";
-    case AppendRefusal::NoEndMarker: return "The file does not end like a TALLYQUILL file.";
-    }
-    return {};
+    return refused(core::Error::NoEndMarker);
 }
 
 std::string tooManyStudentsMessage(int fit)
 {
-    if (fit <= 0) return "Too many students! The file is full.";
+    if (fit <= 0) return std::string(core::errorText(core::Error::FileFull).line1);
     return core::format("Too many students! Only %d more fit.", fit);
 }
 

@@ -11,20 +11,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors.hpp"
 #include "core/roster_grid.hpp"
 
 namespace tql::import {
 
-enum class AppendRefusal {
-    None,           // the students may be appended
-    NotAGradebook,  // no gradebook, or one tql could not load
-    OldVersion,     // a version 200 gradebook: tql converts it when it loads it
-    Enciphered,     // its student records are enciphered: plain ones added would not read
-    NoEndMarker,    // the end marker of the student records is not its last line
-};
-
 struct AppendTarget {
-    AppendRefusal refusal = AppendRefusal::NotAGradebook;
+    // None: the students may be appended. NotAGradebook: no gradebook, or one
+    // tql could not load. OldGradebook: a version 200 gradebook (tql converts
+    // it when it loads it). EncipheredAppend: its student records are
+    // enciphered, and plain ones added would not read. NoEndMarker: the end
+    // marker of the student records is not its last line.
+    core::Error refusal = core::Error::NotAGradebook;
     // With no refusal: the bytes to keep, everything before the line of the
     // final end marker. The new records and a new end marker follow them.
     std::size_t keptBytes = 0;
@@ -41,9 +39,7 @@ AppendTarget inspectAppendTarget(std::string_view fileBytes);
 // fit writes none.
 inline int studentsThatFit(int studentsInFile) { return studentsInFile >= core::kMaxStudents ? 0 : core::kMaxStudents - studentsInFile; }
 
-// The message for a refused append (empty for None).
-std::string_view refusalMessage(AppendRefusal refusal);
-// "Too many students! Only %d more fit." ("Too many students! The file is full." for 0).
+// "Too many students! Only %d more fit." (Error::FileFull's words for 0).
 std::string tooManyStudentsMessage(int fit);
 
 }  // namespace tql::import

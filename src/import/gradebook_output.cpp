@@ -20,7 +20,7 @@ namespace {
 
 // The old file's bytes the new records go after, and how many students fit.
 struct AppendPlan {
-    std::string refusal;
+    core::Error refusal = core::Error::None;
     std::string kept;
     int fit = 0;
 };
@@ -29,22 +29,22 @@ AppendPlan planAppend(platform::FileSystem& files, std::string_view path)
 {
     AppendPlan plan;
     if (!files.isWritable(path)) {
-        plan.refusal = kUnableToCreate;
+        plan.refusal = core::Error::UnableToCreate;
         return plan;
     }
     std::optional<std::string> bytes = files.readWhole(path);
     if (!bytes) {
-        plan.refusal = kUnableToCreate;
+        plan.refusal = core::Error::UnableToCreate;
         return plan;
     }
     const AppendTarget target = inspectAppendTarget(*bytes);
-    if (target.refusal != AppendRefusal::None) {
-        plan.refusal = refusalMessage(target.refusal);
+    if (target.refusal != core::Error::None) {
+        plan.refusal = target.refusal;
         return plan;
     }
     plan.fit = studentsThatFit(target.students);
     if (plan.fit == 0) {
-        plan.refusal = tooManyStudentsMessage(0);
+        plan.refusal = core::Error::FileFull;
         return plan;
     }
     bytes->resize(target.keptBytes);
@@ -52,14 +52,16 @@ AppendPlan planAppend(platform::FileSystem& files, std::string_view path)
     return plan;
 }
 
-// core's file messages as the import words them: the record file says "Can't
-// open file" where the import says it cannot create the gradebook.
+// core's file errors as the import tells them: a record file that cannot be
+// opened is a gradebook the import cannot create.
 class OutputPrompter final : public core::Prompter {
 public:
     explicit OutputPrompter(core::Prompter& to) : to_(to) {}
-    void message(std::string_view line1, std::string_view line2) override
+    void message(std::string_view line1, std::string_view line2) override { to_.message(line1, line2); }
+    void report(core::Error error, core::ErrorText text) override
     {
-        to_.message(line1 == core::kCantOpenFile && line2.empty() ? kUnableToCreate : line1, line2);
+        if (error == core::Error::CantOpenFile) to_.error(core::Error::UnableToCreate);
+        else to_.report(error, text);
     }
     int askYesNo(std::string_view line1, std::string_view line2) override { return to_.askYesNo(line1, line2); }
     bool askPassword(std::uint16_t stored, core::CipherState& cipher) override
@@ -98,18 +100,18 @@ TargetCheck checkTarget(platform::FileSystem& files, std::string_view path, Targ
     case Target::NewFile: {
         // A replacement made and thrown away again: the directory takes a new file.
         std::optional<platform::File> probe = files.openReplacement(path);
-        if (!probe) check.refusal = kUnableToCreate;
+        if (!probe) check.refusal = core::Error::UnableToCreate;
         else probe->discard();
         check.fit = studentsThatFit(0);
         break;
     }
     case Target::Overwrite:
-        if (!files.isWritable(path)) check.refusal = kUnableToCreate;
+        if (!files.isWritable(path)) check.refusal = core::Error::UnableToCreate;
         check.fit = studentsThatFit(0);
         break;
     case Target::Append: {
         AppendPlan plan = planAppend(files, path);
-        check.refusal = std::move(plan.refusal);
+        check.refusal = plan.refusal;
         check.fit = plan.fit;
         break;
     }
@@ -125,15 +127,15 @@ int writeStudents(platform::FileSystem& files, const platform::Drives& drives, c
     AppendPlan plan;
     if (target == Target::Append) {
         plan = planAppend(files, path);
-        if (!plan.refusal.empty()) {
-            prompter.message(plan.refusal);
+        if (plan.refusal != core::Error::None) {
+            prompter.error(plan.refusal);
             return 0;
         }
     } else {
         plan.fit = studentsThatFit(0);
     }
     if (records.size() > static_cast<std::size_t>(plan.fit)) {
-        prompter.message(tooManyStudentsMessage(plan.fit));
+        prompter.report(core::Error::TooManyStudents, {tooManyStudentsMessage(plan.fit)});
         return 0;
     }
 

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "core/book_files.hpp"
+#include "core/errors.hpp"
 #include "import/text_import.hpp"
 
 namespace tql::core {
@@ -30,11 +31,6 @@ class FileSystem;
 }  // namespace tql::platform
 
 namespace tql::import {
-
-inline constexpr std::string_view kExtensionMustBeTql = "File extension must be .TQL!";
-inline constexpr std::string_view kUnableToCreate = "Unable to create TALLYQUILL file";
-inline constexpr std::string_view kCantCreateNoteFile = "Can't create file.";
-inline constexpr std::string_view kInvalidFilename = "Invalid filename";
 
 // The name ends in ".TQL", in any case (no extension is added to a name
 // without one).
@@ -52,11 +48,11 @@ enum class Target {
     Overwrite,  // the file is replaced by a new gradebook of these students
 };
 
-// What is known of the gradebook before the students are put together: empty
+// What is known of the gradebook before the students are put together: no
 // refusal when the import may go on (then fit is how many students it takes),
-// else the message that says why not.
+// else the error that says why not.
 struct TargetCheck {
-    std::string refusal;
+    core::Error refusal = core::Error::None;
     int fit = 0;
 };
 // NewFile: the directory takes a new file. Overwrite: the file may be written.
@@ -67,10 +63,10 @@ TargetCheck checkTarget(platform::FileSystem& files, std::string_view path, Targ
 
 // Writes the gradebook at path: a new one of these records (NewFile,
 // Overwrite) or the old one with them after its students (Append, looked at
-// again as checkTarget does). 1 written; 0 refused with a message and nothing
-// written (more records than fit, or a refused target); -1 failed with a
-// message ("Unable to create TALLYQUILL file", core's file messages), the file
-// as it was. Messages go to prompter.
+// again as checkTarget does). 1 written; 0 refused with its error and nothing
+// written (more records than fit, or a refused target); -1 failed with its
+// error (UnableToCreate where the file cannot be opened, else the record
+// file's), the file as it was. Errors go to prompter.
 int writeStudents(platform::FileSystem& files, const platform::Drives& drives, core::Prompter& prompter,
                   std::string_view path, Target target, std::span<const ImportedRecord> records);
 

@@ -17,7 +17,8 @@ namespace tql::import {
 
 namespace {
 
-// core's messages (the record file's) in the import's message box.
+// core's messages (the record file's) and the import's own errors in the
+// import's message box.
 class ScreenPrompter final : public core::Prompter {
 public:
     explicit ScreenPrompter(ImportScreens& screens) : screens_(screens) {}
@@ -99,11 +100,11 @@ void importInto(ImportServices& s, ImportScreens& screens, core::Prompter& promp
 {
     EditingBuffer buffer(s.heap, editingBufferBytes(text.bytes.size()));
     if (!buffer.taken()) {
-        screens.messageBox(kNotEnoughMemory);
+        prompter.error(core::Error::NotEnoughMemory);
         return;
     }
     const std::string_view bytes = buffer.fill(text.bytes);
-    if (text.readError) screens.messageBox(kFileReadError);
+    if (text.readError) prompter.error(core::Error::FileReadError);
     EditingText editing = editingTextOf(bytes);
 
     for (;;) {
@@ -113,7 +114,7 @@ void importInto(ImportServices& s, ImportScreens& screens, core::Prompter& promp
         // Refused (too many students): back to the editor, where lines can go.
         if (written == 0) continue;
         if (written == 1 && makeNoteFile(s.files, notePathOf(bookName), target) < 0)
-            screens.messageBox(kCantCreateNoteFile);
+            prompter.error(core::Error::CantCreateFile);
         break;
     }
     screens.closeEditor();
@@ -131,24 +132,24 @@ int runImport(ImportServices& s)
 
     while (screens.mainScreen(textName, bookName)) {
         if (!isGradebookName(bookName)) {
-            screens.messageBox(kExtensionMustBeTql);
+            prompter.error(core::Error::WrongExtension);
             continue;
         }
         if (!hasBaseName(bookName)) {
-            screens.messageBox(kInvalidFilename);
+            prompter.error(core::Error::InvalidFilename);
             continue;
         }
         const std::optional<TextFile> text = openTextFile(s.files, textName);
         if (!text) {
-            screens.messageBox(kUnableToOpenText);
+            prompter.error(core::Error::UnableToOpenText);
             continue;
         }
         if (text->tooBig) {
-            screens.messageBox(kTextTooBig);
+            prompter.error(core::Error::TextTooBig);
             continue;
         }
         if (GradebookLock::InUse inUse; !lock.take(bookName, &inUse)) {
-            screens.messageBox(inUse.who);
+            prompter.report(core::Error::FileInUse, {inUse.who});
             continue;
         }
         Target target = Target::NewFile;
@@ -161,9 +162,9 @@ int runImport(ImportServices& s)
             target = choice == kAppend ? Target::Append : Target::Overwrite;
         }
         const TargetCheck check = checkTarget(s.files, bookName, target);
-        if (!check.refusal.empty()) {
+        if (check.refusal != core::Error::None) {
             lock.release();
-            screens.messageBox(check.refusal);
+            prompter.error(check.refusal);
             continue;
         }
         importInto(s, screens, prompter, *text, bookName, target);

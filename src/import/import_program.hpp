@@ -22,9 +22,6 @@ class Tui;
 
 namespace tql::import {
 
-inline constexpr std::string_view kUnableToOpenText = "Unable to open text file";
-inline constexpr std::string_view kNotEnoughMemory = "Sorry- not enough memory.";
-inline constexpr std::string_view kFileReadError = "File read error.";
 inline constexpr std::string_view kThankYou = "Thank you for using TALLYQUILL.";
 
 struct ImportServices {

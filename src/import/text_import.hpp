@@ -27,9 +27,9 @@ namespace tql::import {
 
 // ------------------------------------------------------------------ the text file
 
-// A text file of this many bytes or more is refused before it is read.
+// A text file of this many bytes or more is refused before it is read
+// (Error::TextTooBig).
 inline constexpr std::uintmax_t kTextFileLimit = 65280;
-inline constexpr std::string_view kTextTooBig = "Text file is too big. Cut it up and append.";
 inline bool textFileTooBig(std::uintmax_t fileBytes) { return fileBytes >= kTextFileLimit; }
 
 // The most bytes the edited text may hold (the editor refuses what would pass

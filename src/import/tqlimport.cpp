@@ -42,7 +42,8 @@ std::string* valueOf(ImportCommandLine& line, std::string_view option)
     return nullptr;
 }
 
-// core's messages on standard error, naming the file they are about.
+// core's messages on standard error, naming the file they are about. The
+// first error told is the one the exit status says.
 class StreamPrompter final : public core::Prompter {
 public:
     StreamPrompter(std::ostream& err, std::string_view file) : err_(err), file_(file) {}
@@ -52,6 +53,12 @@ public:
         if (!line2.empty()) err_ << ' ' << line2;
         err_ << '\n';
     }
+    void report(core::Error error, core::ErrorText text) override
+    {
+        if (first_ == core::Error::None) first_ = error;
+        message(text.line1, text.line2);
+    }
+    core::Error firstError() const { return first_; }
     int askYesNo(std::string_view, std::string_view) override { return 0; }
     bool askPassword(std::uint16_t, core::CipherState&) override { return false; }
     void status(std::string_view, core::StatusKind) override {}
@@ -61,6 +68,7 @@ public:
 private:
     std::ostream& err_;
     std::string file_;
+    core::Error first_ = core::Error::None;
 };
 
 // The program was told to stop (the terminal closed, SIGTERM): the screens
@@ -87,10 +95,10 @@ int runScreens()
         terminal = std::make_unique<tui::RealTerminal>(options);
     } catch (const tui::NotFullScreen& e) {
         std::cerr << e.what() << '\n';
-        return kExitNotDone;
+        return core::exitStatus(core::Error::TerminalUnusable);
     } catch (const std::system_error& e) {
         std::cerr << "tqlimport: cannot use the terminal: " << e.what() << '\n';
-        return kExitNotDone;
+        return core::exitStatus(core::Error::TerminalUnusable);
     }
     tui::BellTone tone(*terminal, clock);
     platform::Services os;
@@ -100,7 +108,7 @@ int runScreens()
     os.tone = &tone;
     os.keys = &keys;
 
-    int status = kExitDone;
+    int status = core::kExitDone;
     {
         tui::Tui tui(*terminal, os,
                      tui::ColourTable(tui::effectiveScheme(tui::ColourScheme::Colour, terminal->monochrome())));
@@ -216,51 +224,61 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
                  const platform::Clock& clock, std::ostream& out, std::ostream& err)
 {
     const std::string& book = line.gradebook;
-    const auto fail = [&](std::string_view file, std::string_view why) {
-        err << "tqlimport: " << file << ": " << why << '\n';
-        return kExitNotDone;
+    // The line says what went wrong in the command line's words where they
+    // are not the message box's; the status is the error's.
+    const auto fail = [&](std::string_view file, core::Error error, std::string_view why = {}) {
+        err << "tqlimport: " << file << ": " << (why.empty() ? core::errorText(error).line1 : why) << '\n';
+        return core::exitStatus(error);
     };
-    if (!isGradebookName(book)) return fail(book, kExtensionMustBeTql);
-    if (!hasBaseName(book)) return fail(book, kInvalidFilename);
+    using core::Error;
+    if (!isGradebookName(book)) return fail(book, Error::WrongExtension);
+    if (!hasBaseName(book)) return fail(book, Error::InvalidFilename);
 
     int error = 0;
     const std::optional<std::string> bytes = files.readWhole(line.csvFile, &error);
-    if (!bytes) return fail(line.csvFile, std::strerror(error));
+    if (!bytes) return fail(line.csvFile, Error::UnableToOpenText, std::strerror(error));
     const ClassList list = readClassList(*bytes, {line.nameColumns, line.idColumn, line.sectionColumn});
-    if (!list.error.empty()) return fail(line.csvFile, list.error);
+    if (!list.error.empty()) return fail(line.csvFile, Error::NotAClassList, list.error);
     for (const std::string& w : list.warnings) err << "tqlimport: " << line.csvFile << ": " << w << '\n';
-    if (list.records.empty()) return fail(line.csvFile, "no student in it: nothing was written");
+    if (list.records.empty()) return fail(line.csvFile, Error::NoStudents, "no student in it: nothing was written");
 
     GradebookLock lock(files, clock);
     if (GradebookLock::InUse inUse; !lock.take(book, &inUse))
-        return fail(book, inUse.since.empty() ? inUse.who : inUse.who + " " + inUse.since);
+        return fail(book, Error::FileInUse, inUse.since.empty() ? inUse.who : inUse.who + " " + inUse.since);
     const bool exists = files.exists(book);
-    if (exists && !line.append) return fail(book, "the file exists: --append adds the students to it");
-    if (!exists && line.append) return fail(book, "no such file: without --append a new gradebook is made");
+    if (exists && !line.append)
+        return fail(book, Error::FileAlreadyExists, "the file exists: --append adds the students to it");
+    if (!exists && line.append)
+        return fail(book, Error::CantLocateFile, "no such file: without --append a new gradebook is made");
     const Target target = line.append ? Target::Append : Target::NewFile;
     const TargetCheck check = checkTarget(files, book, target);
-    if (!check.refusal.empty()) return fail(book, check.refusal);
+    if (check.refusal != Error::None) return fail(book, check.refusal);
 
     StreamPrompter prompter(err, book);
-    if (writeStudents(files, drives, prompter, book, target, list.records) != 1) return kExitNotDone;
+    if (writeStudents(files, drives, prompter, book, target, list.records) != 1) {
+        // Every failure names its error; one that did not is no success.
+        const Error told = prompter.firstError();
+        return core::exitStatus(told == Error::None ? Error::UnableToCreate : told);
+    }
     const std::string notes = notePathOf(book);
-    if (makeNoteFile(files, notes, target) < 0) fail(notes, "the note file could not be made");
+    // The students are in: the status stays that of a done import.
+    if (makeNoteFile(files, notes, target) < 0) fail(notes, Error::CantCreateFile, "the note file could not be made");
     const std::size_t n = list.records.size();
     out << n << (n == 1 ? " student" : " students") << (line.append ? " added to " : " written to ") << book << '\n';
-    return kExitDone;
+    return core::kExitDone;
 }
 
 int runTqlimport(int argc, char** argv)
 {
     const ImportCommandLine line = parseImportCommandLine(argc, argv);
     switch (line.run) {
-    case ImportCommandLine::Run::Help: std::fputs(importUsageText().c_str(), stdout); return kExitDone;
-    case ImportCommandLine::Run::Version: std::fputs(importVersionText().c_str(), stdout); return kExitDone;
+    case ImportCommandLine::Run::Help: std::fputs(importUsageText().c_str(), stdout); return core::kExitDone;
+    case ImportCommandLine::Run::Version: std::fputs(importVersionText().c_str(), stdout); return core::kExitDone;
     default: break;
     }
     if (!line.error.empty()) {
         std::cerr << "tqlimport: " << line.error << "\nTry 'tqlimport --help'.\n";
-        return kExitUsage;
+        return core::exitStatus(core::Error::Usage);
     }
     if (line.run == ImportCommandLine::Run::Screens) return runScreens();
 
@@ -273,7 +291,7 @@ int runTqlimport(int argc, char** argv)
         return runCsvImport(line, files, drives, clock, std::cout, std::cerr);
     } catch (const std::bad_alloc&) {
         std::cerr << "tqlimport: out of memory: nothing was written\n";
-        return kExitNotDone;
+        return core::exitStatus(core::Error::NotEnoughMemory);
     }
 }
 

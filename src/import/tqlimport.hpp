@@ -23,10 +23,6 @@ class FileSystem;
 
 namespace tql::import {
 
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitNotDone = 1;
-inline constexpr int kExitUsage = 2;
-
 struct ImportCommandLine {
     enum class Run { Screens, Csv, Help, Version };
     Run run = Run::Screens;

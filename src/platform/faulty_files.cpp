@@ -67,6 +67,12 @@ public:
         return real_->chown(owner, group);
     }
 
+    int status(RawStat& out) override
+    {
+        if (int e = owner_.dead()) return e;
+        return real_->status(out);
+    }
+
     int close() override
     {
         // The file is closed even when the close is made to fail, as a real one is.

@@ -282,6 +282,18 @@ bool File::flush()
     return true;
 }
 
+bool File::sync()
+{
+    if (!flush()) return false;
+    State& s = *state_;
+    if (s.reading) return true;
+    if (int e = s.raw->sync()) {
+        s.error = s.fs->fail(e);
+        return false;
+    }
+    return true;
+}
+
 bool File::close()
 {
     if (!isOpen()) return false;
@@ -390,7 +402,7 @@ std::string FileSystem::resolve(std::string_view typed)
     return out;
 }
 
-std::optional<File> FileSystem::open(std::string_view path, OpenMode mode)
+std::optional<File> FileSystem::open(std::string_view path, OpenMode mode, std::optional<unsigned> permissions)
 {
     std::string name = resolve(path);
     RawOpenMode rawMode = RawOpenMode::Read;
@@ -402,12 +414,45 @@ std::optional<File> FileSystem::open(std::string_view path, OpenMode mode)
     case OpenMode::ReadNoFollow: rawMode = RawOpenMode::ReadNoFollow; break;
     }
     std::unique_ptr<RawFile> rawFile;
-    if (withRetry([&] { return raw_.open(name, rawMode, 0666, rawFile); })) return std::nullopt;
+    if (withRetry([&] { return raw_.open(name, rawMode, permissions.value_or(0666), rawFile); })) return std::nullopt;
+    if (permissions && !opensForReading(rawMode) && withRetry([&] { return rawFile->chmod(*permissions); })) {
+        rawFile->close();
+        return std::nullopt;
+    }
     auto state = std::make_unique<File::State>();
     state->fs = this;
     state->raw = std::move(rawFile);
     state->reading = opensForReading(rawMode);
     state->buffer.resize(kBufferSize);
+    return File(std::move(state));
+}
+
+std::optional<File> FileSystem::openDerived(std::string_view path, DerivedMode mode, unsigned permissions)
+{
+    const std::string name = resolve(path);
+    const bool createNew = mode == DerivedMode::CreateNew;
+    auto state = std::make_unique<File::State>();
+    state->buffer.resize(kBufferSize);
+    std::unique_ptr<RawFile> rawFile;
+    const RawOpenMode rawMode = createNew ? RawOpenMode::CreateExclusive : RawOpenMode::AppendNoFollow;
+    if (withRetry([&] { return raw_.open(name, rawMode, permissions & 0777u, rawFile); })) return std::nullopt;
+    int e = 0;
+    if (!createNew) {
+        // Bytes appended to another's file, or to one that has a name
+        // elsewhere too, would be read there.
+        RawStat st;
+        e = rawFile->status(st);
+        if (!e && (st.owner != ::geteuid() || st.links != 1)) e = EPERM;
+    }
+    if (!e) e = rawFile->chmod(permissions & 07777u);
+    if (e) {
+        rawFile->close();
+        if (createNew) raw_.unlink(name);
+        fail(e);
+        return std::nullopt;
+    }
+    state->fs = this;
+    state->raw = std::move(rawFile);
     return File(std::move(state));
 }
 

@@ -105,6 +105,17 @@ enum class OpenMode {
     ReadNoFollow,
 };
 
+// How openDerived opens a file the program keeps beside a gradebook.
+enum class DerivedMode {
+    // Made new, with O_CREAT|O_EXCL: EEXIST when the name is taken in any
+    // form, a symbolic link (even one that leads nowhere) included.
+    CreateNew,
+    // An existing file, written at its end, opened with O_APPEND|O_NOFOLLOW:
+    // ELOOP for a symbolic link, EISDIR or EINVAL for what is no regular
+    // file, EPERM for a file that is another user's or has a second name.
+    Append,
+};
+
 // How openReplacement treats the name, and how the file it makes is set up.
 struct ReplaceOptions {
     // A symbolic link is followed and the file it leads to replaced; without,
@@ -138,6 +149,10 @@ public:
     bool write(const void* data, std::size_t size);
     bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
     bool flush();
+    // Flushes and makes what was written durable (fsync). False when either
+    // failed; a failed sync is not retried (what it was to write may be
+    // lost whatever a second one reports): it fails the file, as any error.
+    bool sync();
     // Flushes and closes. A replacement is synced and renamed over its target
     // (which keeps its owner, group and permissions); false when any of it
     // failed, and then the target is as it was. A file written in place is
@@ -183,8 +198,10 @@ public:
     FileSystem& operator=(const FileSystem&) = delete;
     void setCriticalErrorHook(CriticalErrorHook* hook) { hook_ = hook; }
 
-    // Files are created with permissions 0666 less the umask.
-    std::optional<File> open(std::string_view path, OpenMode mode);
+    // Files are created with permissions 0666 less the umask; given
+    // permissions, a file this call writes gets exactly those (a copy of a
+    // private class stays private whatever the umask).
+    std::optional<File> open(std::string_view path, OpenMode mode, std::optional<unsigned> permissions = std::nullopt);
     // A file that takes the place of path only when close() succeeds: the bytes go
     // to a new file in the same directory, which close() syncs and renames over
     // path. Until then, and after any failure, path is untouched.
@@ -212,6 +229,22 @@ public:
     // made. A failure at any point leaves one whole copy: the old file, or the
     // safety copy (File::safetyCopy).
     std::optional<File> openReplacement(std::string_view path, const ReplaceOptions& options = {});
+
+    // A file the program writes as it goes beside a gradebook (the journal of
+    // unsaved changes is one): never through a symbolic link, never into
+    // another user's file, so that nobody sharing the directory can lead the
+    // bytes elsewhere or read them. The name is found as open() finds it
+    // (another spelling of an existing name is that name). The file has
+    // exactly the permissions given (the umask plays no part): a new one from
+    // the start, an existing one from the moment it is opened. Writes are
+    // buffered: sync() when they must be on the disk. Refused (nullopt, with
+    // the errno in lastError()) as DerivedMode says.
+    //
+    //   auto journal = files.openDerived(companion, DerivedMode::CreateNew, 0600);
+    //   if (!journal && files.lastError() == EEXIST)
+    //       journal = files.openDerived(companion, DerivedMode::Append, 0600);
+    //   journal->write(entry); journal->sync();
+    std::optional<File> openDerived(std::string_view path, DerivedMode mode, unsigned permissions);
 
     // The file's bytes, read whole; nothing when it is a directory or cannot
     // be opened or read, with the errno value that says why in error.

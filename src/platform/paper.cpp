@@ -17,7 +17,9 @@ Paper paperFromMillimetres(int width, int height)
 
 Paper localePaper()
 {
-#if defined(__GLIBC__) && defined(_NL_PAPER_WIDTH)
+// _NL_PAPER_WIDTH and _NL_PAPER_HEIGHT are enumerators, not macros: only
+// glibc itself can be asked for.
+#if defined(__GLIBC__)
     // A locale object of its own: the program's global locale stays "C".
     locale_t paper = ::newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(0));
     if (paper == static_cast<locale_t>(0)) return Paper::A4;

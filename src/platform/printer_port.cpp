@@ -11,8 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <string_view>
+#include <thread>
 
 extern char** environ;
 
@@ -70,6 +74,21 @@ std::string temporaryDirectory()
     if (tmp && tmp[0] == '/' && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode)) return tmp;
     return "/tmp";
 }
+
+// A file private to this process from the start and gone with it; -1 when
+// none can be made.
+int privateTemporaryFile()
+{
+    std::string pattern = temporaryDirectory() + "/tql-print-XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::unlink(pattern.c_str());
+    return fd;
+}
+
+// How long a spool command that is stopped may take to end before it is killed.
+constexpr int kStopGraceMs = 500;
 
 }  // namespace
 
@@ -181,7 +200,10 @@ void DevicePrinterPort::abandon()
 
 // ---------------------------------------------------------------- spool
 
-SpoolPrinterPort::SpoolPrinterPort(std::vector<std::string> command) : command_(std::move(command)) {}
+SpoolPrinterPort::SpoolPrinterPort(std::vector<std::string> command, int timeOutMs)
+    : command_(std::move(command)), timeOutMs_(timeOutMs)
+{
+}
 
 SpoolPrinterPort::~SpoolPrinterPort() { abandon(); }
 
@@ -190,12 +212,8 @@ bool SpoolPrinterPort::open()
     if (jobFd_ >= 0) return true;
     // A command that is not there would only fail at the end of the job.
     if (command_.empty() || findProgram(command_.front()).empty()) return false;
-    std::string pattern = temporaryDirectory() + "/tql-print-XXXXXX";
-    jobFd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    jobFd_ = privateTemporaryFile();
     if (jobFd_ < 0) return false;
-    // Private to this process from the start, and gone with it.
-    ::fchmod(jobFd_, S_IRUSR | S_IWUSR);
-    ::unlink(pattern.c_str());
     writeFailed_ = false;
     held_.clear();
     held_.reserve(kSpoolChunk);
@@ -233,44 +251,119 @@ unsigned SpoolPrinterPort::status()
     return writeFailed_ ? kPrinterIoError : kPrinterReady;
 }
 
-unsigned SpoolPrinterPort::finish()
+bool SpoolPrinterPort::startCommand()
 {
-    if (jobFd_ < 0) return kPrinterReady;
-    if (!held_.empty() && !flushHeld()) return kPrinterIoError;
-    if (writeFailed_) return kPrinterIoError;
-    if (::lseek(jobFd_, 0, SEEK_SET) != 0) return kPrinterIoError;
+    if (::lseek(jobFd_, 0, SEEK_SET) != 0) return false;
+    errorFd_ = privateTemporaryFile();
+    if (errorFd_ < 0) return false;
 
     std::vector<char*> argv;
     for (std::string& word : command_) argv.push_back(word.data());
     argv.push_back(nullptr);
 
     // The job on standard input; what the command says would scribble on the
-    // screen, so its output goes nowhere.
+    // screen, so its output goes nowhere and its errors to a file of ours.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, jobFd_, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errorFd_, 2);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
+    // A group of its own, so that stopping it stops what it started too.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return kPrinterTimeOut;
+    if (spawned != 0) {
+        ::close(errorFd_);
+        errorFd_ = -1;
+        return false;
+    }
+    child_ = pid;
+    return true;
+}
 
+bool SpoolPrinterPort::waitForCommand(int timeOutMs, int& wstatus)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeOutMs);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        const pid_t r = ::waitpid(child_, &wstatus, WNOHANG);
+        if (r == child_) return true;
+        if (r < 0 && errno != EINTR) {
+            // Reaped by someone else: it has ended, how is not known.
+            wstatus = -1;
+            return true;
+        }
+        const auto now = Clock::now();
+        if (now >= deadline) return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+void SpoolPrinterPort::readMessage()
+{
+    if (errorFd_ < 0) return;
+    char buffer[512];
+    const ssize_t n = ::pread(errorFd_, buffer, sizeof buffer, 0);
+    if (n <= 0) return;
+    std::string_view text(buffer, static_cast<std::size_t>(n));
+    text = text.substr(0, text.find_first_of("\r\n"));
+    std::string line;
+    for (char c : text) line += static_cast<std::uint8_t>(c) < 32 ? ' ' : c;
+    message_ = line;
+}
+
+unsigned SpoolPrinterPort::finish()
+{
+    if (child_ < 0) {
+        if (jobFd_ < 0) return kPrinterReady;
+        if (!held_.empty() && !flushHeld()) return kPrinterIoError;
+        if (writeFailed_) return kPrinterIoError;
+        message_.clear();
+        if (!startCommand()) return kPrinterTimeOut;
+    }
     int wstatus = 0;
-    pid_t r;
-    do {
-        r = ::waitpid(pid, &wstatus, 0);
-    } while (r < 0 && errno == EINTR);
-    if (r != pid || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) return kPrinterIoError;
+    const bool ended = waitForCommand(timeOutMs_, wstatus);
+    readMessage();
+    // Still at work: the job is with it, and the next finish() waits for it again.
+    if (!ended) return kPrinterSelected | kPrinterTimeOut;
+    child_ = -1;
+    ::close(errorFd_);
+    errorFd_ = -1;
+    if (wstatus == -1 || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) return kPrinterIoError;
     abandon();
     return kPrinterReady;
 }
 
+void SpoolPrinterPort::stopCommand()
+{
+    if (child_ < 0) return;
+    ::kill(-child_, SIGTERM);
+    int wstatus = 0;
+    if (!waitForCommand(kStopGraceMs, wstatus)) {
+        ::kill(-child_, SIGKILL);
+        pid_t r;
+        do {
+            r = ::waitpid(child_, &wstatus, 0);
+        } while (r < 0 && errno == EINTR);
+    }
+    child_ = -1;
+}
+
 void SpoolPrinterPort::abandon()
 {
+    stopCommand();
+    if (errorFd_ >= 0) ::close(errorFd_);
+    errorFd_ = -1;
     if (jobFd_ >= 0) ::close(jobFd_);
     jobFd_ = -1;
     held_.clear();
@@ -300,8 +393,10 @@ unsigned FakePrinterPort::sendByte(std::uint8_t byte)
 unsigned FakePrinterPort::finish()
 {
     ++finishes_;
+    message_.clear();
     if (finishFailuresLeft_ > 0) {
         --finishFailuresLeft_;
+        message_ = finishMessage_;
         return finishFailure_;
     }
     ++jobsDone_;
@@ -327,10 +422,11 @@ void FakePrinterPort::setOffline(bool offline, unsigned status)
     refusal_ = status;
 }
 
-void FakePrinterPort::failFinish(int times, unsigned status)
+void FakePrinterPort::failFinish(int times, unsigned status, std::string message)
 {
     finishFailuresLeft_ = times;
     finishFailure_ = status;
+    finishMessage_ = std::move(message);
 }
 
 }  // namespace tql::platform

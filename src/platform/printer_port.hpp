@@ -13,9 +13,13 @@
 //           printer's own where the device reports them (LPGETSTATUS), else
 //           what the writes met.
 //   spool   bytes go to a private temporary file; finish() runs the command
-//           with that file on its standard input. A command that cannot start
-//           or exits non-zero leaves the job held, so that finish() can send
-//           the whole job again.
+//           with that file on its standard input and waits for it as long as
+//           a device write may wait. A command that cannot start or exits
+//           non-zero leaves the job held, so that finish() can send the whole
+//           job again; one still running after the wait is waited for again
+//           by the next finish() (never started a second time), and stopped
+//           by abandon(). What it wrote first to its standard error is the
+//           port's message().
 
 #include <cstdint>
 #include <memory>
@@ -56,6 +60,9 @@ public:
     virtual unsigned finish() = 0;
     // Drops the job. What a device has already taken stays printed.
     virtual void abandon() = 0;
+    // What the printer's side said at the last finish() (a spool command's
+    // first line of standard error); empty when nothing.
+    virtual std::string message() const { return {}; }
 };
 
 // The two ports by number: 0 LPT1, 1 LPT2.
@@ -114,7 +121,11 @@ private:
 // A spool command (argv, found on PATH when it has no '/'), run without a shell.
 class SpoolPrinterPort final : public PrinterPort {
 public:
-    explicit SpoolPrinterPort(std::vector<std::string> command);
+    // How long finish() waits for the command before it reports a time-out:
+    // the same as a device write.
+    static constexpr int kTimeOutMs = DevicePrinterPort::kTimeOutMs;
+
+    explicit SpoolPrinterPort(std::vector<std::string> command, int timeOutMs = kTimeOutMs);
     ~SpoolPrinterPort() override;
 
     bool open() override;
@@ -122,16 +133,29 @@ public:
     unsigned status() override;
     unsigned finish() override;
     void abandon() override;
+    std::string message() const override { return message_; }
 
     const std::vector<std::string>& command() const { return command_; }
+    // The command of this job is running (started by finish(), not yet ended).
+    bool commandRunning() const { return child_ > 0; }
 
 private:
     bool flushHeld();
+    bool startCommand();
+    // Waits for the running command up to timeOutMs; true when it has ended,
+    // with its wait status.
+    bool waitForCommand(int timeOutMs, int& wstatus);
+    void stopCommand();
+    void readMessage();
 
     std::vector<std::string> command_;
+    int timeOutMs_;
     int jobFd_ = -1;
+    int errorFd_ = -1;  // the command's standard error, a private file
+    int child_ = -1;    // the running command (its process group too)
     bool writeFailed_ = false;
     std::vector<std::uint8_t> held_;
+    std::string message_;
 };
 
 // The Linux printer status (LPGETSTATUS: the port's status register) as the PC
@@ -155,6 +179,7 @@ public:
     unsigned status() override { return offline_ || refusalsLeft_ > 0 ? refusal_ : kPrinterReady; }
     unsigned finish() override;
     void abandon() override;
+    std::string message() const override { return message_; }
 
     // The next `times` bytes are refused with `status` (and not recorded).
     void refuse(int times, unsigned status = kPrinterTimeOut);
@@ -162,8 +187,9 @@ public:
     void setOffline(bool offline, unsigned status = kPrinterOutOfPaper);
     // open() fails while set.
     void failOpen(bool fail) { failOpen_ = fail; }
-    // The next `times` finish() calls fail with `status` (the job is kept).
-    void failFinish(int times, unsigned status = kPrinterIoError);
+    // The next `times` finish() calls fail with `status` (the job is kept),
+    // the port's message() saying `message` meanwhile.
+    void failFinish(int times, unsigned status = kPrinterIoError, std::string message = {});
 
     // Every byte taken, all jobs together.
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
@@ -176,6 +202,8 @@ public:
 
 private:
     std::vector<std::uint8_t> bytes_;
+    std::string message_;
+    std::string finishMessage_;
     unsigned refusal_ = kPrinterTimeOut;
     unsigned finishFailure_ = kPrinterIoError;
     int refusalsLeft_ = 0;

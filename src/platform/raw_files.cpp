@@ -13,6 +13,20 @@
 namespace tql::platform {
 namespace {
 
+void fill(RawStat& out, const struct stat& st)
+{
+    out.isDirectory = S_ISDIR(st.st_mode);
+    out.isRegular = S_ISREG(st.st_mode);
+    out.permissions = static_cast<unsigned>(st.st_mode) & 07777u;
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.inode = static_cast<std::uint64_t>(st.st_ino);
+    out.links = static_cast<std::uint64_t>(st.st_nlink);
+    out.owner = static_cast<unsigned>(st.st_uid);
+    out.group = static_cast<unsigned>(st.st_gid);
+    out.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
 class PosixFile final : public RawFile {
 public:
     explicit PosixFile(int fd) : fd_(fd) {}
@@ -79,6 +93,15 @@ public:
         return 0;
     }
 
+    int status(RawStat& out) override
+    {
+        if (fd_ < 0) return EBADF;
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return errno;
+        fill(out, st);
+        return 0;
+    }
+
     int close() override
     {
         if (fd_ < 0) return EBADF;
@@ -102,6 +125,7 @@ int flagsFor(RawOpenMode mode)
     case RawOpenMode::CreateExclusive: return O_WRONLY | O_CREAT | O_EXCL;
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     case RawOpenMode::ReadNoFollow: return O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+    case RawOpenMode::AppendNoFollow: return O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK;
     }
     return O_RDONLY;
 }
@@ -122,6 +146,9 @@ int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned pe
     do {
         fd = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
     } while (fd < 0 && errno == EINTR);
+    // Only a FIFO without a reader, or a device, answers a non-blocking
+    // write open so: no regular file either way.
+    if (fd < 0 && mode == RawOpenMode::AppendNoFollow && errno == ENXIO) return EINVAL;
     if (fd < 0) return errno;
     if (mode == RawOpenMode::Read) {
         struct stat st {};
@@ -130,7 +157,7 @@ int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned pe
             return EISDIR;
         }
     }
-    if (mode == RawOpenMode::ReadNoFollow) {
+    if (mode == RawOpenMode::ReadNoFollow || mode == RawOpenMode::AppendNoFollow) {
         struct stat st {};
         int e = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
         if (e == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) e = errno;
@@ -148,16 +175,7 @@ int PosixFileSystem::stat(const std::string& path, RawStat& out)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno;
-    out.isDirectory = S_ISDIR(st.st_mode);
-    out.isRegular = S_ISREG(st.st_mode);
-    out.permissions = static_cast<unsigned>(st.st_mode) & 07777u;
-    out.size = static_cast<std::uint64_t>(st.st_size);
-    out.device = static_cast<std::uint64_t>(st.st_dev);
-    out.inode = static_cast<std::uint64_t>(st.st_ino);
-    out.links = static_cast<std::uint64_t>(st.st_nlink);
-    out.owner = static_cast<unsigned>(st.st_uid);
-    out.group = static_cast<unsigned>(st.st_gid);
-    out.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    fill(out, st);
     return 0;
 }
 

@@ -23,6 +23,9 @@ enum class RawOpenMode {
     // O_RDONLY | O_NOFOLLOW, and only a regular file: a symbolic link gives
     // ELOOP, a directory EISDIR, a device or FIFO EINVAL (and is never waited on).
     ReadNoFollow,
+    // O_WRONLY | O_APPEND | O_NOFOLLOW, an existing regular file only, refused
+    // as ReadNoFollow refuses.
+    AppendNoFollow,
 };
 
 inline bool opensForReading(RawOpenMode mode) { return mode == RawOpenMode::Read || mode == RawOpenMode::ReadNoFollow; }
@@ -43,6 +46,8 @@ public:
     virtual int chmod(unsigned permissions) = 0;
     // Gives the file to another user and group; EPERM when we may not.
     virtual int chown(unsigned owner, unsigned group) = 0;
+    // What fstat tells of the open file.
+    virtual int status(RawStat& out) = 0;
     // The file is closed afterwards whatever the result: a close cannot be repeated.
     virtual int close() = 0;
 };

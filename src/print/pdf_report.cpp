@@ -128,18 +128,21 @@ void fillGlyphs(cairo_scaled_font_t* font, GlyphTable& table)
 
 }  // namespace
 
-PdfReport::PdfReport(int minColumns) : minColumns_(minColumns) { pages_.emplace_back(); }
+// ---------------------------------------------------------------- the layout
 
-void PdfReport::newPage()
+void PrinterPages::endPage()
 {
-    pages_.emplace_back();
+    ++pages_;
+    if (!failed_ && !done_(page_)) failed_ = true;
+    page_.lines.clear();
+    page_.widest = 0;
     line_ = 0;
     column_ = 0;
 }
 
-void PdfReport::put(std::string_view run)
+void PrinterPages::put(std::string_view run)
 {
-    auto& lines = pages_.back().lines;
+    auto& lines = page_.lines;
     if (lines.size() <= static_cast<std::size_t>(line_)) lines.resize(static_cast<std::size_t>(line_) + 1);
     std::string& line = lines[static_cast<std::size_t>(line_)];
     const auto at = static_cast<std::size_t>(column_);
@@ -154,14 +157,14 @@ void PdfReport::put(std::string_view run)
         line.append(run.substr(over));
     }
     column_ += static_cast<int>(run.size());
-    widest_ = std::max(widest_, column_);
+    page_.widest = std::max(page_.widest, column_);
 }
 
-void PdfReport::add(std::string_view bytes)
+bool PrinterPages::add(std::string_view bytes)
 {
     auto isControl = [](char c) { return static_cast<std::uint8_t>(c) < 32 || c == '\x7F'; };
     std::size_t i = 0;
-    while (i < bytes.size()) {
+    while (i < bytes.size() && !failed_) {
         const char c = bytes[i];
         if (!isControl(c)) {
             std::size_t j = i + 1;
@@ -173,100 +176,160 @@ void PdfReport::add(std::string_view bytes)
         switch (c) {
         case '\n':
             column_ = 0;
-            if (++line_ >= kLinesPerPage) newPage();
+            if (++line_ >= kLinesPerPage) endPage();
             break;
         case '\r': column_ = 0; break;
-        case '\f': newPage(); break;
+        case '\f': endPage(); break;
         case '\t': column_ = (column_ / kTabStop + 1) * kTabStop; break;
         default: put(" "); break;  // other control codes would be printer commands; they print nothing
         }
         ++i;
     }
+    return !failed_;
 }
 
-int PdfReport::pageCount() const
+bool PrinterPages::finish()
 {
-    int n = static_cast<int>(pages_.size());
-    const auto& last = pages_.back().lines;
-    const bool lastEmpty = std::all_of(last.begin(), last.end(), [](const std::string& l) {
+    const bool blank = std::all_of(page_.lines.begin(), page_.lines.end(), [](const std::string& l) {
         return l.find_first_not_of(' ') == std::string::npos;
     });
-    if (lastEmpty && n > 1) --n;
-    return n;
+    if (!blank || pages_ == 0) endPage();
+    return !failed_;
 }
 
-std::vector<std::string> PdfReport::pageText(int page) const
-{
-    std::vector<std::string> out;
-    if (page < 0 || page >= pageCount()) return out;
-    for (const std::string& line : pages_[static_cast<std::size_t>(page)].lines) {
-        const auto end = line.find_last_not_of(' ');
-        out.push_back(end == std::string::npos ? std::string() : line.substr(0, end + 1));
-    }
-    return out;
-}
+// ---------------------------------------------------------------- the PDF
 
-bool PdfReport::render(platform::Paper paper, const Sink& sink) const
-{
-    const PaperSize size = paperSize(paper);
+struct PdfReport::Drawing {
+    Sink sink;
     SinkState state{&sink};
-    Surface surface(cairo_pdf_surface_create_for_stream(writeToSink, &state, size.width, size.height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "tql");
-    Cairo cr(cairo_create(surface.get()));
-
-    GObject<PangoFontMap> map(pango_cairo_font_map_new());
-    GObject<PangoContext> context(pango_font_map_create_context(map.get()));
-    pango_cairo_update_context(cr.get(), context.get());
-
-    // Sized at 10 points first, then scaled so that the widest line and 66
-    // lines fit inside the margins.
+    PaperSize size{};
+    int reportColumns = 80;
+    Surface surface;
+    Cairo cr;
+    GObject<PangoFontMap> map;
+    GObject<PangoContext> context;
     GridFont font;
-    if (!loadFont(map.get(), context.get(), 10.0, font)) return false;
-    const int columns = std::max(minColumns_, widest_);
-    const double width = size.width - 2 * kMargin;
-    const double height = size.height - 2 * kMargin;
-    const double scale = std::min(width / (columns * font.advance), height / (kLinesPerPage * font.height));
-    if (!loadFont(map.get(), context.get(), 10.0 * scale, font)) return false;
-
     GlyphTable table;
-    fillGlyphs(font.scaled, table);
-    cairo_set_scaled_font(cr.get(), font.scaled);
-    cairo_set_source_rgb(cr.get(), 0, 0, 0);
-
+    // A 10-point glyph's advance and line height: what the scale of a page of
+    // any width is figured from.
+    double unitAdvance = 0;
+    double unitHeight = 0;
+    double reportScale = 1;
     std::vector<cairo_glyph_t> glyphs;
     std::vector<cairo_text_cluster_t> clusters;
     std::string utf8;
-    const int pages = pageCount();
-    for (int p = 0; p < pages; ++p) {
-        const auto& lines = pages_[static_cast<std::size_t>(p)].lines;
-        for (std::size_t l = 0; l < lines.size(); ++l) {
-            const std::string& line = lines[l];
-            const auto end = line.find_last_not_of(' ');
-            if (end == std::string::npos) continue;
-            const double y = kMargin + font.ascent + static_cast<double>(l) * font.height;
-            // Blanks are drawn too: the PDF's text then reads back exactly as
-            // the report, column for column.
-            glyphs.clear();
-            clusters.clear();
-            utf8.clear();
-            for (std::size_t c = 0; c <= end; ++c) {
-                const auto ch = static_cast<std::uint8_t>(line[c]);
-                glyphs.push_back({table.index[ch], kMargin + static_cast<double>(c) * font.advance, y});
-                const std::string& text = table.utf8[ch];
-                utf8 += text;
-                clusters.push_back({static_cast<int>(text.size()), 1});
-            }
-            cairo_show_text_glyphs(cr.get(), utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
-                                   static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
-                                   cairo_text_cluster_flags_t(0));
-        }
-        cairo_show_page(cr.get());
+
+    // The font's scale (against 10 points) at which columns and 66 lines fit
+    // inside the margins.
+    double scaleFor(int columns) const
+    {
+        const double width = size.width - 2 * kMargin;
+        const double height = size.height - 2 * kMargin;
+        return std::min(width / (columns * unitAdvance), height / (PrinterPages::kLinesPerPage * unitHeight));
     }
-    const bool drawn = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
-    cr.reset();
-    cairo_surface_finish(surface.get());
-    return drawn && !state.failed && cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
+};
+
+PdfReport::PdfReport(platform::Paper paper, int reportColumns, Sink sink)
+    : drawing_(std::make_unique<Drawing>()), pages_([this](const PrinterPages::Page& page) { return drawPage(page); })
+{
+    Drawing& d = *drawing_;
+    d.sink = std::move(sink);
+    d.size = paperSize(paper);
+    d.reportColumns = reportColumns;
+    d.surface.reset(cairo_pdf_surface_create_for_stream(writeToSink, &d.state, d.size.width, d.size.height));
+    if (cairo_surface_status(d.surface.get()) != CAIRO_STATUS_SUCCESS) {
+        failed_ = true;
+        return;
+    }
+    cairo_pdf_surface_set_metadata(d.surface.get(), CAIRO_PDF_METADATA_CREATOR, "tql");
+    d.cr.reset(cairo_create(d.surface.get()));
+    d.map.reset(pango_cairo_font_map_new());
+    d.context.reset(pango_font_map_create_context(d.map.get()));
+    pango_cairo_update_context(d.cr.get(), d.context.get());
+
+    // Measured at 10 points, then loaded at the report's size.
+    if (!loadFont(d.map.get(), d.context.get(), 10.0, d.font)) {
+        failed_ = true;
+        return;
+    }
+    d.unitAdvance = d.font.advance;
+    d.unitHeight = d.font.height;
+    d.reportScale = d.scaleFor(reportColumns);
+    if (!loadFont(d.map.get(), d.context.get(), 10.0 * d.reportScale, d.font)) {
+        failed_ = true;
+        return;
+    }
+    fillGlyphs(d.font.scaled, d.table);
+    cairo_set_scaled_font(d.cr.get(), d.font.scaled);
+    cairo_set_source_rgb(d.cr.get(), 0, 0, 0);
+}
+
+PdfReport::~PdfReport()
+{
+    // A PDF given up on sends nothing more: its sink may be gone.
+    drawing_->state.failed = true;
+}
+
+bool PdfReport::started() const { return !failed_; }
+
+bool PdfReport::drawPage(const PrinterPages::Page& page)
+{
+    Drawing& d = *drawing_;
+    cairo_t* cr = d.cr.get();
+    // A page wider than the report is drawn smaller as a whole, from the
+    // margins' corner.
+    double origin = kMargin;
+    const bool smaller = page.widest > d.reportColumns;
+    if (smaller) {
+        const double factor = d.scaleFor(page.widest) / d.reportScale;
+        cairo_save(cr);
+        cairo_translate(cr, kMargin, kMargin);
+        cairo_scale(cr, factor, factor);
+        origin = 0;
+    }
+    const GridFont& font = d.font;
+    for (std::size_t l = 0; l < page.lines.size(); ++l) {
+        const std::string& line = page.lines[l];
+        const auto end = line.find_last_not_of(' ');
+        if (end == std::string::npos) continue;
+        const double y = origin + font.ascent + static_cast<double>(l) * font.height;
+        // Blanks are drawn too: the PDF's text then reads back exactly as
+        // the report, column for column.
+        d.glyphs.clear();
+        d.clusters.clear();
+        d.utf8.clear();
+        for (std::size_t c = 0; c <= end; ++c) {
+            const auto ch = static_cast<std::uint8_t>(line[c]);
+            d.glyphs.push_back({d.table.index[ch], origin + static_cast<double>(c) * font.advance, y});
+            const std::string& text = d.table.utf8[ch];
+            d.utf8 += text;
+            d.clusters.push_back({static_cast<int>(text.size()), 1});
+        }
+        cairo_show_text_glyphs(cr, d.utf8.data(), static_cast<int>(d.utf8.size()), d.glyphs.data(),
+                               static_cast<int>(d.glyphs.size()), d.clusters.data(),
+                               static_cast<int>(d.clusters.size()), cairo_text_cluster_flags_t(0));
+    }
+    if (smaller) cairo_restore(cr);
+    cairo_show_page(cr);
+    return cairo_status(cr) == CAIRO_STATUS_SUCCESS && !d.state.failed;
+}
+
+bool PdfReport::add(std::string_view bytes)
+{
+    if (failed_) return false;
+    if (!pages_.add(bytes)) failed_ = true;
+    return !failed_;
+}
+
+bool PdfReport::finish()
+{
+    if (failed_) return false;
+    Drawing& d = *drawing_;
+    const bool drawn = pages_.finish();
+    d.cr.reset();
+    cairo_surface_finish(d.surface.get());
+    failed_ = !drawn || d.state.failed || cairo_surface_status(d.surface.get()) != CAIRO_STATUS_SUCCESS;
+    return !failed_;
 }
 
 }  // namespace tql::print

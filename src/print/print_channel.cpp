@@ -15,6 +15,7 @@
 #include "tui/dialog_hints.hpp"
 #include "tui/file_name_dialog.hpp"
 #include "tui/form.hpp"
+#include "tui/screen.hpp"
 #include "tui/session.hpp"
 #include "tui/window.hpp"
 
@@ -60,6 +61,20 @@ int existsBox(tui::Tui& tui, std::string_view name)
 }
 
 bool startsWithY(const std::string& choice) { return !choice.empty() && (choice[0] == 'Y' || choice[0] == 'y'); }
+
+// What a spool command wrote (UTF-8, in the user's language) as the screen
+// shows it: code page 437, '?' for what it lacks.
+std::string shownOnScreen(std::string_view utf8)
+{
+    std::string out;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const tui::Utf8Char c = tui::readUtf8(utf8, at);
+        const int byte = c.status == tui::Utf8Char::Ok ? tui::unicodeToCp437(c.code) : -1;
+        out += byte < 0 ? '?' : static_cast<char>(byte);
+        at += c.length;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -128,7 +143,8 @@ int PrintChannel::openFile()
         }
     const bool pdf = isPdfName(path);
     platform::OpenMode mode = platform::OpenMode::Write;
-    if (files.exists(path)) {
+    const bool exists = files.exists(path);
+    if (exists) {
         for (;;) {
             const int answer = existsBox(tui, path);
             if (answer == 0) return 0;
@@ -140,16 +156,34 @@ int PrintChannel::openFile()
             break;
         }
     }
-    // A PDF is made whole at the end of the job; until then an old file of
-    // that name stays as it was.
-    std::optional<platform::File> opened = pdf ? files.openReplacement(path) : files.open(path, mode);
+    // A PDF, and a file written over, are made whole at the end of the job;
+    // until then an old file of that name stays as it was, and stays so when
+    // the job fails. A print of a private class is as private as the class.
+    const std::optional<unsigned> permissions = host_.printFilePermissions();
+    replacing_ = pdf || (exists && mode == platform::OpenMode::Write);
+    std::optional<platform::File> opened = replacing_ ? files.openReplacement(path, {.permissions = permissions})
+                                                      : files.open(path, mode, permissions);
     if (!opened) {
         tui::messageBox(tui, kCouldNotAccess);
         failed_ = 1;
         return 0;
     }
     file_ = std::make_unique<platform::File>(std::move(*opened));
-    if (pdf) pdf_ = std::make_unique<PdfReport>(compressedFont ? 126 : 80);
+    if (pdf) {
+        platform::File& out = *file_;
+        pdf_ = std::make_unique<PdfReport>(host_.paper(), compressedFont ? 126 : 80,
+                                           [&out](const unsigned char* data, std::size_t size) {
+                                               return out.write(data, size);
+                                           });
+        if (!pdf_->started()) {
+            pdf_.reset();
+            file_->discard();
+            file_.reset();
+            tui::messageBox(tui, kCouldNotAccess);
+            failed_ = 1;
+            return 0;
+        }
+    }
     return 1;
 }
 
@@ -221,14 +255,11 @@ bool PrintChannel::sendToPrinter(std::uint8_t byte)
 
 bool PrintChannel::writeToFile(std::string_view text, bool hasLineFeeds)
 {
-    if (pdf_) {
-        pdf_->add(text);
-        pdf_->add("\n");
-        return true;
-    }
     // DOS text mode: every LF reaches the disk as CR LF.
     bool ok;
-    if (!hasLineFeeds) {
+    if (pdf_) {
+        ok = pdf_->add(text) && pdf_->add("\n");
+    } else if (!hasLineFeeds) {
         ok = file_->write(text) && file_->write("\r\n");
     } else {
         out_.clear();
@@ -242,8 +273,6 @@ bool PrintChannel::writeToFile(std::string_view text, bool hasLineFeeds)
     }
     if (ok) return true;
     tui::messageBox(host_.tui(), kFileError);
-    file_->close();
-    file_.reset();
     return false;
 }
 
@@ -304,13 +333,15 @@ void PrintChannel::fail()
     hidePrintingBox();
     if (port_) port_->abandon();
     port_ = nullptr;
+    // The PDF first: it writes into the file.
+    pdf_.reset();
     if (file_) {
-        // A text file keeps what reached it; a PDF that was never finished is dropped.
-        if (pdf_) file_->discard();
+        // A new text file keeps what reached it; a PDF that was never
+        // finished, or a file that was to be written over, is dropped.
+        if (replacing_) file_->discard();
         else file_->close();
     }
     file_.reset();
-    pdf_.reset();
     destination_ = Closed;
     failed_ = 1;
 }
@@ -328,8 +359,12 @@ void PrintChannel::finishPrinterJob()
     drawCount();
     host_.tui().refresh();
     for (;;) {
-        if (platform::printerReady(port_->finish())) return;
-        // Retry sends the whole job again.
+        const unsigned st = port_->finish();
+        // "queue rejecting jobs" and the like, from a spool command.
+        if (const std::string said = port_->message(); !said.empty()) host_.statusAlert(shownOnScreen(said));
+        if (platform::printerReady(st)) return;
+        // Retry waits again for a spool command still at work, and sends the
+        // job again to one that failed.
         if (notReadyBox() != 1) {
             port_->abandon();
             tui::messageBox(host_.tui(), kJobCancelled);
@@ -344,13 +379,10 @@ void PrintChannel::finishFile()
     bool ok = true;
     drawCount();
     if (pdf_) {
-        host_.tui().refresh();
-        platform::File& out = *file_;
-        ok = pdf_->render(host_.paper(), [&out](const unsigned char* data, std::size_t size) {
-            return out.write(data, size);
-        });
-        if (ok) ok = out.close();
-        else out.discard();
+        ok = pdf_->finish();
+        pdf_.reset();
+        if (ok) ok = file_->close();
+        else file_->discard();
     } else {
         ok = file_->close();
     }
@@ -362,8 +394,8 @@ int PrintChannel::close()
     if (destination_ == ToPrinter && port_) finishPrinterJob();
     else if (destination_ == ToFile) finishFile();
     port_ = nullptr;
-    file_.reset();
     pdf_.reset();
+    file_.reset();
     hidePrintingBox();
     destination_ = Closed;
     failed_ = 0;

@@ -94,9 +94,15 @@ public:
     virtual bool floppyReady(char drive) = 0;
     // The paper a PDF is made for.
     virtual platform::Paper paper() = 0;
-    // The files a print file must never be (the open gradebook and its notes):
-    // an Overwrite would destroy them, an Append corrupt them.
+    // A line for the status line, in the alert colour (what a printer's
+    // spooler said of a job it did not take).
+    virtual void statusAlert(std::string_view) {}
+    // The files a print file must never be (the open gradebook, its notes and
+    // their backups): an Overwrite would destroy them, an Append corrupt them.
     virtual std::vector<std::string> filesInUse() { return {}; }
+    // The permissions of a print file (those of the class's copies); none:
+    // a new file's 0666 less the umask, a file written over keeps its own.
+    virtual std::optional<unsigned> printFilePermissions() { return std::nullopt; }
 };
 
 class PrintChannel {
@@ -170,6 +176,7 @@ private:
     platform::PrinterPort* port_ = nullptr;  // the job's port
     std::unique_ptr<platform::File> file_;
     std::unique_ptr<PdfReport> pdf_;
+    bool replacing_ = false;  // the file takes an old one's place when the job is done
     std::unique_ptr<tui::Window> printingBox_;
     std::string out_;  // a line as it goes to the file
     int sincePresent_ = 0;

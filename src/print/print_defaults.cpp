@@ -1,10 +1,9 @@
 #include "print/print_defaults.hpp"
 
 #include <iterator>
-#include <optional>
 
 #include "core/file_names.hpp"
-#include "core/text.hpp"
+#include "core/number_scanner.hpp"
 #include "platform/files.hpp"
 #include "print/custom_layout.hpp"
 #include "print/print_channel.hpp"
@@ -18,33 +17,6 @@ std::string inDirectory(std::string directory)
     if (directory.empty() || directory.back() != '/') directory += '/';
     return directory + std::string(kPrintDefaultsName);
 }
-
-
-// "%d" as scanf reads it: blanks skipped, a sign, digits.
-class Numbers {
-public:
-    explicit Numbers(std::string_view text) : text_(text) {}
-    std::optional<long> next()
-    {
-        while (at_ < text_.size() && core::isScanSpace(text_[at_])) ++at_;
-        std::size_t p = at_;
-        bool negative = false;
-        if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
-        const std::size_t digits = p;
-        long value = 0;
-        while (p < text_.size() && text_[p] >= '0' && text_[p] <= '9') {
-            if (value < 1000000) value = value * 10 + (text_[p] - '0');
-            ++p;
-        }
-        if (p == digits) return std::nullopt;
-        at_ = p;
-        return negative ? -value : value;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t at_ = 0;
-};
 
 }  // namespace
 
@@ -74,23 +46,24 @@ std::string printDefaultsText(const PrintChannel& channel, const ReportOptions& 
 
 void readPrintDefaults(std::string_view text, PrintChannel& channel, ReportOptions& report, CustomLayout& layout)
 {
-    Numbers numbers(text);
+    // Its numbers keep their first seven digits, as they always have: no
+    // number of the file wraps round into a layout item.
+    core::NumberScanner numbers(text, core::NumberScanner::kShortBound);
     // The four printer flags, then the two report options, which keep the value read.
     std::int16_t* const settings[] = {&channel.port, &channel.compatibility, &channel.compressedFont,
                                       &channel.graphicsCharacters, &report.coverPage, &report.headers};
     constexpr std::size_t kFlags = 4;
     bool reading = true;
+    long long v = 0;
     for (std::size_t i = 0; reading && i < std::size(settings); ++i) {
-        const auto v = numbers.next();
-        reading = v.has_value();
-        if (reading) *settings[i] = static_cast<std::int16_t>(i < kFlags ? *v == 1 : *v);
+        reading = numbers.integer(v);
+        if (reading) *settings[i] = static_cast<std::int16_t>(i < kFlags ? v == 1 : v);
     }
     layout.clearLayout();
     for (int i = 0; reading && i < kMaxSavedItems; ++i) {
-        const auto v = numbers.next();
-        if (!v || *v < 0) break;
+        if (!numbers.integer(v) || v < 0) break;
         // Out of range or repeated: refused, and skipped.
-        layout.addItem(static_cast<int>(*v));
+        layout.addItem(static_cast<int>(v));
     }
 }
 

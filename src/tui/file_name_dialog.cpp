@@ -38,7 +38,7 @@ void startInInsertMode(Tui& tui) { tui.setInsertMode(true); }
 
 int isValidFileName(Tui& tui, std::string_view name)
 {
-    if (name.size() >= 257) {
+    if (name.size() > kLongestFileName) {
         messageBox(tui, "Invalid filename");
         return 0;
     }
@@ -64,7 +64,9 @@ int askFileName(Tui& tui, std::string_view title, std::string_view defaultExtens
     for (;;) {
         Form form(tui, {7, 21, 3, 36}, KeyConvention::Plain, title);
         form.label(1, 0, " Filename:");
-        auto& field = form.addText("FLD_filename", 1, 10, 25, 25, defaultExtension);
+        // 25 positions on screen, scrolling to hold any name the check allows:
+        // a long name is never cut unseen.
+        auto& field = form.addText("FLD_filename", 1, 10, 25, kLongestFileName, defaultExtension);
         takeBackslashAsSlash(field);
         startInInsertMode(tui);
         const int result = form.run();

@@ -21,7 +21,8 @@ class TextField;
 // (a blank, a hyphen, anything above 127 and the like).
 int isValidFileName(Tui& tui, std::string_view name);
 
-// "[ New File Name ]", "[ Write Names ]", ...: one name field. 1 with the name;
+// "[ New File Name ]", "[ Write Names ]", ...: one name field (25 positions,
+// scrolling to hold kLongestFileName characters). 1 with the name;
 // 0 when left with Esc (name emptied). A refused name shows its message, then
 // "Invalid Filename", and the dialog starts again.
 int askFileName(Tui& tui, std::string_view title, std::string_view defaultExtension, std::string& name);
@@ -35,5 +36,7 @@ std::string withSlashes(std::string name);
 void startInInsertMode(Tui& tui);
 
 inline constexpr std::string_view kInvalidFilename = "Invalid Filename";
+// The longest name the check takes.
+inline constexpr int kLongestFileName = 256;
 
 }  // namespace tql::tui

@@ -12,10 +12,12 @@ App::App(tui::Tui& t, const platform::Services& services)
     : tui(t), os(services), printHost(makePrintHost(*this)), print(*printHost)
 {
     running = this;
+    book.addListener(history);
 }
 
 App::~App()
 {
+    book.removeListener(history);
     if (running == this) running = nullptr;
 }
 

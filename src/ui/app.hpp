@@ -14,7 +14,10 @@
 #include <memory>
 #include <string>
 
+#include "core/change_history.hpp"
 #include "core/classbook.hpp"
+#include "core/journal.hpp"
+#include "core/prompter.hpp"
 #include "platform/services.hpp"
 #include "print/custom_layout.hpp"
 #include "print/print_channel.hpp"
@@ -48,6 +51,10 @@ struct ShellState {
     // Where TQL.PDF is looked for first, when not the program's own choice
     // (ui/print_commands.hpp); empty normally.
     std::string printDefaultsDirectory;
+    // A line for the status line from before it was there (what a recovery
+    // at start-up said); shown once it is.
+    std::string pendingStatus;
+    core::StatusKind pendingStatusKind = core::StatusKind::Notice;
 };
 
 class App {
@@ -63,6 +70,11 @@ public:
     tui::Tui& tui;
     platform::Services os;
     core::ClassBook book;
+    // Undo and redo over the changes to the class (core/change_history.hpp).
+    core::ChangeHistory history;
+    // The journal of unsaved changes (core/journal.hpp); journals once the
+    // start-up has given it its files.
+    core::Journal journal{book};
     // The grade grid: there from the start, its window built at start-up.
     GradeGridView grid{*this};
     // Shows the roster on the grid again after a command (roster_sync.hpp).

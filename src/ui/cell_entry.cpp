@@ -5,6 +5,7 @@
 
 #include "core/score_values.hpp"
 #include "ui/app.hpp"
+#include "ui/key_bindings.hpp"
 #include "ui/roster_sync.hpp"
 #include "ui/status_line.hpp"
 
@@ -193,6 +194,8 @@ bool CellField::handleKey(tui::Form& form, tui::Key& key)
     if (passes && passes(key)) return false;
     // The session has switched the Insert state; the key does nothing more here.
     if (key.is(KeyCode::Ins)) return true;
+    // Undo and redo are the grid's; they never open the box.
+    if (isUndoOrRedoKey(key)) return true;
     if ((key.isPrintable() && key.ch != ' ') || key.isExtendedCharacter()) {
         statusMessage(app_.status, "Press SPACE to edit data.", core::StatusKind::Prompt);
         form.tui().refuseTone();

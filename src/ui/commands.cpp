@@ -18,7 +18,7 @@ const CommandCode kAllCommands[] = {
     cmd::SaveDefaultLayout,
     cmd::PrintGradeReport, cmd::PrintRosterGrid, cmd::CustomPrint, cmd::PrintNotes,
     cmd::PrintStudent, cmd::PrintAllStudents, cmd::PrinterOptions,
-    cmd::StudentNote, cmd::ViewStudentNote, cmd::ClassNote, cmd::ViewClassNote,
+    cmd::StudentNote, cmd::ViewStudentNote, cmd::ClassNote, cmd::ViewClassNote, cmd::Undo, cmd::Redo,
     cmd::EnterNumericScores, cmd::EnterLetterScores, cmd::DeleteColumn, cmd::CopyAverage,
     cmd::CopyColumn, cmd::MoveColumn,
     cmd::ScrollLeftPage, cmd::ScrollLeft, cmd::ScrollRight, cmd::ScrollRightPage, cmd::GoToScore,
@@ -50,8 +50,14 @@ int CommandTable::run(App& app, CommandCode code) const
         messageBox(app.tui, "Internal Error");
         return 1;
     }
-    // Wherever the command was chosen, it finds the whole class in the roster.
+    // Wherever the command was chosen, it finds the whole class in the
+    // roster, and what it changes there is one step for undo.
     RosterAccess access(app.sync);
+    struct Step {
+        core::ChangeHistory& history;
+        explicit Step(core::ChangeHistory& h) : history(h) { history.beginStep(); }
+        ~Step() { history.endStep(); }
+    } step(app.history);
     return it->second(app);
 }
 

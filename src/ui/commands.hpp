@@ -64,6 +64,9 @@ inline constexpr CommandCode StudentNote = 501;
 inline constexpr CommandCode ViewStudentNote = 502;
 inline constexpr CommandCode ClassNote = 503;
 inline constexpr CommandCode ViewClassNote = 504;
+// Undo and redo (the grid's keys only)
+inline constexpr CommandCode Undo = 505;
+inline constexpr CommandCode Redo = 506;
 // Score columns
 inline constexpr CommandCode EnterNumericScores = 601;
 inline constexpr CommandCode EnterLetterScores = 602;

@@ -32,14 +32,16 @@ tui::NumericField& addDecimalColumn(tui::Sled& sled, std::string name, int colum
     return f;
 }
 
-int integerOf(std::string_view text)
+std::optional<int> typedInteger(std::string_view text)
 {
     text = tui::trimmed(text);
     int value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || ptr != text.data() + text.size()) return 0;
+    if (ec != std::errc{} || ptr != text.data() + text.size()) return std::nullopt;
     return value;
 }
+
+int integerOf(std::string_view text) { return typedInteger(text).value_or(0); }
 
 double decimalOf(std::string_view text)
 {

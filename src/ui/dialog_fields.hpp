@@ -9,6 +9,7 @@
 // positions shows "33.33"), so a value read back from a field the user left
 // as it was is the value it showed, not its rounding: see ShownNumber.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ tui::NumericField& addDecimalColumn(tui::Sled& sled, std::string name, int colum
 bool isIntegerCharacter(std::uint8_t c);
 bool isDecimalCharacter(std::uint8_t c);
 
+// The one reading of an integer the user typed: the text without its blanks
+// is an optional minus sign and digits, and nothing else; nothing when it is
+// not, or does not fit an int.
+std::optional<int> typedInteger(std::string_view text);
 // The field's number; 0 when it does not read (or does not fit an int).
 int integerOf(std::string_view text);
 double decimalOf(std::string_view text);

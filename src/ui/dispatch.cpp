@@ -10,6 +10,7 @@
 #include "ui/distributions.hpp"
 #include "ui/file_commands.hpp"
 #include "ui/grid_view.hpp"
+#include "ui/journal_recovery.hpp"
 #include "ui/key_reference.hpp"
 #include "ui/grading_dialogs.hpp"
 #include "ui/menus.hpp"
@@ -19,6 +20,7 @@
 #include "ui/score_column_dialogs.hpp"
 #include "ui/student_box.hpp"
 #include "ui/ui_prompter.hpp"
+#include "ui/undo_commands.hpp"
 
 namespace tql::ui {
 
@@ -43,7 +45,10 @@ int exitProgram(App& app)
     case 1:
         if (saveGradebookCommand(app) == 1) app.shell.quitRequested = true;
         break;
-    case 0: app.shell.quitRequested = true; break;
+    case 0:
+        dropUnsavedChanges(app);
+        app.shell.quitRequested = true;
+        break;
     default: break;  // Esc: back to the grid
     }
     return 1;
@@ -93,6 +98,7 @@ void installCommands(App& app)
     });
 
     installRosterDialogs(app);
+    installUndoCommands(app);
     // Score columns and grading settings: 201, 203, 211, 601 to 606.
     installGradingDialogs(app);
     installColumnSelection(app);

@@ -178,6 +178,9 @@ void ErrorHandling::Impl::rescue()
     const char* tmp = std::getenv("TMP");
     core::BookIo io{*app.os.files, clock(), drives(), prompter()};
     try {
+        // The journal stays for the next open of the gradebook; the rescue
+        // file is not the class's own save.
+        app.journal.close();
         core::rescueSave(io, app.book, tmp ? tmp : "");
     } catch (...) {
         // Its own message box could not be shown; the program ends all the same.

@@ -9,6 +9,7 @@
 #include "ui/commands.hpp"
 #include "ui/file_context.hpp"
 #include "ui/file_dialogs.hpp"
+#include "ui/journal_recovery.hpp"
 #include "ui/password_dialogs.hpp"
 
 namespace tql::ui {
@@ -25,6 +26,7 @@ bool settleCurrentFile(FileContext& ctx)
     if (!book.changed) return true;
     const int answer = ctx.io.prompter.askYesNo("Save current file first?");
     const bool goOn = core::answerSaveFirst(ctx.io, book, answer) == 1;
+    if (answer == 0) dropUnsavedChanges(ctx.app);
     ctx.refreshStatus();
     return goOn;
 }
@@ -62,14 +64,20 @@ int loadGradebookCommand(FileContext& ctx, bool askSave)
     std::string name;
     if (chooseGradebookFile(ctx, name) != 1) return 0;
     const int loaded = core::loadGradebookByName(ctx.io, ctx.book(), name);
-    if (loaded == 1) showOpenedGradebook(ctx, askSave);
+    if (loaded == 1) {
+        offerRecovery(ctx.app);
+        showOpenedGradebook(ctx, askSave);
+    }
     return loaded;
 }
 
 int loadGradebookByNameCommand(FileContext& ctx, std::string_view name)
 {
     const int loaded = core::loadGradebookByName(ctx.io, ctx.book(), name);
-    if (loaded == 1) ctx.refreshStatus();
+    if (loaded == 1) {
+        offerRecovery(ctx.app);
+        ctx.refreshStatus();
+    }
     return loaded;
 }
 
@@ -95,7 +103,15 @@ int writeNamesCommand(FileContext& ctx)
     return core::writeNames(ctx.io, ctx.book(), name);
 }
 
-int passwordProtectionCommand(FileContext& ctx) { return editProtection(ctx); }
+int passwordProtectionCommand(FileContext& ctx)
+{
+    const core::CipherState before = ctx.book().cipher;
+    const int result = editProtection(ctx);
+    // The journal is never kept under another protection than the class's.
+    const core::CipherState& now = ctx.book().cipher;
+    if (now.isOn() != before.isOn() || now.checkValue() != before.checkValue()) ctx.app.journal.rewrite();
+    return result;
+}
 
 int newGradebookCommand(App& app, bool askSave)
 {

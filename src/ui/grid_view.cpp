@@ -15,6 +15,7 @@
 #include "ui/app.hpp"
 #include "tui/boxes.hpp"
 #include "ui/cell_entry.hpp"
+#include "ui/dialog_fields.hpp"
 #include "ui/grid_layout.hpp"
 #include "ui/key_bindings.hpp"
 #include "ui/menus.hpp"
@@ -388,19 +389,12 @@ int GradeGridView::goToScore()
     box.label(1, 2, "Go to score:");
     tui::NumericField& number = box.addNumeric("FLD_goto", 1, 14, 3, "1");
     if (box.run() != tui::kEnteredLast) return 0;
-    const std::string typed = number.value();
-    std::string_view text = tui::trimmed(typed);
-    int value = 0;
-    bool digits = !text.empty();
-    for (char c : text) {
-        if (c < '0' || c > '9') digits = false;
-        else value = value * 10 + (c - '0');
-    }
-    if (!digits || value < 1 || value > n) {
+    const std::optional<int> value = typedInteger(number.value());
+    if (!value || *value < 1 || *value > n) {
         messageBox(app_.tui, "Invalid Number.");
         return 0;
     }
-    first_ = (value - 1) % n;
+    first_ = (*value - 1) % n;
     return 1;
 }
 

@@ -42,6 +42,8 @@ constexpr std::array kBindings{
     B{cmd::ScrollRightPage, K::of(KeyCode::PgDn, tui::kCtrl)},
     B{cmd::ScrollLeft, K::printable('<')},
     B{cmd::ScrollRight, K::printable('>')},
+    B{cmd::Undo, K::ctrl('z')},
+    B{cmd::Redo, K::ctrl('y')},
 };
 
 bool sameLetter(std::uint8_t a, char b) { return std::tolower(a) == std::tolower(static_cast<unsigned char>(b)); }
@@ -56,6 +58,7 @@ bool KeyChord::matches(const tui::Key& key) const
     case Kind::Alt: return key.isChar() && (key.mods & tui::kAlt) && sameLetter(key.ch, ch);
     case Kind::ShiftedAlt: return key.isAltLetterShifted(ch);
     case Kind::Printable: return key.isPrintable() && key.ch == static_cast<std::uint8_t>(ch);
+    case Kind::Ctrl: return key.isChar() && key.mods == tui::kCtrl && sameLetter(key.ch, ch);
     }
     return false;
 }
@@ -71,6 +74,8 @@ const KeyBinding* bindingOf(const tui::Key& key, core::GradeGridLayout layout)
     }
     return nullptr;
 }
+
+bool isUndoOrRedoKey(const tui::Key& key) { return K::ctrl('z').matches(key) || K::ctrl('y').matches(key); }
 
 std::string_view shownKeysOf(CommandCode code)
 {

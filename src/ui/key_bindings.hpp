@@ -22,6 +22,7 @@ struct KeyChord {
         Alt,         // Alt and the letter, with or without Shift
         ShiftedAlt,  // Alt and the letter, and Shift or Ctrl (or the capital letter)
         Printable,   // the plain character
+        Ctrl,        // Ctrl and the letter, nothing else held
     };
     Kind kind = Kind::Exact;
     tui::KeyCode code = tui::KeyCode::None;
@@ -33,6 +34,7 @@ struct KeyChord {
     static constexpr KeyChord alt(char c) { return {Kind::Alt, tui::KeyCode::Char, tui::kAlt, c}; }
     static constexpr KeyChord shiftedAlt(char c) { return {Kind::ShiftedAlt, tui::KeyCode::Char, tui::kAlt, c}; }
     static constexpr KeyChord printable(char c) { return {Kind::Printable, tui::KeyCode::Char, tui::kNoMod, c}; }
+    static constexpr KeyChord ctrl(char c) { return {Kind::Ctrl, tui::KeyCode::Char, tui::kCtrl, c}; }
 
     bool matches(const tui::Key& key) const;
 };
@@ -55,6 +57,10 @@ std::span<const KeyBinding> keyBindings();
 
 // The first binding of the key that applies in the layout, or null.
 const KeyBinding* bindingOf(const tui::Key& key, core::GradeGridLayout layout);
+
+// Ctrl-Z and Ctrl-Y: undo and redo in the grid; nothing in a cell of the data
+// box or in a dialog (they open no edit box).
+bool isUndoOrRedoKey(const tui::Key& key);
 
 // What the menus show for the command's keys ("(alt-s)"); empty for none.
 std::string_view shownKeysOf(CommandCode code);

@@ -199,7 +199,7 @@ int editStudentNote(App& app, int student)
         // any more must never be shown as this student's.
         std::optional<std::vector<int>> inFile = notes.noteNumbersInFile();
         if (!inFile) {
-            io.prompter.message("Can't open note file");
+            io.prompter.error(core::Error::CantOpenNoteFile);
             return 0;
         }
         number = roster.lowestFreeNoteNumber(*inFile);

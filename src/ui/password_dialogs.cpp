@@ -102,7 +102,7 @@ bool askPassword(tui::Tui& tui, std::uint16_t stored, core::CipherState& cipher)
         const std::optional<std::string> typed = askHidden(tui, {8, 21, 3, 40}, {}, "  Enter Password:");
         if (!typed) return false;
         if (cipher.tryPassword(*typed, stored)) return true;
-        messageBox(tui, "Password does not match file!");
+        errorBox(tui, core::Error::PasswordMismatch);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/print_commands.hpp"
 
+#include "core/class_files.hpp"
 #include "platform/drives.hpp"
 #include "platform/files.hpp"
 #include "platform/paper.hpp"
@@ -11,6 +12,7 @@
 #include "ui/app.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/grid_view.hpp"
+#include "ui/status_line.hpp"
 #include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
@@ -36,10 +38,9 @@ public:
     platform::PrinterPorts& printers() override { return app_.os.printers ? *app_.os.printers : noPrinters_; }
     bool floppyReady(char drive) override { return app_.prompter ? app_.prompter->floppyReady(drive) : true; }
     platform::Paper paper() override { return platform::localePaper(); }
-    std::vector<std::string> filesInUse() override
-    {
-        return {app_.book.bookFile.path, app_.book.bookFile.notePath};
-    }
+    void statusAlert(std::string_view text) override { statusMessage(app_.status, text, core::StatusKind::Alert); }
+    std::vector<std::string> filesInUse() override { return core::gradebookFiles(app_.book.bookFile); }
+    std::optional<unsigned> printFilePermissions() override { return core::permissionsForCopies(files(), app_.book); }
 
 private:
     App& app_;

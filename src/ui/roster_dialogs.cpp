@@ -17,6 +17,7 @@
 #include "tui/boxes.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/grid_view.hpp"
+#include "ui/ui_prompter.hpp"
 
 namespace tql::ui {
 
@@ -38,7 +39,7 @@ bool roomForStudents(App& app)
     const int count = app.book.roster.count();
     if (count < 0) return false;
     if (count >= core::kMaxStudents) {
-        messageBox(app.tui, "Too many students!");
+        errorBox(app.tui, core::Error::TooManyStudents);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 
+#include "core/book_files.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
 #include "platform/file_lock.hpp"
@@ -138,6 +139,20 @@ int Shell::startUp()
     prompter_ = std::make_unique<UiPrompter>(app);
     app.prompter = prompter_.get();
     installCommands(app);
+    // The journal writes without the disk-error box: a journal that cannot
+    // be written says so on the status line and the work goes on.
+    journalFiles_ = std::make_unique<platform::FileSystem>(os.files->raw());
+    journalFiles_->setPrivateDirectory(os.files->privateDirectory());
+    app.journal.attach(*journalFiles_, *os.clock);
+    app.journal.setPrompter(prompter_.get());
+    app.journal.setWriteNewClass([&app] {
+        // Written at its first change, the class stays unsaved for the user.
+        core::BookIo io = bookIo(app);
+        const auto wasChanged = app.book.changed;
+        const bool written = core::writeGradebook(io, app.book) == 1;
+        app.book.changed = wasChanged;
+        return written;
+    });
 
     backdrop_ = std::make_unique<tui::Window>(tui::Rect{0, 0, tui::kRows, tui::kColumns},
                                               tui_->colours()[tui::slot::Backdrop], tui::FrameStyle::None);
@@ -186,7 +201,14 @@ int Shell::startUp()
     status_->setSource(bookStatus_.get());
     app.status = status_.get();
     status_->open();
-    tui_->setIdleHook([line = status_.get()] { line->idle(); });
+    if (!app.shell.pendingStatus.empty()) {
+        status_->message(app.shell.pendingStatus, app.shell.pendingStatusKind);
+        app.shell.pendingStatus.clear();
+    }
+    tui_->setIdleHook([line = status_.get(), &app] {
+        line->idle();
+        app.journal.idle();
+    });
     tui_->setFrameHook([line = status_.get()] { line->followSource(); });
 
     menuBar_->paint();

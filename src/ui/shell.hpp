@@ -102,6 +102,7 @@ private:
     tui::Terminal* terminal_ = nullptr;
     std::unique_ptr<platform::Tone> ownTone_;
     std::unique_ptr<tui::Tui> tui_;
+    std::unique_ptr<platform::FileSystem> journalFiles_;
     std::unique_ptr<App> app_;
     std::unique_ptr<tui::Window> backdrop_;
     std::unique_ptr<UiPrompter> prompter_;

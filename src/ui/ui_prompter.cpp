@@ -7,6 +7,12 @@
 
 namespace tql::ui {
 
+void errorBox(tui::Tui& tui, core::Error error)
+{
+    const core::ErrorText text = core::errorText(error);
+    messageBox(tui, text.line1, text.line2);
+}
+
 void UiPrompter::message(std::string_view line1, std::string_view line2) { messageBox(app_.tui, line1, line2); }
 
 int UiPrompter::askYesNo(std::string_view line1, std::string_view line2) { return yesNoBox(app_.tui, line1, line2); }

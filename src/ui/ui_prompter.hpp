@@ -7,9 +7,16 @@
 
 #include "core/prompter.hpp"
 
+namespace tql::tui {
+class Tui;
+}
+
 namespace tql::ui {
 
 class App;
+
+// A named error in its message box, in the words of the error table.
+void errorBox(tui::Tui& tui, core::Error error);
 
 class UiPrompter final : public core::Prompter {
 public:

@@ -763,6 +763,14 @@ TEST_F(BookFilesTest, AProtectedSaveEnciphersTheBackupsOrRemovesThem)
     EXPECT_EQ(prompter.take().back(), "status 0: Backups in the clear removed.");
     EXPECT_FALSE(dir.has("class.bkh"));
     EXPECT_EQ(dir.read("class.bkn")[0], '\x1E');
+
+    // The cipher flag read as the loader reads it, however many digits it
+    // has: set, the backup counts as enciphered and stays as it is.
+    const std::string flagged = "300 5 100000000000000000000000 7\r\nnot read\r\n";
+    dir.write("class.bkh", flagged);
+    book.markChanged();
+    ASSERT_EQ(saveGradebook(io, book), 1);
+    EXPECT_EQ(dir.read("class.bkh"), flagged);
     files.locks().releaseAll();
 }
 

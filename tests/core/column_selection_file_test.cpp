@@ -44,6 +44,9 @@ TEST(ColumnSelectionFile, TextAndItsReading)
         {"30 3 1 0 1", 3, false, {}},               // another kind of file
         {"31 3 1 x 1", 3, false, {}},
         {"31 3 1 99999999999 1", 3, false, {}},     // no int
+        {"31 3 1 2147483648 1", 3, false, {}},
+        {"31 3 1 -2147483649 1", 3, false, {}},
+        {"31 3 2147483647 -2147483648 0", 3, true, {1, 1, 0}},
         {"31 3 1 +-1 1", 3, false, {}},
         {"", 3, false, {}},
         {"31 0 ", 0, true, {}},

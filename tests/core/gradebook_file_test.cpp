@@ -358,6 +358,11 @@ const LoadCase kLoadCases[] = {
     {"ColumnCountNegative", v300("2  80.000 0 0 -30", {}, kStudents), 1, {kCorrupt}, expectColumns(300, TotalPoints)},
     {"ColumnCountOfManyDigits", v300("2  80.000 0 0 9999999999999999999", {}, kStudents), 1, {},
      expectColumns(300, NormalizedTotalPoints)},
+    // A number keeps its first 18 digits; the stamp is their low 32 bits.
+    {"StampOfManyDigits", v300(kSettings, {}, kStudents, "300 12345678901234567890 0 0"), 1, {},
+     [](const ClassBook& b) {
+         EXPECT_EQ(b.bookFile.stamp, static_cast<std::int32_t>(static_cast<std::uint32_t>(123456789012345678LL)));
+     }},
     {"ColumnCountOffTheChoices", v300("2  80.000 0 0 45", {}, kStudents), 1, {}, expectColumns(45, NormalizedTotalPoints)},
     {"NoHeadings", withoutHeadings(v300(kSettings, {}, kStudents)), 1, {}, expectNames({"Ann", "Bo"})},
     {"RewordedAndExtraHeadings",

@@ -189,6 +189,13 @@ TEST_F(NoteFileTest, NumbersAreMatchedWhole)
     EXPECT_EQ(noteFile().loadNote(4, note::kStudentLimit, text), -1);
     EXPECT_EQ(text, "");
     EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: Error: Can't load note."});
+
+    // A number of more than seven digits is read as its first seven, and
+    // written again so.
+    writeNotes(kPlain + "C" + kSep + "\n12345678901 <e> \nlong" + kSep);
+    EXPECT_EQ(load(1234567), "long");
+    ASSERT_EQ(save(3, "three"), 1);
+    EXPECT_EQ(notes(), crlf(kPlain + "C" + kSep + "\n1234567 <e> \nlong" + kSep + "\n3 <Al_Sm> \nthree" + kSep));
 }
 
 TEST_F(NoteFileTest, NoteIsAppendedToAFileHoldingOnlyTheClassNote)

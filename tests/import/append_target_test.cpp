@@ -28,6 +28,16 @@ std::string recordLines(const std::string& text)
     return bytes;
 }
 
+// The version line of a new file and the first `lines` of the 15 settings
+// lines after it (the settings, the top grade, the 13 grade points).
+std::string settingsLines(int lines)
+{
+    std::vector<std::string> all{"300", "1 100.000 1 0 30", "0"};
+    all.resize(16, "4.000000");
+    all.resize(static_cast<std::size_t>(1 + lines));
+    return linesOf(all);
+}
+
 std::string withLf(std::string bytes)
 {
     std::erase(bytes, '\r');
@@ -50,7 +60,7 @@ TEST_F(AppendTargetTest, AppendingToAFileOfTqlKeepsEverythingAndAddsTheStudentsA
     core::ClassBook sample = core::sampleClass(dir.path().string());
     const std::string old = saved(sample);
     const AppendTarget target = inspectAppendTarget(old);
-    ASSERT_EQ(target.refusal, AppendRefusal::None);
+    ASSERT_EQ(target.refusal, core::Error::None);
     EXPECT_EQ(target.students, 30);
     EXPECT_EQ(target.keptBytes, old.size() - kEnd.size());
 
@@ -81,14 +91,14 @@ TEST_F(AppendTargetTest, AProtectedGradebookIsRefused)
 {
     core::ClassBook sample = core::sampleClass(dir.path().string());
     sample.cipher.turnOn("SECRET");
-    EXPECT_EQ(inspectAppendTarget(saved(sample)).refusal, AppendRefusal::Enciphered);
+    EXPECT_EQ(inspectAppendTarget(saved(sample)).refusal, core::Error::EncipheredAppend);
 }
 
 TEST_F(AppendTargetTest, AFileOfTqlimportTakesMoreOfItsOwn)
 {
     const std::string file = importedFile(3);
     const AppendTarget target = inspectAppendTarget(file);
-    EXPECT_EQ(target.refusal, AppendRefusal::None);
+    EXPECT_EQ(target.refusal, core::Error::None);
     EXPECT_EQ(target.students, 3);
     EXPECT_EQ(file.substr(target.keptBytes), kEnd);
 }
@@ -100,22 +110,29 @@ TEST_F(AppendTargetTest, RefusesWhatTqlCouldNotLoadOrWhereTheNewRecordsWouldNotB
     struct Case {
         const char* what;
         std::string file;
-        AppendRefusal refusal;
+        core::Error refusal;
     } cases[] = {
-        {"an empty file", "", AppendRefusal::NotAGradebook},
-        {"a text", "Names and numbers\r\n", AppendRefusal::NotAGradebook},
-        {"a version line of three numbers", "#TQL\r\n300 5 0\r\n", AppendRefusal::NotAGradebook},
-        {"a version 200 file", "200\r\n3\r\n1 100.0\r\n", AppendRefusal::OldVersion},
-        {"enciphered", "#TQL data file\r\n300 1700000000 1 4711\r\n", AppendRefusal::Enciphered},
-        {"cut short in its settings", "#TQL data file\r\n300\r\n1 100.000 1 2 30\r\n0\r\n", AppendRefusal::NotAGradebook},
-        {"no end marker after the students", good.substr(0, good.size() - kEnd.size()), AppendRefusal::NoEndMarker},
-        {"no student records at all", head, AppendRefusal::NoEndMarker},
-        {"lines after the end marker", good + "x\r\n", AppendRefusal::NoEndMarker},
-        {"a heading after the end marker", good + "#more\r\n", AppendRefusal::NoEndMarker},
-        {"a second end marker the loader would stop at first", good + kEnd, AppendRefusal::NoEndMarker},
-        {"only line ends after the end marker", good + "\r\n\r\n", AppendRefusal::None},
-        {"a Ctrl-Z after the end marker", good + "\x1A" "anything", AppendRefusal::None},
-        {"LF line ends", withLf(good), AppendRefusal::None},
+        {"an empty file", "", core::Error::NotAGradebook},
+        {"a text", "Names and numbers\r\n", core::Error::NotAGradebook},
+        {"a version line of three numbers", "#TQL\r\n300 5 0\r\n", core::Error::NotAGradebook},
+        {"a version 200 file", "200\r\n3\r\n1 100.0\r\n", core::Error::OldGradebook},
+        {"enciphered", "#TQL data file\r\n300 1700000000 1 4711\r\n", core::Error::EncipheredAppend},
+        {"cut short in its settings", "#TQL data file\r\n300\r\n1 100.000 1 2 30\r\n0\r\n", core::Error::NotAGradebook},
+        // The loader reads 15 lines after the version whatever they hold:
+        // a file that ends before them is no gradebook, one that ends after them
+        // lacks its end marker.
+        {"cut before its last grade point", settingsLines(14), core::Error::NotAGradebook},
+        {"cut after its settings", settingsLines(15), core::Error::NoEndMarker},
+        {"a version of many digits", "300000000000000000000000000\r\n", core::Error::NotAGradebook},
+        {"a cipher flag of many digits", "300 5 100000000000000000000000 7\r\n", core::Error::EncipheredAppend},
+        {"no end marker after the students", good.substr(0, good.size() - kEnd.size()), core::Error::NoEndMarker},
+        {"no student records at all", head, core::Error::NoEndMarker},
+        {"lines after the end marker", good + "x\r\n", core::Error::NoEndMarker},
+        {"a heading after the end marker", good + "#more\r\n", core::Error::NoEndMarker},
+        {"a second end marker the loader would stop at first", good + kEnd, core::Error::NoEndMarker},
+        {"only line ends after the end marker", good + "\r\n\r\n", core::Error::None},
+        {"a Ctrl-Z after the end marker", good + "\x1A" "anything", core::Error::None},
+        {"LF line ends", withLf(good), core::Error::None},
     };
     for (const auto& c : cases) EXPECT_EQ(inspectAppendTarget(c.file).refusal, c.refusal) << c.what;
 }
@@ -133,7 +150,7 @@ TEST(AppendTarget, CountsRecordsAsTheLoaderDoes)
     // A line that does not begin with a number ends the score information: the
     // loader takes it for that section's end, not for a student.
     const AppendTarget t = inspectAppendTarget(base + "#Student records\r\n  A record\r\nB\r\n" + kEnd);
-    EXPECT_EQ(t.refusal, AppendRefusal::None);
+    EXPECT_EQ(t.refusal, core::Error::None);
     EXPECT_EQ(t.students, 1);
 }
 
@@ -150,11 +167,11 @@ TEST_F(AppendTargetTest, TellsHowManyStudentsFit)
 
 TEST(AppendTarget, EveryRefusalHasAMessageThatFitsTheMessageBox)
 {
-    for (auto r : {AppendRefusal::NotAGradebook, AppendRefusal::OldVersion, AppendRefusal::Enciphered, AppendRefusal::NoEndMarker}) {
-        EXPECT_FALSE(refusalMessage(r).empty());
-        EXPECT_LE(refusalMessage(r).size(), 48u) << refusalMessage(r);
+    for (auto r : {core::Error::NotAGradebook, core::Error::OldGradebook, core::Error::EncipheredAppend, core::Error::NoEndMarker}) {
+        const std::string_view words = core::errorText(r).line1;
+        EXPECT_FALSE(words.empty());
+        EXPECT_LE(words.size(), 48u) << words;
     }
-    EXPECT_TRUE(refusalMessage(AppendRefusal::None).empty());
     EXPECT_LE(tooManyStudentsMessage(1999).size(), 48u);
 }
 

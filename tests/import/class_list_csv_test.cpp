@@ -161,7 +161,7 @@ TEST_F(CsvImportTest, AClassExportedAsCsvReadsBackAsTheSameRoster)
 
     EXPECT_EQ(import({"--csv", dir / "class.csv", "--name", "Name", "--id", "ID", "--section", "Section",
                       dir / "again.tql"}),
-              kExitDone);
+              0);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(out.str(), std::to_string(book.roster.count()) + " students written to " + dir / "again.tql" + "\n");
     EXPECT_EQ(roster("again.tql"), rosterLines(book));
@@ -199,7 +199,7 @@ TEST_F(CsvImportTest, WritesAsTheScreensDoAndRefusesWhatTheyRefuse)
     };
     const std::string before = dir.listing();
     for (const Case& c : refused) {
-        EXPECT_EQ(import(c.args), kExitNotDone) << c.complaint;
+        EXPECT_EQ(import(c.args), 1) << c.complaint;
         EXPECT_EQ(err.str(), "tqlimport: " + c.complaint + "\n");
         EXPECT_EQ(out.str(), "");
         EXPECT_EQ(dir.listing(), before) << c.complaint;
@@ -208,7 +208,7 @@ TEST_F(CsvImportTest, WritesAsTheScreensDoAndRefusesWhatTheyRefuse)
 
     // --append: the students after those of the class, whose note file is made.
     const int had = loaded(dir.read("class.tql")).roster.count();
-    EXPECT_EQ(import({"--csv=" + list, "--name=Name", "--id=ID", "--append", dir / "class.tql"}), kExitDone);
+    EXPECT_EQ(import({"--csv=" + list, "--name=Name", "--id=ID", "--append", dir / "class.tql"}), 0);
     EXPECT_EQ(out.str(), "2 students added to " + dir / "class.tql" + "\n");
     const std::vector<std::string> after = roster("class.tql");
     ASSERT_EQ(static_cast<int>(after.size()), had + 2);
@@ -223,7 +223,7 @@ TEST_F(CsvImportTest, AGradebookOpenInTqlIsNotWritten)
     files.locks().setProcessProbe([](long pid, std::int64_t) { return pid == 100; });
     ASSERT_EQ(tql.locks().acquire(dir / "class.tql", clock.now()), platform::LockResult::Taken);
     dir.write("list.csv", "Name\nAnne\n");
-    EXPECT_EQ(import({"--csv", dir / "list.csv", "--name", "Name", dir / "class.tql"}), kExitNotDone);
+    EXPECT_EQ(import({"--csv", dir / "list.csv", "--name", "Name", dir / "class.tql"}), 1);
     EXPECT_EQ(err.str(), "tqlimport: " + dir / "class.tql" + ": File in use by ann@school since 12/21/2026 10:30a\n");
     EXPECT_FALSE(dir.has("class.tql"));
 }
@@ -234,7 +234,7 @@ TEST_F(CsvImportTest, MoreStudentsThanFitWriteNone)
     const std::string old = newFileWith(records);
     dir.write("class.tql", old);
     dir.write("list.csv", "Name\nAnne\nBill\n");
-    EXPECT_EQ(import({"--csv", dir / "list.csv", "--name", "Name", "--append", dir / "class.tql"}), kExitNotDone);
+    EXPECT_EQ(import({"--csv", dir / "list.csv", "--name", "Name", "--append", dir / "class.tql"}), 1);
     EXPECT_EQ(err.str(), "tqlimport: " + dir / "class.tql" + ": Too many students! Only 1 more fit.\n");
     EXPECT_EQ(dir.read("class.tql"), old);
 }
@@ -278,6 +278,15 @@ TEST(ImportCommandLine, SwitchesTheirValuesAndWhatIsWrong)
         {{"--append=yes"}, "unknown option --append=yes"},
     };
     for (const Case& c : wrong) EXPECT_EQ(parse(c.args).error, c.error) << c.error;
+
+    // A wrong command line ends with status 2, before anything is read.
+    std::vector<std::string> words{"tqlimport", "--csv", "l.csv", "c.tql"};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runTqlimport(static_cast<int>(argv.size()), argv.data()), 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tqlimport: --csv needs --name, the header of the names' column\nTry 'tqlimport --help'.\n");
 }
 
 }  // namespace

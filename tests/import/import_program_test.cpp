@@ -98,7 +98,7 @@ TEST_F(ImportRunTest, AReadErrorInTheTextIsReportedAndTheImportGoesOnWithWhatWas
     dir.write("list.txt", "nnnn\nAnne\nBill\n");
     faulty.failReads({.error = EIO, .skip = 1, .times = 1});  // after the first block
     EXPECT_EQ(run(names("list.txt", "class") + "<Enter>" + "<Esc><Enter>" + "<Enter>"), 0);
-    const int error = frameIndexShowing(s.term, kFileReadError);
+    const int error = frameIndexShowing(s.term, "File read error.");
     ASSERT_GE(error, 0);
     EXPECT_GT(frameIndexShowing(s.term, "Press F1 for Help", static_cast<std::size_t>(error)), error);
     EXPECT_EQ(roster("class.tql"), (std::vector<std::string>{"Anne||  ", "Bill||  "}));
@@ -114,14 +114,14 @@ TEST_F(ImportRunTest, EveryRefusedNameOrFileHasItsMessageAndTheMainScreenAgain)
         std::string_view message;
     };
     const Case cases[] = {
-        {dir / "list.txt" + "<Tab><Del><Del><Del><Del>" + dir / "class.txt<Enter>", kExtensionMustBeTql},
-        {dir / "missing.txt" + "<Tab>" + dir / "class<Enter>", kUnableToOpenText},
-        {dir.path().string() + "<Tab>" + dir / "class<Enter>", kUnableToOpenText},
-        {dir / "big.txt" + "<Tab>" + dir / "class<Enter>", kTextTooBig},
-        {dir / "list.txt" + "<Tab>" + dir / "no/such/class<Enter>", kUnableToCreate},
-        {dir / "list.txt" + "<Tab>" + dir / "notes<Enter><Enter>", refusalMessage(AppendRefusal::NotAGradebook)},
+        {dir / "list.txt" + "<Tab><Del><Del><Del><Del>" + dir / "class.txt<Enter>", "File extension must be .TQL!"},
+        {dir / "missing.txt" + "<Tab>" + dir / "class<Enter>", "Unable to open text file"},
+        {dir.path().string() + "<Tab>" + dir / "class<Enter>", "Unable to open text file"},
+        {dir / "big.txt" + "<Tab>" + dir / "class<Enter>", "Text file is too big. Cut it up and append."},
+        {dir / "list.txt" + "<Tab>" + dir / "no/such/class<Enter>", "Unable to create TALLYQUILL file"},
+        {dir / "list.txt" + "<Tab>" + dir / "notes<Enter><Enter>", "This is not a TALLYQUILL file."},
         // The field as it starts: ".tql" alone names no file.
-        {dir / "list.txt" + "<Tab>" + dir.path().string() + "/<Enter>", kInvalidFilename},
+        {dir / "list.txt" + "<Tab>" + dir.path().string() + "/<Enter>", "Invalid filename"},
     };
     const std::string before = dir.listing();
     for (const Case& c : cases) {
@@ -223,8 +223,8 @@ TEST_F(ImportRunTest, AGradebookThatCannotTakeTheStudentsIsRefusedBeforeTheEdito
         std::string message;
     };
     const Case cases[] = {
-        {protectedFile, std::string(refusalMessage(AppendRefusal::Enciphered))},
-        {tail, std::string(refusalMessage(AppendRefusal::NoEndMarker))},
+        {protectedFile, "A password-protected file can't be appended."},
+        {tail, "The file does not end like a TALLYQUILL file."},
         {fullFile, tooManyStudentsMessage(0)},
     };
     dir.write("list.txt", "nnnn\nJoe\n");
@@ -278,10 +278,33 @@ TEST_F(ImportRunTest, ADiskThatFailsWhileTheGradebookIsWrittenLeavesTheOldOne)
     EXPECT_EQ(run(names("list.txt", "class") + "<Enter>" + "<Esc><Enter>" + "<Enter>" + "<Enter>"), 0);
     // Where the disk gives out, the record file says so (while writing, or
     // when the last bytes go at the close).
-    EXPECT_TRUE(showed(core::kFileErrorOccured) || showed(core::kUnableToCloseFile));
+    EXPECT_TRUE(showed("A file error has occured") || showed("Unable to close file"));
     EXPECT_EQ(dir.read("class.tql"), old);
     EXPECT_EQ(dir.hiddenNames(), "");
     EXPECT_FALSE(dir.has("class.tqn")) << "no note file for an import that did not happen";
+}
+
+// What the record file calls a file it cannot open is, to the import, a
+// gradebook it cannot create.
+TEST_F(ImportRunTest, AGradebookThatCannotBeOpenedForWritingIsOneTheImportCannotCreate)
+{
+    struct Told final : core::Prompter {
+        std::vector<std::string> lines;
+        void message(std::string_view line1, std::string_view line2) override
+        {
+            lines.push_back(std::string(line1) + (line2.empty() ? "" : "|" + std::string(line2)));
+        }
+        int askYesNo(std::string_view, std::string_view) override { return 0; }
+        bool askPassword(std::uint16_t, core::CipherState&) override { return false; }
+        void status(std::string_view, core::StatusKind) override {}
+        void alertTone() override {}
+        bool floppyReady(char) override { return true; }
+    } told;
+    const std::vector<ImportedRecord> joe{recordOf({"Joe", "1", " 1"})};
+    faulty.failOpens({.error = EACCES});
+    EXPECT_EQ(writeStudents(files, drives, told, dir / "class.tql", Target::NewFile, joe), -1);
+    EXPECT_EQ(told.lines, (std::vector<std::string>{"Unable to create TALLYQUILL file"}));
+    EXPECT_FALSE(dir.has("class.tql"));
 }
 
 TEST_F(ImportRunTest, AGradebookWrittenInPlaceThatFailsIsKeptWholeInItsCopyAndSaysWhere)

@@ -540,6 +540,69 @@ TEST_F(ReplacementTest, AFailedSyncIsNotRetriedOnTheSameFileButWrittenAgain)
     EXPECT_EQ(dir.read("class.tql"), data);
 }
 
+// ---------------------------------------------------------------- derived files
+
+TEST_F(FilesTest, ADerivedFileIsMadeNewOrAppendedToWithTheModeGivenAndNeverThroughALink)
+{
+    const mode_t mask = ::umask(0077);  // the mode given wins over any umask
+    auto made = files.openDerived(at("class.jnl"), DerivedMode::CreateNew, 0640);
+    ::umask(mask);
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(made->write("one\n"));
+    const long syncs = faulty.syncCalls();
+    EXPECT_EQ(dir.read("class.jnl"), "") << "buffered until asked";
+    ASSERT_TRUE(made->sync());
+    EXPECT_EQ(faulty.syncCalls(), syncs + 1);
+    EXPECT_EQ(dir.read("class.jnl"), "one\n");
+    ASSERT_TRUE(made->close());
+    EXPECT_EQ(permissionsOf(at("class.jnl")), 0640u);
+
+    // Made new means new: an existing name in any spelling, or a link that
+    // leads nowhere, is taken.
+    fs::create_symlink("elsewhere/planted", dir.path() / "dangling.jnl");
+    for (const char* name : {"CLASS.JNL", "dangling.jnl"}) {
+        EXPECT_FALSE(files.openDerived(at(name), DerivedMode::CreateNew, 0600)) << name;
+        EXPECT_EQ(files.lastError(), EEXIST) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+
+    ::chmod(at("class.jnl").c_str(), 0666);
+    auto appended = files.openDerived(at("Class.jnl"), DerivedMode::Append, 0600);
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(permissionsOf(at("class.jnl")), 0600u) << "as private as asked from the moment it is open";
+    ASSERT_TRUE(appended->write("two\n"));
+    ASSERT_TRUE(appended->sync());
+    EXPECT_EQ(dir.read("class.jnl"), "one\ntwo\n");
+    ASSERT_TRUE(appended->close());
+
+    // What no one else may lead the bytes into.
+    dir.write("theirs.txt", "kept");
+    fs::create_symlink("theirs.txt", dir.path() / "link.jnl");
+    fs::create_directory(dir.path() / "folder.jnl");
+    ASSERT_EQ(::mkfifo(at("fifo.jnl").c_str(), 0600), 0);
+    dir.write("twice.jnl", "kept");
+    fs::create_hard_link(at("twice.jnl"), at("other.name"));
+    struct Case {
+        const char* name;
+        int error;
+    };
+    for (const Case c : {Case{"link.jnl", ELOOP}, Case{"folder.jnl", EISDIR}, Case{"fifo.jnl", EINVAL},
+                         Case{"twice.jnl", EPERM}, Case{"missing.jnl", ENOENT}}) {
+        EXPECT_FALSE(files.openDerived(at(c.name), DerivedMode::Append, 0600)) << c.name;
+        EXPECT_EQ(files.lastError(), c.error) << c.name;
+    }
+    EXPECT_EQ(dir.read("theirs.txt"), "kept");
+    EXPECT_EQ(dir.read("twice.jnl"), "kept");
+    if (::geteuid() == 0) {
+        dir.write("nobodys.jnl", "kept");
+        ASSERT_EQ(::chown(at("nobodys.jnl").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(files.openDerived(at("nobodys.jnl"), DerivedMode::Append, 0600));
+        EXPECT_EQ(files.lastError(), EPERM);
+        EXPECT_EQ(permissionsOf(at("nobodys.jnl")) & 0777u, 0644u & ~static_cast<unsigned>(mask));
+    }
+    EXPECT_TRUE(hook.seen.empty());
+}
+
 TEST_F(FilesTest, TheIdentityOfAFileChangesWithEveryWrite)
 {
     EXPECT_FALSE(files.identity(at("class.tql")).exists);

@@ -1,8 +1,13 @@
 #include <linux/lp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,10 @@
 #include "test_files.hpp"
 
 namespace tql::platform {
+
+// Failures name the paper.
+void PrintTo(Paper paper, std::ostream* os) { *os << (paper == Paper::Letter ? "Letter" : "A4"); }
+
 namespace {
 
 using tql::testing::TempDir;
@@ -168,6 +177,57 @@ TEST_F(Spool, AFailedCommandKeepsTheJobToSendWhole)
     EXPECT_EQ(dir.read("printed"), "job one\n--- end of job ---\njob one\n--- end of job ---\n");
 }
 
+// A spooler that hangs (a stopped cupsd, a queue that never answers): with a
+// short limit set by the test in place of the 10 seconds.
+TEST_F(Spool, ACommandThatDoesNotEndTimesOutIsWaitedForAgainAndStoppedOnAbandon)
+{
+    const std::string script = "echo \"lp: queue rejecting jobs\" >&2; echo more >&2; echo $$ >> '" + dir / "runs" +
+                               "'; cat > '" + dir / "printed" + "'; exec sleep 30";
+    SpoolPrinterPort p({"sh", "-c", script}, 100);
+    ASSERT_TRUE(p.open());
+    send(p, "the job");
+    EXPECT_EQ(p.finish() & kPrinterNotReady, kPrinterTimeOut);
+    EXPECT_TRUE(p.commandRunning());
+    // Waited for again (until it has had its say): the same command, never a
+    // second copy of the job.
+    for (int i = 0; i < 100 && (p.message().empty() || !dir.has("printed")); ++i)
+        EXPECT_EQ(p.finish() & kPrinterNotReady, kPrinterTimeOut);
+    EXPECT_EQ(p.finish() & kPrinterNotReady, kPrinterTimeOut);
+    EXPECT_EQ(p.message(), "lp: queue rejecting jobs");
+    const std::string runs = dir.read("runs");
+    ASSERT_EQ(std::count(runs.begin(), runs.end(), '\n'), 1) << runs;
+    EXPECT_EQ(dir.read("printed"), "the job");
+    // Abandoned: the command is stopped (and reaped: no such process any more).
+    const pid_t pid = std::stoi(runs);
+    p.abandon();
+    EXPECT_FALSE(p.commandRunning());
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(p.finish(), kPrinterReady);  // no job left
+}
+
+TEST_F(Spool, ACommandThatEndsLateEndsTheJobAtTheNextWait)
+{
+    const std::string script = "cat >> '" + dir / "printed" + "'; sleep 0.3";
+    SpoolPrinterPort p({"sh", "-c", script}, 50);
+    ASSERT_TRUE(p.open());
+    send(p, "late");
+    EXPECT_FALSE(printerReady(p.finish()));
+    EXPECT_EQ(p.message(), "");
+    unsigned st = p.finish();
+    for (int i = 0; i < 200 && !printerReady(st); ++i) st = p.finish();
+    EXPECT_EQ(st, kPrinterReady);
+    EXPECT_EQ(dir.read("printed"), "late");
+
+    // A command that fails says why, and is run again for the next try.
+    SpoolPrinterPort rejecting({"sh", "-c", "echo 'lp: Destination \"office\" is not accepting jobs.' >&2; exit 1"});
+    ASSERT_TRUE(rejecting.open());
+    send(rejecting, "x");
+    EXPECT_EQ(rejecting.finish(), kPrinterIoError);
+    EXPECT_EQ(rejecting.message(), "lp: Destination \"office\" is not accepting jobs.");
+    rejecting.abandon();
+}
+
 TEST_F(Spool, ACommandThatIsNotThereIsNotReady)
 {
     SpoolPrinterPort missing({dir / "no-such-spooler"});
@@ -201,12 +261,49 @@ TEST(DevicePort, BytesReachTheDeviceAndItsRefusalsTheCaller)
     EXPECT_FALSE(printerReady(absent.sendByte('\r')));
 }
 
+// The paper localePaper() finds with the locale variables set as given (the
+// others unset), asked in a child process: the test's own environment stays
+// as it was, and so does its memory (glibc keeps every locale it has loaded,
+// with the LOCPATH it came from, for as long as the process lives).
+Paper paperWith(const std::vector<std::pair<const char*, std::string>>& settings)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const char* name : {"LC_ALL", "LC_PAPER", "LANG", "LOCPATH"}) ::unsetenv(name);
+        for (const auto& [name, value] : settings) ::setenv(name, value.c_str(), 1);
+        ::_exit(localePaper() == Paper::Letter ? 1 : 0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    return WEXITSTATUS(status) == 1 ? Paper::Letter : Paper::A4;
+}
+
 TEST(Paper, LetterOnlyForLetterSizes)
 {
     EXPECT_EQ(paperFromMillimetres(216, 279), Paper::Letter);
     EXPECT_EQ(paperFromMillimetres(279, 216), Paper::Letter);
     EXPECT_EQ(paperFromMillimetres(210, 297), Paper::A4);
     EXPECT_EQ(paperFromMillimetres(0, 0), Paper::A4);
+}
+
+TEST(Paper, TheLocaleOfTheEnvironmentSaysLetterOrA4)
+{
+    // en_US made from the locale sources into a directory of the test's own,
+    // so that the test does not depend on the locales this machine has built.
+    TempDir dir;
+    const std::string made = dir / "en_US.UTF-8";
+    const std::string command = "localedef -i en_US -f UTF-8 '" + made + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(made))
+        GTEST_SKIP() << "localedef cannot make en_US.UTF-8 here (the locales package is not installed)";
+    const std::string at = dir.path().string();
+    EXPECT_EQ(paperWith({{"LOCPATH", at}}), Paper::A4);  // no locale named: C
+    EXPECT_EQ(paperWith({{"LOCPATH", at}, {"LC_PAPER", "en_US.UTF-8"}}), Paper::Letter);
+    // LC_PAPER before LANG, LC_ALL before both.
+    EXPECT_EQ(paperWith({{"LOCPATH", at}, {"LANG", "en_US.UTF-8"}}), Paper::Letter);
+    EXPECT_EQ(paperWith({{"LOCPATH", at}, {"LANG", "en_US.UTF-8"}, {"LC_PAPER", "C"}}), Paper::A4);
+    EXPECT_EQ(paperWith({{"LOCPATH", at}, {"LC_PAPER", "C"}, {"LC_ALL", "en_US.UTF-8"}}), Paper::Letter);
+    EXPECT_EQ(paperWith({{"LOCPATH", at}, {"LC_ALL", "xx_NOWHERE.UTF-8"}}), Paper::A4);
 }
 
 }  // namespace

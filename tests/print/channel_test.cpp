@@ -1,3 +1,8 @@
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -147,20 +152,87 @@ TEST_F(Channel, AnExistingFileIsAppendedToOrOverwritten)
     channel.close();
     EXPECT_EQ(printed("report.txt"), "old\r\nnew\r\n");
 
-    keys("<Right><Enter>report.txt<Enter><Right><Enter>");  // Overwrite
+    // Overwrite: the old file stays whole until the new one is.
+    keys("<Right><Enter>report.txt<Enter><Right><Enter>");
     ASSERT_EQ(channel.open(), 1);
     channel.writeLine("newer");
+    EXPECT_EQ(printed("report.txt"), "old\r\nnew\r\n");
     channel.close();
     EXPECT_EQ(printed("report.txt"), "newer\r\n");
     expectKeysUsed();
+
+    // An Overwrite that fails on the way leaves the old file as it was.
+    keys("<Right><Enter>report.txt<Enter><Right><Enter><Enter>");  // OK on the file error
+    ASSERT_EQ(channel.open(), 1);
+    faulty.limitSpace(100);
+    EXPECT_EQ(channel.writeLine(std::string(70000, 'x')), -1);
+    channel.close();
+    faulty.clearFaults();
+    expectKeysUsed();
+    EXPECT_TRUE(s.term.everShowed("A file error has occured"));
+    EXPECT_EQ(printed("report.txt"), "newer\r\n");
+    EXPECT_EQ(dir.hiddenNames(), "");
 }
 
-// The open gradebook and its note file are never a print file, by any
-// spelling: an Overwrite would destroy the class, an Append corrupt it.
+// A print of a private class is as private as the class, whatever the umask:
+// the gradebook's own permissions, only its owner's when it is protected.
+TEST_F(Channel, APrintFileTakesThePermissionsOfAPrivateClass)
+{
+    const mode_t umask = ::umask(022);
+    auto modeOf = [&](const std::string& name) { return std::filesystem::status(dir / name).permissions(); };
+    using P = std::filesystem::perms;
+    auto print = [&](const std::string& name, const std::string& extra = {}) {
+        keys(toFile(name) + extra);
+        ASSERT_EQ(channel.open(), 1);
+        channel.writeLine("the class");
+        channel.close();
+        expectKeysUsed();
+    };
+    dir.write("class.tql", "the class\r\n");
+    std::filesystem::permissions(dir / "class.tql", P::owner_read | P::owner_write);
+    print("private.txt");
+    print("private.pdf");
+    dir.write("open.txt", "old");
+    std::filesystem::permissions(dir / "open.txt", static_cast<P>(0644));
+    print("open.txt", "<Right><Enter>");  // Overwrite
+    EXPECT_EQ(modeOf("private.txt"), static_cast<P>(0600));
+    EXPECT_EQ(modeOf("private.pdf"), static_cast<P>(0600));
+    EXPECT_EQ(modeOf("open.txt"), static_cast<P>(0600));
+    // Protected: its owner's only, whatever the gradebook's own.
+    std::filesystem::permissions(dir / "class.tql", static_cast<P>(0664));
+    book.cipher.turnOn("SECRET");
+    print("protected.txt");
+    EXPECT_EQ(modeOf("protected.txt"), static_cast<P>(0600));
+    // Plain and shared: the gradebook's own, not the umask's.
+    book.cipher.turnOff();
+    print("shared.txt");
+    EXPECT_EQ(modeOf("shared.txt"), static_cast<P>(0664));
+    ::umask(umask);
+}
+
+// A name longer than the dialog's 25 positions reaches the channel whole: a
+// PDF where it was named, not a text file under its first 25 characters.
+TEST_F(Channel, ALongPrintFileNameIsUsedWhole)
+{
+    std::filesystem::create_directories(dir.path() / "pdffull" / "subdirectory");
+    const std::string name = "pdffull/subdirectory/new.pdf";
+    keys(toFile(name));
+    ASSERT_EQ(channel.open(), 1);
+    EXPECT_EQ(channel.fileName(), name);
+    channel.writeLine("x");
+    channel.close();
+    expectKeysUsed();
+    EXPECT_EQ(printed(name).substr(0, 5), "%PDF-");
+    EXPECT_EQ(dir.listing("pdffull/subdirectory"), "new.pdf");
+}
+
+// The open gradebook, its note file and their backups are never a print
+// file, by any spelling: an Overwrite would destroy them, an Append corrupt them.
 TEST_F(Channel, TheOpenGradebooksFilesAreRefused)
 {
     dir.write("class.tql", "the class\r\n");
-    for (const char* name : {"class.tql", "CLASS.TQL", "class.tqn"}) {
+    for (const char* backup : {"class.bkh", "class.bkn", "class.tq2"}) dir.write(backup, "a backup\r\n");
+    for (const char* name : {"class.tql", "CLASS.TQL", "class.tqn", "class.bkh", "CLASS.BKN", "class.tq2"}) {
         keys(toFile(name) + "<Enter>");  // OK on the message
         EXPECT_EQ(channel.open(), 0) << name;
         EXPECT_EQ(channel.destination(), Closed);
@@ -169,6 +241,7 @@ TEST_F(Channel, TheOpenGradebooksFilesAreRefused)
         expectKeysUsed();
     }
     EXPECT_EQ(printed("class.tql"), "the class\r\n");
+    EXPECT_EQ(printed("class.bkh"), "a backup\r\n");
 }
 
 TEST_F(Channel, AFileThatCannotBeOpenedOrWritten)
@@ -307,13 +380,17 @@ TEST_F(Channel, CancellingTheNotReadyBoxInAReportStopsIt)
 
 TEST_F(Channel, AJobTheSpoolerRefusesIsSentAgainOrDropped)
 {
-    ports.lpt1.failFinish(1);
+    ports.lpt1.failFinish(1, platform::kPrinterIoError, "lp: Warteschlange weist Auftr\xC3\xA4ge ab \xE2\x9C\x97");
     keys(toPrinter() + "<Enter>");  // Retry at the end of the job
     ASSERT_EQ(channel.open(), 1);
     channel.writeLine("job");
     channel.close();
     EXPECT_EQ(ports.lpt1.finishes(), 2);
     EXPECT_EQ(ports.lpt1.jobsDone(), 1);
+    // What the spooler said reached the status line, before the box, in the
+    // screen's code page ('?' for a character it lacks).
+    EXPECT_EQ(statusAlerts, (std::vector<std::string>{"lp: Warteschlange weist Auftr\x84ge ab ?"}));
+    EXPECT_TRUE(s.term.everShowed("Printer Not Ready!"));
 
     ports.lpt1.failFinish(1);
     keys(toPrinter() + "<Right><Enter><Enter>");  // Cancel, then the message's OK
@@ -324,6 +401,45 @@ TEST_F(Channel, AJobTheSpoolerRefusesIsSentAgainOrDropped)
     EXPECT_EQ(ports.lpt1.abandoned(), 1);
     EXPECT_EQ(channel.destination(), Closed);
     expectKeysUsed();
+}
+
+// LPT1 a real spool command that never ends, waited for 250 ms instead of 10 s.
+class HangingSpooler : public Channel {
+protected:
+    struct Ports final : platform::PrinterPorts {
+        explicit Ports(std::vector<std::string> command) : spool(std::move(command), 250) {}
+        platform::PrinterPort& port(int number) override
+        {
+            return number == 0 ? static_cast<platform::PrinterPort&>(spool) : unset;
+        }
+        platform::SpoolPrinterPort spool;
+        platform::UnsetPrinterPort unset;
+    };
+    platform::PrinterPorts& printers() override { return hanging; }
+    Ports hanging{{"sh", "-c",
+                   "echo 'lp: scheduler not responding' >&2; echo $$ >> runs; cat >> printed; exec sleep 30"}};
+};
+
+TEST_F(HangingSpooler, RetryWaitsForTheSameCommandAndCancelStopsIt)
+{
+    // Not ready at the end of the job: Retry twice, then Cancel and the message's OK.
+    keys(toPrinter() + "<Enter><Enter><Right><Enter><Enter>");
+    ASSERT_EQ(channel.open(), 1);
+    channel.writeLine("the report");
+    channel.newPage(0);
+    channel.close();
+    expectKeysUsed();
+    EXPECT_TRUE(s.term.everShowed("Printer Not Ready!"));
+    EXPECT_TRUE(s.term.everShowed("Print job cancelled."));
+    EXPECT_EQ(channel.destination(), Closed);
+    // One command, given the job once, and stopped.
+    const std::string runs = dir.read("runs");
+    ASSERT_EQ(std::count(runs.begin(), runs.end(), '\n'), 1) << runs;
+    EXPECT_FALSE(hanging.spool.commandRunning());
+    EXPECT_EQ(::kill(std::stoi(runs), 0), -1);
+    EXPECT_EQ(dir.read("printed"), "\r\r\nthe report\r\n\f");
+    ASSERT_FALSE(statusAlerts.empty());
+    EXPECT_EQ(statusAlerts.back(), "lp: scheduler not responding");
 }
 
 TEST_F(Channel, ARefusedSettingsFileIsSaidBeforeThePrinterIsTried)

@@ -110,5 +110,25 @@ TEST_F(Defaults, TheFirstPlaceThatOpensIsUsed)
     EXPECT_EQ(save(places), 0);
 }
 
+TEST_F(Defaults, AFileIsSavedAgainAsItWasRead)
+{
+    // A printer flag of 2 is off, a report option keeps its 2; a number keeps
+    // its first seven digits (1234567, of which a 16-bit option keeps -10617).
+    struct Case {
+        const char* file;
+        const char* saved;
+    } cases[] = {
+        {"2 2 2 2 2 2 -1 ", "0 0 0 0 2 2 -1 "},
+        {"1 0 1 0 12345678 99999999999999999999 -1 ", "1 0 1 0 -10617 -27009 -1 "},
+    };
+    const Strings place = {dir / "TQL.PDF"};
+    for (const Case& c : cases) {
+        dir.write("TQL.PDF", c.file);
+        ASSERT_EQ(load(place), 1);
+        ASSERT_EQ(save(place), 1);
+        EXPECT_EQ(dir.read("TQL.PDF"), c.saved) << c.file;
+    }
+}
+
 }  // namespace
 }  // namespace tql::print

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../tui/test_support.hpp"
+#include "core/class_files.hpp"
 #include "core/classbook.hpp"
 #include "core/note_file.hpp"
 #include "core/prompter.hpp"
@@ -94,7 +95,9 @@ protected:
     platform::PrinterPorts& printers() override { return ports; }
     bool floppyReady(char drive) override { return prompter.floppyReady(drive); }
     platform::Paper paper() override { return platform::Paper::A4; }
-    std::vector<std::string> filesInUse() override { return {book.bookFile.path, book.bookFile.notePath}; }
+    std::vector<std::string> filesInUse() override { return core::gradebookFiles(book.bookFile); }
+    std::optional<unsigned> printFilePermissions() override { return core::permissionsForCopies(files_, book); }
+    void statusAlert(std::string_view text) override { statusAlerts.emplace_back(text); }
 
     ReportContext context() { return {channel, options, book, core::BookIo{files_, s.clock, drives_, prompter}, s.tui}; }
 
@@ -157,6 +160,7 @@ protected:
     ReportOptions options;
     CustomLayout layout;
     core::ClassBook book;
+    std::vector<std::string> statusAlerts;  // what went to the status line
 
 private:
     std::filesystem::path previous_;

@@ -111,6 +111,31 @@ TEST_F(Reports, GradeReportWithContinuationLinesAndItsPages)
     EXPECT_EQ(p[2], "\r\n");
 }
 
+// Without continuation lines the limit is 50: the line count starts at 2 and
+// reaches it before the 49th student.
+TEST_F(Reports, GradeReportBreaksItsPageBeforeTheFortyNinthStudent)
+{
+    struct Case {
+        int students;
+        std::size_t pages;  // the pages, and what follows the closing page break
+        int lastOnFirstPage;
+    };
+    for (const Case c : {Case{48, 2, 48}, Case{49, 3, 48}, Case{50, 3, 48}}) {
+        book.roster.reset(book.columnCount());
+        for (int i = 1; i <= c.students; ++i) add(Student("Student " + std::to_string(i), {{0, "1"}}));
+        const Strings p = pages(gradeReport());
+        ASSERT_EQ(p.size(), c.pages) << c.students;
+        auto row = [](int n) { return (n < 10 ? "    " : "   ") + std::to_string(n) + ") "; };
+        EXPECT_NE(p[0].find(row(c.lastOnFirstPage)), std::string::npos) << c.students;
+        EXPECT_EQ(p[0].find(row(c.lastOnFirstPage + 1)), std::string::npos) << c.students;
+        if (c.pages == 3) {
+            EXPECT_EQ(p[1].substr(0, 2 + header(2).size() + kBlank2.size() + row(49).size()),
+                      "\r\n" + header(2) + kBlank2 + row(49)) << c.students;
+            EXPECT_NE(p[1].find(row(c.students)), std::string::npos) << c.students;
+        }
+    }
+}
+
 TEST_F(Reports, CompressedPrintGivesLongerNamesAndTwelveScores)
 {
     channel.compressedFont = 1;
@@ -312,6 +337,40 @@ TEST_F(Reports, PrintAllStudentsPacksPagesOrPutsOneOnEach)
     auto ctx = context();
     EXPECT_EQ(printAllStudents(ctx), 0);
     expectKeysUsed();
+}
+
+// Save Paper packs a student on the page while used + need stays within 58
+// lines: exactly 58 fits, 59 begins a new page.
+TEST_F(Reports, SavePaperBreaksAtTheFiftyNinthLine)
+{
+    struct Case {
+        int columns;       // columns in use: a student needs columns + 18 lines
+        int noteWords;     // the second student's note ("word " each, 15 to a wrapped line)
+        const char* keys;  // "[ Print Students ]"
+        int lines;         // what the two students need together
+        bool shared;       // both on the first page
+    };
+    const Case cases[] = {
+        {11, 0, "<Ctrl-Enter>", 58, true},
+        {12, 0, "<Ctrl-Enter>", 60, false},
+        {9, 20, "<Space>y<Ctrl-Enter>", 58, true},   // a note of 2 lines: 4 lines more
+        {9, 40, "<Space>y<Ctrl-Enter>", 59, false},  // 3 lines: 5 more
+    };
+    for (const Case& c : cases) {
+        book.roster.reset(book.columnCount());
+        Student::Scores scores;
+        for (int k = 0; k < c.columns; ++k) scores.push_back({k, "1"});
+        add(Student("First", scores));
+        add(Student("Second", scores));
+        if (c.noteWords) {
+            std::string note;
+            for (int w = 0; w < c.noteWords; ++w) note += "word ";
+            giveNote(1, note);
+        }
+        const Strings p = pages(toFileOf([](ReportContext& ctx) { return printAllStudents(ctx); }, c.keys));
+        EXPECT_EQ(p.size(), c.shared ? 2u : 3u) << c.lines;
+        EXPECT_EQ(p[0].find("Name: Second") != std::string::npos, c.shared) << c.lines;
+    }
 }
 
 TEST_F(Reports, PrintAllStudentsWithNotesAttached)

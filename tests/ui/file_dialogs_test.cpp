@@ -51,6 +51,28 @@ TEST_F(FileDialogsTest, NameDialogTypesBeforeTheExtensionInInsertMode)
     EXPECT_EQ(first.cursor.shape, tui::CursorShape::Block);
 }
 
+// A name longer than the field's 25 positions scrolls in them and is taken
+// whole, up to the 256 characters a name may have; never cut unseen.
+TEST_F(FileDialogsTest, ALongNameScrollsInTheFieldAndIsTakenWhole)
+{
+    const std::string longName = "pdffull/subdirectory/a_much_longer_name.pdf";
+    keys(longName + "<Enter>");
+    std::string name;
+    EXPECT_EQ(askFileName(session.tui, "[ Print File ]", "", name), 1);
+    EXPECT_EQ(name, longName);
+    // Its last frame with the dialog: the field's 25 positions show the end of
+    // the name, the cursor after it; the frame stays where it was.
+    const int last = frameIndexShowing(session.term, "name.pdf");
+    ASSERT_GE(last, 0);
+    const tui::Screen& typed = session.term.frames()[static_cast<std::size_t>(last)];
+    EXPECT_EQ(typed.rowText(8).substr(31, 25), longName.substr(longName.size() - 24) + " ");
+    EXPECT_EQ(typed.rowText(8).substr(57, 1), "\xB3");
+
+    keys(std::string(256, 'x') + "yz<Enter>");
+    EXPECT_EQ(askFileName(session.tui, "[ Print File ]", "", name), 1);
+    EXPECT_EQ(name, std::string(256, 'x'));  // a full field takes no more
+}
+
 // A letter beyond ASCII reaches the name check, which refuses it with its
 // message, instead of being dropped ("Mller.tql" made unseen).
 TEST_F(FileDialogsTest, ALetterBeyondAsciiIsRefusedByTheNameCheck)

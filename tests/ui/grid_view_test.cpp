@@ -328,7 +328,8 @@ TEST(GradeGrid, GoToScore)
     const Case cases[] = {
         {"<BS>12<Enter>", 1, 11, false}, {"<BS>0<Enter><Enter>", 0, 4, true},
         {"<BS>31<Enter><Enter>", 0, 4, true}, {"<BS>30<Enter>", 1, 29, false},
-        {"<Esc>", 0, 4, false},
+        {"<Esc>", 0, 4, false}, {"<BS><Enter><Enter>", 0, 4, true},
+        {"<BS>-1<Enter><Enter>", 0, 4, true}, {"<BS>1x<Enter><Enter>", 0, 4, true},
     };
     for (const Case& c : cases) {
         GridFixture g(1);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "frames.hpp"
+#include "platform/printer_port.hpp"
 #include "shell_fixture.hpp"
 #include "ui/grid_view.hpp"
 
@@ -81,6 +83,21 @@ TEST_F(Printing, ThePrintMenuPrints)
     EXPECT_EQ(rig.pass(cmd::CustomPrint), 0);
     EXPECT_EQ(rig.term.keysLeft(), 0u);
     EXPECT_FALSE(rig.term.everShowed("Not Yet Available"));
+}
+
+TEST_F(Printing, WhatTheSpoolerSaidOfARefusedJobIsOnTheStatusLine)
+{
+    platform::FakePrinterPorts ports;
+    rig.launch.os.printers = &ports;
+    ASSERT_EQ(rig.startUp({book}), 1);
+    ports.lpt1.failFinish(1, platform::kPrinterIoError, "lp: queue rejecting jobs");
+    // Printer; at the end of the job Cancel in "Printer Not Ready!", then OK.
+    rig.term.type("<Enter><Right><Enter><Enter>");
+    rig.pass(cmd::PrintGradeReport);
+    EXPECT_EQ(rig.term.keysLeft(), 0u);
+    const tui::Screen* shown = tql::testing::firstFrameShowing(rig.term, "Printer Not Ready!");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->rowText(24).find("lp: queue rejecting jobs"), std::string::npos) << shown->rowText(24);
 }
 
 TEST(PrintDefaultsHome, TheProgramsDirectoryWhenItIsTheUsersElseTheConfigurationDirectory)
