@@ -20,16 +20,22 @@ void ConsolePrompter::message(std::string_view line1, std::string_view line2)
     err_ << program_ << ": " << file_ << ": " << line1 << (line2.empty() ? "" : " ") << line2 << '\n';
 }
 
+void ConsolePrompter::report(Error error, ErrorText text)
+{
+    if (first_ == Error::None) first_ = error;
+    message(text.line1, text.line2);
+}
+
 bool ConsolePrompter::askPassword(std::uint16_t stored, CipherState& cipher)
 {
-    passwordAsked_ = true;
     const std::optional<std::string> typed = platform::readPasswordFromTerminal("Password for " + file_ + ": ");
     if (!typed) {
-        message("protected by a password, and there is no terminal to ask for it", {});
+        // No password can be given: refused as a wrong one is.
+        report(Error::PasswordMismatch, {"protected by a password, and there is no terminal to ask for it"});
         return false;
     }
     if (cipher.tryPassword(cp437OfTyped(*typed), stored)) return true;
-    message("Password does not match file!", {});
+    error(Error::PasswordMismatch);
     return false;
 }
 

@@ -19,6 +19,9 @@ public:
     ConsolePrompter(std::ostream& err, std::string program, std::string file, Say say = Say::EveryMessage);
 
     void message(std::string_view line1, std::string_view line2) override;
+    // A named error is said in its words, and the first one kept: the
+    // command line's exit status is that error's.
+    void report(Error error, ErrorText text) override;
     int askYesNo(std::string_view, std::string_view) override { return 0; }
     // "Password for FILE: " on the terminal; what is typed (UTF-8) is taken
     // in code page 437, as the password dialog's field has it. A wrong
@@ -28,8 +31,9 @@ public:
     void alertTone() override {}
     bool floppyReady(char) override { return false; }
 
-    bool passwordAsked() const { return passwordAsked_; }
     bool saidAnything() const { return said_; }
+    // The first named error said; None when there was none.
+    Error firstError() const { return first_; }
 
 private:
     std::ostream& err_;
@@ -37,7 +41,7 @@ private:
     std::string file_;
     Say say_;
     bool said_ = false;
-    bool passwordAsked_ = false;
+    Error first_ = Error::None;
 };
 
 // A text typed on a UTF-8 terminal in code page 437: a character it lacks is '?'.

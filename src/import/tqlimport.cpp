@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/prompter.hpp"
+#include "core/console_prompter.hpp"
 #include "import/class_list_csv.hpp"
 #include "import/gradebook_output.hpp"
 #include "import/import_program.hpp"
@@ -41,35 +41,6 @@ std::string* valueOf(ImportCommandLine& line, std::string_view option)
     if (option == "--section") return &line.sectionColumn;
     return nullptr;
 }
-
-// core's messages on standard error, naming the file they are about. The
-// first error told is the one the exit status says.
-class StreamPrompter final : public core::Prompter {
-public:
-    StreamPrompter(std::ostream& err, std::string_view file) : err_(err), file_(file) {}
-    void message(std::string_view line1, std::string_view line2) override
-    {
-        err_ << "tqlimport: " << file_ << ": " << line1;
-        if (!line2.empty()) err_ << ' ' << line2;
-        err_ << '\n';
-    }
-    void report(core::Error error, core::ErrorText text) override
-    {
-        if (first_ == core::Error::None) first_ = error;
-        message(text.line1, text.line2);
-    }
-    core::Error firstError() const { return first_; }
-    int askYesNo(std::string_view, std::string_view) override { return 0; }
-    bool askPassword(std::uint16_t, core::CipherState&) override { return false; }
-    void status(std::string_view, core::StatusKind) override {}
-    void alertTone() override {}
-    bool floppyReady(char) override { return true; }
-
-private:
-    std::ostream& err_;
-    std::string file_;
-    core::Error first_ = core::Error::None;
-};
 
 // The program was told to stop (the terminal closed, SIGTERM): the screens
 // are left from the key wait, nothing is written.
@@ -254,7 +225,7 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
     const TargetCheck check = checkTarget(files, book, target);
     if (check.refusal != Error::None) return fail(book, check.refusal);
 
-    StreamPrompter prompter(err, book);
+    core::ConsolePrompter prompter(err, "tqlimport", book);
     if (writeStudents(files, drives, prompter, book, target, list.records) != 1) {
         // Every failure names its error; one that did not is no success.
         const Error told = prompter.firstError();

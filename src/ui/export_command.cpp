@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "core/book_files.hpp"
 #include "core/class_export.hpp"
 #include "core/console_prompter.hpp"
+#include "core/errors.hpp"
 #include "core/gradebook_file.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
@@ -16,12 +18,17 @@ namespace tql::ui {
 
 namespace {
 
-constexpr int kWritten = 0;
-constexpr int kFileFailed = 1;
-constexpr int kRefused = 2;
-constexpr int kNotWhole = 3;  // written, but rows were left out
+using core::Error;
 
-constexpr std::string_view kWrongExtension = "File extension must be .TQL!";
+// One line on err saying what went wrong, in the command line's words where
+// they are not the message box's; the status is the error's.
+int fail(std::ostream& err, std::string_view file, Error error, std::string_view why = {})
+{
+    err << "tql: ";
+    if (!file.empty()) err << file << ": ";
+    err << (why.empty() ? core::errorText(error).line1 : why) << '\n';
+    return core::exitStatus(error);
+}
 
 // The output names the gradebook or one of its files: by any spelling of its
 // name, another hard link or a symbolic link (the same device and inode), or,
@@ -75,63 +82,50 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (args[i] == "--as-points") {
             asPoints = true;
         } else if (args[i] == "-o") {
-            if (i + 1 >= args.size()) {
-                err << "tql: -o needs the name of the file to write\n";
-                return kRefused;
-            }
+            if (i + 1 >= args.size()) return fail(err, {}, Error::Usage, "-o needs the name of the file to write");
             output = args[++i];
         } else {
             words.push_back(args[i]);
         }
     }
     const std::optional<core::ExportFormat> format = words.empty() ? std::nullopt : core::exportFormatNamed(words[0]);
-    if (words.size() != 2 || !format) {
-        err << "tql: usage: tql --export csv|canvas|moodle FILE.TQL [-o OUT.csv] [--as-points]\n";
-        return kRefused;
-    }
-    if (asPoints && *format != core::ExportFormat::Moodle) {
-        err << "tql: --as-points is for --export moodle (the other layouts write points)\n";
-        return kRefused;
-    }
+    if (words.size() != 2 || !format)
+        return fail(err, {}, Error::Usage, "usage: tql --export csv|canvas|moodle FILE.TQL [-o OUT.csv] [--as-points]");
+    if (asPoints && *format != core::ExportFormat::Moodle)
+        return fail(err, {}, Error::Usage, "--as-points is for --export moodle (the other layouts write points)");
     platform::PosixFileSystem raw;
     platform::FileSystem files(raw);
     platform::SystemClock clock;
     platform::NoDrives drives;
     // The name as tql takes it when it opens a gradebook: "class" is class.tql.
     const std::optional<core::NameParts> named = core::gradebookNameOf(words[1], drives);
-    if (!named) {
-        err << "tql: " << words[1] << ": " << kWrongExtension << '\n';
-        return kFileFailed;
-    }
+    if (!named) return fail(err, words[1], Error::WrongExtension);
     const std::string path = files.resolve(named->joined());
     core::ConsolePrompter prompter(err, "tql", path, core::ConsolePrompter::Say::FirstMessage);
     core::BookIo io{files, clock, drives, prompter};
-    if (!files.exists(path)) {
-        err << "tql: " << path << ": no such gradebook\n";
-        return kFileFailed;
-    }
+    if (!files.exists(path)) return fail(err, path, Error::CantLocateFile, "no such gradebook");
     // Before anything is read or asked: the CSV never takes the place of the
     // class it comes from, under any of its names.
-    if (!output.empty() && isFileOfGradebook(files, output, path)) {
-        err << "tql: " << output << ": is a file of the gradebook " << path << " (it, its notes or its backups): nothing was written\n";
-        return kFileFailed;
-    }
+    if (!output.empty() && isFileOfGradebook(files, output, path))
+        return fail(err, output, Error::OutputIsGradebookFile,
+                    "is a file of the gradebook " + path + " (it, its notes or its backups): nothing was written");
     core::ClassBook book;
     book.bookFile.path = path;
     if (core::readGradebook(io, book, core::ReadMode::Inspect) != 1) {
-        if (!prompter.saidAnything()) err << "tql: " << path << ": cannot be read\n";
-        return prompter.passwordAsked() ? kRefused : kFileFailed;
+        if (!prompter.saidAnything()) return fail(err, path, Error::CantOpenFile, "cannot be read");
+        // Every failure of the reader names its error; one that did not is no success.
+        return core::exitStatus(prompter.firstError() == Error::None ? Error::CantOpenFile : prompter.firstError());
     }
     book.roster.deleteBlankRows();
 
     const core::ClassExport exported = core::exportClass(book, {*format, asPoints});
     for (const std::string& w : exported.warnings) err << "tql: " << w << '\n';
     const std::string& csv = exported.bytes;
-    const int written = exported.rowsLeftOut > 0 ? kNotWhole : kWritten;
+    const int written = core::exitStatus(exported.rowsLeftOut > 0 ? Error::NotWhole : Error::None);
     if (output.empty()) {
         out << csv;
         out.flush();
-        return out ? written : kFileFailed;
+        return out ? written : fail(err, {}, Error::CantCreateFile, "the standard output cannot be written");
     }
     // The file is replaced only when it is complete. It holds the class in
     // plain text: it is no more open to others than the gradebook is.
@@ -140,10 +134,7 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (const std::optional<platform::RawStat> st = files.status(output))
         options.permissions = st->permissions & *options.newPermissions;
     std::optional<platform::File> file = files.openReplacement(output, options);
-    if (!file || !file->write(csv) || !file->close()) {
-        err << "tql: " << output << ": cannot be written\n";
-        return kFileFailed;
-    }
+    if (!file || !file->write(csv) || !file->close()) return fail(err, output, Error::UnableToCreateFile, "cannot be written");
     return written;
 }
 
