@@ -231,19 +231,19 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
             if (!last.empty() && !first.empty()) name += ", ";
             name += first;
         }
-        // The row as tql makes it for a student added on its screens: the
-        // texts as they are (the section too), NULs after them.
-        core::StudentRecord row(0);
-        row.setName(fields.field("name", name, record::kNameChars));
-        row.setId(fields.field("ID", cell(places.id), record::kIdChars));
-        row.setSection(fields.field("section", cell(places.section), record::kSectionChars));
-        row.normalize();
-        if (!row.hasContent()) {
+        constexpr int kName = record::kNameChars, kId = record::kIdChars, kSection = record::kSectionChars;
+        // The record the import's screens write, so that a class made on
+        // them and one made here are one class.
+        const ImportedStudent student{
+            tui::leftJustified(fields.field("name", name, record::kNameChars), kName),
+            tui::leftJustified(fields.field("ID", cell(places.id), record::kIdChars), kId),
+            tui::rightJustified(fields.field("section", cell(places.section), record::kSectionChars),
+                                kSection)};
+        if (!givesStudent(student)) {
             fields.leftOut("no name and no ID: no student is made of it");
             continue;
         }
-        ImportedRecord& written = list.records.emplace_back();
-        std::copy(row.bytes().begin(), row.bytes().end(), written.begin());
+        list.records.push_back(recordOf(student));
     }
     return list;
 }

@@ -21,9 +21,9 @@
 // character CP437 has is kept (é, ü, ñ ...), one it lacks becomes its nearest
 // plain letters (ł is l, Œ is OE) and is named in a warning. Then it is cut to
 // the record's width (name 25, ID 25, section 2), with a warning for each cut.
-// The record is the one tql makes for a student added on its screens (the
-// texts as they are, the section not moved to the right as the text import's
-// is), so that a class exported and read back is the class it was.
+// The record is the one the import's screens write (recordOf: blank-padded,
+// the section right-aligned), so that a class begun on the screens and
+// extended from a CSV list is one class.
 
 #include <string>
 #include <string_view>

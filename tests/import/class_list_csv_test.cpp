@@ -9,6 +9,7 @@
 #include "core/cipher.hpp"
 #include "core/sample_class.hpp"
 #include "core/student_record.hpp"
+#include "core/text.hpp"
 #include "gradebook_fixture.hpp"
 #include "import/tqlimport.hpp"
 #include "platform/file_lock.hpp"
@@ -17,12 +18,13 @@
 namespace tql::import {
 namespace {
 
-// A record's name, ID and section as "name|id|section".
+// A record's name, ID and section as "name|id|section", without the blanks
+// they are padded with.
 std::string fieldsOf(const ImportedRecord& r)
 {
     namespace record = core::record;
-    return std::string(core::fieldText(r, record::kName)) + "|" + std::string(core::fieldText(r, record::kId)) + "|" +
-           std::string(core::fieldText(r, record::kSection));
+    const auto field = [&](core::RecordField f) { return std::string(core::trimBlanks(core::fieldText(r, f))); };
+    return field(record::kName) + "|" + field(record::kId) + "|" + field(record::kSection);
 }
 
 std::vector<std::string> fieldsOf(const std::vector<ImportedRecord>& records)
@@ -128,6 +130,30 @@ TEST(ClassList, FieldsAreCutToTheRecordWithAWarningForEachAndChangedLettersAreLi
               std::vector<std::string>{"the file is not UTF-8: it is read as Windows-1252"});
 }
 
+// A class list imported on the screens and as CSV gives the same records, byte
+// for byte: the record of the screens, blank-padded, the section right-aligned.
+TEST(ClassList, TheScreensAndTheCsvWriteOneRecord)
+{
+    // Columns 0-24 the name, 26-33 the ID, 35-36 the section; characters, not bytes.
+    const auto line = [](std::string name, std::size_t characters, std::string id, std::string section) {
+        return name + std::string(26 - characters, ' ') + id + std::string(9 - id.size(), ' ') + section + "\n";
+    };
+    const std::string text = "nnnnnnnnnnnnnnnnnnnnnnnnn iiiiiiii ss\n" +
+                             line("M\xC3\xBCller, Jos\xC3\xA9", 12, "1001", " 1") + line("Abbott, Anne", 12, "1002", "12") +
+                             line("Clark", 5, "", " 3") + line("", 0, "1004", "");
+    const std::string csv = "Name,ID,Section\n"
+                            "\"M\xC3\xBCller, Jos\xC3\xA9\",1001,1\n"
+                            "\"Abbott, Anne\",1002,12\n"
+                            "Clark,,3\n"
+                            ",1004,\n";
+    const std::vector<ImportedRecord> screens = recordsToWrite(cleanText(text));
+    const ClassList list = readClassList(csv, {"Name", "ID", "Section"});
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_EQ(fieldsOf(list.records), fieldsOf(screens));
+    EXPECT_EQ(list.records, screens);
+    EXPECT_EQ(fieldsOf(list.records[0]), "M\x81ller, Jos\x82|1001|1");
+}
+
 // ------------------------------------------------------------------ tqlimport --csv
 
 class CsvImportTest : public testing::GradebookTest {
@@ -164,7 +190,13 @@ TEST_F(CsvImportTest, AClassExportedAsCsvReadsBackAsTheSameRoster)
               0);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(out.str(), std::to_string(book.roster.count()) + " students written to " + dir / "again.tql" + "\n");
-    EXPECT_EQ(roster("again.tql"), rosterLines(book));
+    // The sections as the import writes them, right-aligned: the groups take
+    // " 3" for "3".
+    std::vector<std::string> expected = rosterLines(book);
+    for (std::string& line : expected)
+        if (line.size() >= 2 && line[line.size() - 2] == '|') line.insert(line.size() - 1, " ");
+        else if (line.back() == '|') line += "  ";
+    EXPECT_EQ(roster("again.tql"), expected);
     EXPECT_EQ(dir.read("again.tqn"), "\x1F\x0F");
 }
 
@@ -212,7 +244,7 @@ TEST_F(CsvImportTest, WritesAsTheScreensDoAndRefusesWhatTheyRefuse)
     EXPECT_EQ(out.str(), "2 students added to " + dir / "class.tql" + "\n");
     const std::vector<std::string> after = roster("class.tql");
     ASSERT_EQ(static_cast<int>(after.size()), had + 2);
-    EXPECT_EQ(after.back(), "Bill|2|");
+    EXPECT_EQ(after.back(), "Bill|2|  ");
     EXPECT_EQ(dir.read("class.tqn"), "\x1F\x0F");
 }
 
