@@ -140,18 +140,21 @@ TEST(ClassList, TheScreensAndTheCsvWriteOneRecord)
     };
     const std::string text = "nnnnnnnnnnnnnnnnnnnnnnnnn iiiiiiii ss\n" +
                              line("M\xC3\xBCller, Jos\xC3\xA9", 12, "1001", " 1") + line("Abbott, Anne", 12, "1002", "12") +
-                             line("Clark", 5, "", " 3") + line("", 0, "1004", "");
+                             line("Clark", 5, "", " 3") + line("", 0, "1004", "") +
+                             line("\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", 11, "1005", " 2");
     const std::string csv = "Name,ID,Section\n"
                             "\"M\xC3\xBCller, Jos\xC3\xA9\",1001,1\n"
                             "\"Abbott, Anne\",1002,12\n"
                             "Clark,,3\n"
-                            ",1004,\n";
+                            ",1004,\n"
+                            "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87,1005,2\n";
     const std::vector<ImportedRecord> screens = recordsToWrite(cleanText(text));
     const ClassList list = readClassList(csv, {"Name", "ID", "Section"});
-    ASSERT_EQ(screens.size(), 4u);
+    ASSERT_EQ(screens.size(), 5u);
     EXPECT_EQ(fieldsOf(list.records), fieldsOf(screens));
     EXPECT_EQ(list.records, screens);
     EXPECT_EQ(fieldsOf(list.records[0]), "M\x81ller, Jos\x82|1001|1");
+    EXPECT_EQ(fieldsOf(list.records[4]), "Lukasz Z\xA2lc|1005|2") << "the letters CP437 lacks alike both ways";
 }
 
 // ------------------------------------------------------------------ tqlimport --csv
