@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <set>
 
 #include "core/csv_format.hpp"
 #include "core/student_record.hpp"
+#include "import/student_match.hpp"
 #include "import/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "tui/screen.hpp"
@@ -192,7 +194,35 @@ std::string cp437Of(std::string_view utf8, std::u32string& lacking)
 
 // ------------------------------------------------------------------ the class list
 
-ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
+std::vector<std::string> shortSections(const std::vector<std::string>& longOnes,
+                                       const std::vector<std::string>& shortOnes,
+                                       const std::vector<std::string>& sectionsHeld)
+{
+    const auto bare = [](std::string_view s) { return std::string(trimmedText(s)); };
+    std::set<std::string> taken;
+    for (const std::string& s : shortOnes) taken.insert(bare(s));
+    // The last two characters, where they tell the list's sections apart.
+    std::vector<std::string> ends;
+    std::set<std::string> seen;
+    for (const std::string& s : longOnes) {
+        std::string end = bare(std::string_view(s).substr(s.size() - core::record::kSectionChars));
+        if (end.empty() || taken.count(end) || !seen.insert(end).second) {
+            ends.clear();
+            break;
+        }
+        ends.push_back(std::move(end));
+    }
+    if (!ends.empty() || longOnes.empty()) return ends;
+    // Else numbers no section of the list or the gradebook is.
+    for (const std::string& s : sectionsHeld) taken.insert(bare(s));
+    std::vector<std::string> numbers;
+    for (int n = 1; n <= 99 && numbers.size() < longOnes.size(); ++n)
+        if (!taken.count(std::to_string(n))) numbers.push_back(std::to_string(n));
+    if (numbers.size() < longOnes.size()) numbers.clear();
+    return numbers;
+}
+
+ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns, const std::vector<std::string>& sectionsHeld)
 {
     ClassList list;
     bool wasUtf8 = true;
@@ -211,6 +241,15 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
     if (!placeColumns(header, columns, places, list.error)) return list;
 
     namespace record = core::record;
+    constexpr int kName = record::kNameChars, kId = record::kIdChars, kSection = record::kSectionChars;
+    // The students with their sections as the list has them; a long section
+    // is made short once every section of the list is known.
+    struct Pending {
+        ImportedStudent student;
+        int row = 0;
+    };
+    std::vector<Pending> pending;
+    std::vector<std::string> longSections, shortOnes;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const std::vector<std::string>& cells = rows[r].cells;
         const auto cell = [&](std::optional<std::size_t> k) -> std::string_view {
@@ -220,7 +259,8 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
         if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return trimmedText(c).empty(); }))
             continue;
 
-        RowFields fields(static_cast<int>(r) + 1, list.warnings);
+        const int rowNumber = static_cast<int>(r) + 1;
+        RowFields fields(rowNumber, list.warnings);
         std::string name;
         if (places.name.size() == 1) {
             name = std::string(cell(places.name[0]));
@@ -231,19 +271,46 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
             if (!last.empty() && !first.empty()) name += ", ";
             name += first;
         }
-        constexpr int kName = record::kNameChars, kId = record::kIdChars, kSection = record::kSectionChars;
         // The record the import's screens write, so that a class made on
         // them and one made here are one class.
-        const ImportedStudent student{
-            tui::leftJustified(fields.field("name", name, record::kNameChars), kName),
-            tui::leftJustified(fields.field("ID", cell(places.id), record::kIdChars), kId),
-            tui::rightJustified(fields.field("section", cell(places.section), record::kSectionChars),
-                                kSection)};
-        if (!givesStudent(student)) {
+        ImportedStudent student{tui::leftJustified(fields.field("name", name, kName), kName),
+                                tui::leftJustified(fields.field("ID", cell(places.id), kId), kId),
+                                fields.field("section", cell(places.section), std::string::npos)};
+        if (isCanvasTestStudent(student.name)) {
+            fields.leftOut("\"" + std::string(trimmedText(name)) + "\" is Canvas's test student: left out");
+            continue;
+        }
+        if (!givesStudent({student.name, student.id, {}})) {
             fields.leftOut("no name and no ID: no student is made of it");
             continue;
         }
-        list.records.push_back(recordOf(student));
+        std::vector<std::string>& sections = student.section.size() > kSection ? longSections : shortOnes;
+        if (std::find(sections.begin(), sections.end(), student.section) == sections.end())
+            sections.push_back(student.section);
+        pending.push_back({std::move(student), rowNumber});
+    }
+
+    const std::vector<std::string> made = shortSections(longSections, shortOnes, sectionsHeld);
+    for (std::size_t k = 0; k < made.size(); ++k)
+        list.warnings.push_back("the section " + quoted(tui::cp437ToUtf8(longSections[k])) + " is written " +
+                                quoted(tui::cp437ToUtf8(made[k])));
+    for (Pending& p : pending) {
+        std::string& section = p.student.section;
+        if (section.size() > kSection) {
+            const auto at = std::find(longSections.begin(), longSections.end(), section) - longSections.begin();
+            if (static_cast<std::size_t>(at) < made.size()) {
+                section = made[static_cast<std::size_t>(at)];
+            } else {
+                // More long sections than two characters can number: cut, and said.
+                RowFields(p.row, list.warnings).leftOut("the section " + quoted(tui::cp437ToUtf8(section)) +
+                                                        " is cut to 2 characters: " +
+                                                        quoted(tui::cp437ToUtf8(section.substr(0, kSection))));
+                section.resize(kSection);
+            }
+        }
+        section = tui::rightJustified(section, kSection);
+        list.records.push_back(recordOf(p.student));
+        list.rows.push_back(p.row);
     }
     return list;
 }

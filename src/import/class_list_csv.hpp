@@ -20,7 +20,9 @@
 // run the text as a formula. Each field is put into code page 437: a
 // character CP437 has is kept (é, ü, ñ ...), one it lacks becomes its nearest
 // plain letters (ł is l, Œ is OE) and is named in a warning. Then it is cut to
-// the record's width (name 25, ID 25, section 2), with a warning for each cut.
+// the record's width (name 25, ID 25), with a warning for each cut. A section
+// longer than the record's 2 characters is made short by shortSections, the
+// mapping listed in the warnings. Canvas's test student is no student.
 // The record is the one the import's screens write (recordOf: blank-padded,
 // the section right-aligned), so that a class begun on the screens and
 // extended from a CSV list is one class.
@@ -45,6 +47,7 @@ struct CsvColumns {
 
 struct ClassList {
     std::vector<ImportedRecord> records;  // in the order of the rows
+    std::vector<int> rows;                // the row each record comes from
     // What was changed or left out, one line each (UTF-8), in row order: "row
     // 7: ...". Rows count from the header, row 1, as a spreadsheet shows them.
     std::vector<std::string> warnings;
@@ -53,7 +56,21 @@ struct ClassList {
     std::string error;
 };
 
-ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns);
+// sectionsHeld: the sections of the gradebook the list goes into (appended
+// to), which a section made anew must not take.
+ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns,
+                        const std::vector<std::string>& sectionsHeld = {});
+
+// What a section longer than the record's two characters becomes, for the
+// sections of a list in the order they first appear ("PSY101 Section 01",
+// "PSY101 Section 02"): their last two characters where those tell them
+// apart from each other and from the list's short sections ("01", "02"),
+// else numbers that no section of the list or of sectionsHeld is, from 1 on.
+// Sections compare without their leading blanks. Empty for more sections than
+// two characters can number.
+std::vector<std::string> shortSections(const std::vector<std::string>& longOnes,
+                                       const std::vector<std::string>& shortOnes,
+                                       const std::vector<std::string>& sectionsHeld);
 
 // ------------------------------------------------------------------ the steps
 

@@ -10,9 +10,13 @@
 #include <system_error>
 
 #include "core/console_prompter.hpp"
+#include "core/gradebook_file.hpp"
+#include "core/student_record.hpp"
+#include "core/text.hpp"
 #include "import/class_list_csv.hpp"
 #include "import/gradebook_output.hpp"
 #include "import/import_program.hpp"
+#include "import/student_match.hpp"
 #include "import/tracked_heap.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
@@ -40,6 +44,34 @@ std::string* valueOf(ImportCommandLine& line, std::string_view option)
     if (option == "--id") return &line.idColumn;
     if (option == "--section") return &line.sectionColumn;
     return nullptr;
+}
+
+// The students of the list the roster has already leave the list, each named:
+// the same ID, or the same name where the list or the roster has no ID.
+void skipStudentsHeld(ClassList& list, const core::RosterGrid& roster, std::string_view csvFile, std::ostream& err)
+{
+    const RosterIndex index(roster);
+    namespace record = core::record;
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < list.records.size(); ++r) {
+        const ImportedRecord& student = list.records[r];
+        const std::string_view name = core::fieldText(student, record::kName);
+        const std::string_view id = core::fieldText(student, record::kId);
+        bool held = !index.withId(id).empty();
+        const bool noId = idKey(id).empty();
+        for (const int i : index.withName(name)) held |= noId || !index.hasId(i);
+        if (!held) {
+            list.records[kept] = student;
+            list.rows[kept++] = list.rows[r];
+            continue;
+        }
+        err << "tqlimport: " << csvFile << ": row " << list.rows[r] << ": \""
+            << tui::cp437ToUtf8(core::trimBlanks(name)) << "\"";
+        if (!noId) err << " (" << tui::cp437ToUtf8(core::trimBlanks(id)) << ")";
+        err << " is in the gradebook already: not added again\n";
+    }
+    list.records.resize(kept);
+    list.rows.resize(kept);
 }
 
 // The program was told to stop (the terminal closed, SIGTERM): the screens
@@ -176,14 +208,18 @@ std::string importUsageText()
            "                    \"Last name,First name\", are joined as \"Last, First\"\n"
            "  --id COLUMN       the column of the ID numbers (without it: no IDs)\n"
            "  --section COLUMN  the column of the sections (without it: no sections)\n"
-           "  --append          the students go after those of CLASS.TQL, which exists\n"
+           "  --append          the students go after those of CLASS.TQL, which exists;\n"
+           "                    one it has already (same ID, or same name) is skipped\n"
            "  --help            this text\n"
            "  --version         the program's version\n"
            "\n"
            "A row whose first cell is \"Points Possible\" is no student, so a class\n"
            "exported with tql --export csv reads back. A letter code page 437 lacks\n"
            "becomes its nearest plain letter (\xC5\x82 becomes l) and is listed on standard\n"
-           "error, as is every name or ID cut to 25 characters and section cut to 2.\n"
+           "error, as is every name or ID cut to 25 characters. A section longer than\n"
+           "2 characters (\"PSY101 Section 01\") becomes its last two (\"01\") where\n"
+           "they tell the sections apart, else a number no other section has. Canvas's\n"
+           "test student is skipped, and --append skips a student the gradebook has.\n"
            "\n"
            "Exit status: 0 done; 1 not done (why is on standard error, nothing was\n"
            "written); 2 a wrong command line.\n";
@@ -208,10 +244,9 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
     int error = 0;
     const std::optional<std::string> bytes = files.readWhole(line.csvFile, &error);
     if (!bytes) return fail(line.csvFile, Error::UnableToOpenText, std::strerror(error));
-    const ClassList list = readClassList(*bytes, {line.nameColumns, line.idColumn, line.sectionColumn});
+    const CsvColumns columns{line.nameColumns, line.idColumn, line.sectionColumn};
+    ClassList list = readClassList(*bytes, columns);
     if (!list.error.empty()) return fail(line.csvFile, Error::NotAClassList, list.error);
-    for (const std::string& w : list.warnings) err << "tqlimport: " << line.csvFile << ": " << w << '\n';
-    if (list.records.empty()) return fail(line.csvFile, Error::NoStudents, "no student in it: nothing was written");
 
     GradebookLock lock(files, clock);
     if (GradebookLock::InUse inUse; !lock.take(book, &inUse))
@@ -224,6 +259,30 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
     const Target target = line.append ? Target::Append : Target::NewFile;
     const TargetCheck check = checkTarget(files, book, target);
     if (check.refusal != Error::None) return fail(book, check.refusal);
+
+    // The students the gradebook has: a section made short takes none of
+    // theirs, and a student it has already is not added twice.
+    core::ClassBook held;
+    if (target == Target::Append) {
+        core::SilentPrompter silent;
+        core::BookIo io{files, clock, drives, silent};
+        held.bookFile.path = book;
+        if (core::readGradebook(io, held, core::ReadMode::Inspect) != 1) return fail(book, Error::NotAGradebook);
+        held.roster.deleteBlankRows();
+        std::vector<std::string> sections;
+        for (int i = 0; i < held.roster.count(); ++i) sections.push_back(held.roster.getSection(i));
+        list = readClassList(*bytes, columns, sections);
+    }
+    for (const std::string& w : list.warnings) err << "tqlimport: " << line.csvFile << ": " << w << '\n';
+    if (list.records.empty()) return fail(line.csvFile, Error::NoStudents, "no student in it: nothing was written");
+    if (target == Target::Append) {
+        const std::size_t had = list.records.size();
+        skipStudentsHeld(list, held.roster, line.csvFile, err);
+        if (list.records.empty()) {
+            out << "no student added to " << book << ": all " << had << " are in it already\n";
+            return core::kExitDone;
+        }
+    }
 
     core::ConsolePrompter prompter(err, "tqlimport", book);
     if (writeStudents(files, drives, prompter, book, target, list.records) != 1) {

@@ -117,17 +117,56 @@ TEST(ClassList, FieldsAreCutToTheRecordWithAWarningForEachAndChangedLettersAreLi
                             "Wi\xC5\x9Bniewski,7,1\n";
     const ClassList list = readClassList(csv, {"Name", "ID", "Section"});
     EXPECT_EQ(fieldsOf(list.records),
-              (std::vector<std::string>{"Featherstonehaugh-Cholmon|1234567890123456789012345|10", "Wisniewski|7|1"}));
+              (std::vector<std::string>{"Featherstonehaugh-Cholmon|1234567890123456789012345|01", "Wisniewski|7|1"}));
     EXPECT_EQ(list.warnings,
               (std::vector<std::string>{
                   "row 2: the name \"Featherstonehaugh-Cholmondeley, Anne\" is cut to 25 characters: "
                   "\"Featherstonehaugh-Cholmon\"",
                   "row 2: the ID \"12345678901234567890123456\" is cut to 25 characters: \"1234567890123456789012345\"",
-                  "row 2: the section \"101\" is cut to 2 characters: \"10\"",
                   "row 3: \"Wi\xC5\x9Bniewski\" is written \"Wisniewski\" (code page 437 has no \xC5\x9B)",
+                  "the section \"101\" is written \"01\"",
               }));
     EXPECT_EQ(readClassList("Name\nM\xFCller\n", {"Name", "", ""}).warnings,
               std::vector<std::string>{"the file is not UTF-8: it is read as Windows-1252"});
+}
+
+// Canvas's sections ("PSY101 Section 01") are too long for the record: their
+// last two characters where those tell them apart, else numbers nobody holds.
+TEST(ClassList, ALongSectionBecomesOneThatTellsTheSectionsApart)
+{
+    struct Case {
+        std::vector<std::string> longOnes, shortOnes, held;
+        std::vector<std::string> made;
+    };
+    const Case cases[] = {
+        {{"PSY101 Section 01", "PSY101 Section 02"}, {}, {}, {"01", "02"}},
+        {{"PSY101 Section 01", "PSY101 Section 02"}, {}, {" 1", "01"}, {"01", "02"}},  // the same course again
+        {{"Section 1", "Section 2"}, {}, {}, {"1", "2"}},
+        {{"Morning 01", "Evening 01"}, {}, {}, {"1", "2"}},                    // alike at their ends
+        {{"Morning 01", "Evening 01"}, {"2"}, {" 1", "3"}, {"4", "5"}},         // numbers nobody holds
+        {{"PSY101 Section 01", "PSY101 Section 02"}, {"01"}, {}, {"1", "2"}},  // "01" is another's
+        {{}, {"1"}, {}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shortSections(c.longOnes, c.shortOnes, c.held), c.made) << c.longOnes[0];
+    std::vector<std::string> many;
+    for (int n = 0; n < 100; ++n) many.push_back("Group " + std::to_string(n) + "x");
+    EXPECT_EQ(shortSections(many, {}, {}), std::vector<std::string>{}) << "more than 99: none";
+
+    const std::string csv = "Student,SIS User ID,Section\n"
+                            "\"Abbott, Anne\",1,PSY101 Section 01\n"
+                            "\"Student, Test\",,PSY101 Section 01\n"
+                            "\"Baker, Bill\",2,PSY101 Section 02\n"
+                            "Clark,3,PSY101 Section 01\n"
+                            "Test Student,4,\n";
+    const ClassList list = readClassList(csv, {"Student", "SIS User ID", "Section"});
+    EXPECT_EQ(fieldsOf(list.records), (std::vector<std::string>{"Abbott, Anne|1|01", "Baker, Bill|2|02", "Clark|3|01"}));
+    EXPECT_EQ(list.rows, (std::vector<int>{2, 4, 5}));
+    EXPECT_EQ(list.warnings, (std::vector<std::string>{
+                                 "row 3: \"Student, Test\" is Canvas's test student: left out",
+                                 "row 6: \"Test Student\" is Canvas's test student: left out",
+                                 "the section \"PSY101 Section 01\" is written \"01\"",
+                                 "the section \"PSY101 Section 02\" is written \"02\"",
+                             }));
 }
 
 // A class list imported on the screens and as CSV gives the same records, byte
@@ -249,6 +288,39 @@ TEST_F(CsvImportTest, WritesAsTheScreensDoAndRefusesWhatTheyRefuse)
     ASSERT_EQ(static_cast<int>(after.size()), had + 2);
     EXPECT_EQ(after.back(), "Bill|2|  ");
     EXPECT_EQ(dir.read("class.tqn"), "\x1F\x0F");
+}
+
+// --append twice adds a student once: one with the same ID, or with the same
+// name where either has no ID, is in the gradebook already and named.
+TEST_F(CsvImportTest, AppendingTheSameListAgainAddsNobodyTwice)
+{
+    dir.write("list.csv", "Name,ID,Section\nAbbott,1,PSY101 Section 01\nBaker,,PSY101 Section 02\n");
+    ASSERT_EQ(import({"--csv", dir / "list.csv", "--name", "Name", "--id", "ID", "--section", "Section",
+                      dir / "class.tql"}),
+              0);
+    EXPECT_EQ(roster("class.tql"), (std::vector<std::string>{"Abbott|1|01", "Baker||02"}));
+    const std::string once = dir.read("class.tql");
+
+    EXPECT_EQ(import({"--csv", dir / "list.csv", "--name", "Name", "--id", "ID", "--section", "Section", "--append",
+                      dir / "class.tql"}),
+              0);
+    EXPECT_EQ(out.str(), "no student added to " + dir / "class.tql" + ": all 2 are in it already\n");
+    EXPECT_NE(err.str().find("row 2: \"Abbott\" (1) is in the gradebook already: not added again"), std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("row 3: \"Baker\" is in the gradebook already"), std::string::npos) << err.str();
+    EXPECT_EQ(dir.read("class.tql"), once);
+
+    // A new ID under a known name is another student; a known name without
+    // an ID is the known student; a section new to the class gets a number
+    // none of the class's has.
+    dir.write("more.csv", "Name,ID,Section\nABBOTT,7,1st period\nbaker,,2nd period\nClark,8,3rd period\n");
+    EXPECT_EQ(import({"--csv", dir / "more.csv", "--name", "Name", "--id", "ID", "--section", "Section", "--append",
+                      dir / "class.tql"}),
+              0);
+    EXPECT_EQ(out.str(), "2 students added to " + dir / "class.tql" + "\n");
+    EXPECT_EQ(roster("class.tql"),
+              (std::vector<std::string>{"Abbott|1|01", "Baker||02", "ABBOTT|7| 1", "Clark|8| 3"}));
+    EXPECT_NE(err.str().find("the section \"2nd period\" is written \"2\""), std::string::npos) << err.str();
 }
 
 TEST_F(CsvImportTest, AGradebookOpenInTqlIsNotWritten)
