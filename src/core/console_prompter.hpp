@@ -22,7 +22,13 @@ public:
     // A named error is said in its words, and the first one kept: the
     // command line's exit status is that error's.
     void report(Error error, ErrorText text) override;
-    int askYesNo(std::string_view, std::string_view) override { return 0; }
+    // Nobody answers a question on the command line: no, and the question
+    // is kept for the caller to say why it stopped.
+    int askYesNo(std::string_view line1, std::string_view) override
+    {
+        question_ = std::string(line1);
+        return 0;
+    }
     // "Password for FILE: " on the terminal; what is typed (UTF-8) is taken
     // in code page 437, as the password dialog's field has it. A wrong
     // password or no terminal to ask on: a message, and false.
@@ -34,6 +40,8 @@ public:
     bool saidAnything() const { return said_; }
     // The first named error said; None when there was none.
     Error firstError() const { return first_; }
+    // The last question answered no; empty when none was asked.
+    const std::string& question() const { return question_; }
 
 private:
     std::ostream& err_;
@@ -42,6 +50,7 @@ private:
     Say say_;
     bool said_ = false;
     Error first_ = Error::None;
+    std::string question_;
 };
 
 // A text typed on a UTF-8 terminal in code page 437: a character it lacks is '?'.

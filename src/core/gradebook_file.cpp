@@ -216,7 +216,7 @@ int Reader::version300(const Line& first)
 int Reader::version200()
 {
     ClassBook& book = book_;
-    if (mode_ == ReadMode::Open) {
+    if (mode_ != ReadMode::Inspect) {
         if (io_.prompter.askYesNo("Convert old file to v.4 format?") != 1) return -1;
         if (copyWithExtension(io_, book.bookFile, ".tq2") != 1) return -1;
         io_.prompter.message(format("Old file saved as %s.tq2", baseName(book.bookFile.path).c_str()));

@@ -62,8 +62,11 @@ int writeGradebook(BookIo& io, ClassBook& book);
 
 // Open: the load of a gradebook to work on. Inspect: reading it only (an
 // export): no conversion question and no .tq2 for a version 200 file (it is
-// read as it is), and no .bkh.
-enum class ReadMode { Open, Inspect };
+// read as it is), and no .bkh. Update: reading it to write it back at once
+// with no screen (tqlimport --scores): a version 200 file is offered for
+// conversion as by Open, but no .bkh is made; the caller keeps the old file
+// as .bkh when it writes the new one.
+enum class ReadMode { Open, Inspect, Update };
 
 // Reads book.bookFile.path into book: 1 loaded (blank rows not yet deleted),
 // 0 the file could not be opened, -1 any other failure or refusal (the book is

@@ -38,30 +38,6 @@ bool isControl(char32_t u) { return u < 32 || (u >= 0x7F && u <= 0x9F); }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// The column whose header is wanted: the one header that is the same text,
-// else the one that differs only in the case of its letters.
-std::optional<std::size_t> findColumn(const std::vector<std::string>& header, std::string_view wanted,
-                                      std::string& error)
-{
-    wanted = trimmedText(wanted);
-    for (bool anyCase : {false, true}) {
-        std::vector<std::size_t> found;
-        for (std::size_t k = 0; k < header.size(); ++k) {
-            const bool same = anyCase ? platform::equalsIgnoringCase(header[k], wanted) : header[k] == wanted;
-            if (same) found.push_back(k);
-        }
-        if (found.size() == 1) return found.front();
-        if (found.size() > 1) {
-            error = "more than one column is headed " + quoted(wanted);
-            return std::nullopt;
-        }
-    }
-    error = "no column is headed " + quoted(wanted) + " (the header row has";
-    for (std::size_t k = 0; k < header.size(); ++k) error += (k ? ", " : " ") + quoted(header[k]);
-    error += ")";
-    return std::nullopt;
-}
-
 // Where the fields of a student are in a row.
 struct ColumnPlaces {
     std::vector<std::size_t> name;  // one or two
@@ -140,6 +116,28 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::size_t> findColumn(const std::vector<std::string>& header, std::string_view wanted,
+                                      std::string& error)
+{
+    wanted = trimmedText(wanted);
+    for (bool anyCase : {false, true}) {
+        std::vector<std::size_t> found;
+        for (std::size_t k = 0; k < header.size(); ++k) {
+            const bool same = anyCase ? platform::equalsIgnoringCase(header[k], wanted) : header[k] == wanted;
+            if (same) found.push_back(k);
+        }
+        if (found.size() == 1) return found.front();
+        if (found.size() > 1) {
+            error = "more than one column is headed " + quoted(wanted);
+            return std::nullopt;
+        }
+    }
+    error = "no column is headed " + quoted(wanted) + " (the header row has";
+    for (std::size_t k = 0; k < header.size(); ++k) error += (k ? ", " : " ") + quoted(header[k]);
+    error += ")";
+    return std::nullopt;
+}
 
 // ------------------------------------------------------------------ the text
 

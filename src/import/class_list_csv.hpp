@@ -27,6 +27,7 @@
 // the section right-aligned), so that a class begun on the screens and
 // extended from a CSV list is one class.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,12 @@ std::vector<std::string> shortSections(const std::vector<std::string>& longOnes,
                                        const std::vector<std::string>& sectionsHeld);
 
 // ------------------------------------------------------------------ the steps
+
+// The column whose header (trimmed) is wanted: the one header that is the
+// same text, else the one that differs only in the case of its letters.
+// Nothing, with error saying why, when there is none or more than one.
+std::optional<std::size_t> findColumn(const std::vector<std::string>& header, std::string_view wanted,
+                                      std::string& error);
 
 // The file's text as UTF-8: without its byte-order mark; Windows-1252 bytes
 // turned into UTF-8 when the bytes are not UTF-8 (wasUtf8 then false).

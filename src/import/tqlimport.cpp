@@ -10,12 +10,17 @@
 #include <system_error>
 
 #include "core/console_prompter.hpp"
+#include "core/csv_format.hpp"
+#include "core/score_values.hpp"
 #include "core/gradebook_file.hpp"
+#include "core/journal.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
 #include "import/class_list_csv.hpp"
 #include "import/gradebook_output.hpp"
 #include "import/import_program.hpp"
+#include "import/score_sheet.hpp"
+#include "import/scores_import.hpp"
 #include "import/student_match.hpp"
 #include "import/tracked_heap.hpp"
 #include "platform/clock.hpp"
@@ -29,6 +34,7 @@
 #include "tui/colours.hpp"
 #include "tui/real_terminal.hpp"
 #include "tui/session.hpp"
+#include "tui/text_util.hpp"
 #include "tui/window.hpp"
 #include "version/version.hpp"
 
@@ -40,10 +46,19 @@ namespace {
 std::string* valueOf(ImportCommandLine& line, std::string_view option)
 {
     if (option == "--csv") return &line.csvFile;
+    if (option == "--scores") return &line.scoresFile;
+    if (option == "--columns") return &line.scoreColumns;
+    if (option == "--points") return &line.points;
     if (option == "--name") return &line.nameColumns;
     if (option == "--id") return &line.idColumn;
     if (option == "--section") return &line.sectionColumn;
     return nullptr;
+}
+
+bool positiveNumber(std::string_view text)
+{
+    double value = 0.0;
+    return core::csv::isPlainNumber(text) && core::readNumber(text, value) && value > 0.0;
 }
 
 // The students of the list the roster has already leave the list, each named:
@@ -170,7 +185,7 @@ ImportCommandLine parseImportCommandLine(int argc, const char* const* argv)
             } else if (line.error.empty()) {
                 line.error = std::string(option) + " needs a value";
             }
-            anyCsvPart |= option != "--csv";
+            anyCsvPart |= option != "--csv" && option != "--scores";
         } else if (line.error.empty()) {
             line.error = "unknown option " + std::string(a);
         }
@@ -179,6 +194,20 @@ ImportCommandLine parseImportCommandLine(int argc, const char* const* argv)
     else if (version) line.run = ImportCommandLine::Run::Version;
     if (help || version || !line.error.empty()) return line;
 
+    if (!line.scoresFile.empty()) {
+        line.run = ImportCommandLine::Run::Scores;
+        if (!line.csvFile.empty()) line.error = "--csv and --scores are two imports: one at a time";
+        else if (line.append) line.error = "--append is for --csv: --scores always adds to the gradebook";
+        else if (!line.sectionColumn.empty()) line.error = "--section is for --csv: --scores writes no sections";
+        else if (line.gradebook.empty()) line.error = "--scores needs the gradebook to write (CLASS.TQL)";
+        else if (!line.points.empty() && !positiveNumber(line.points))
+            line.error = "--points needs a number above 0, not " + line.points;
+        return line;
+    }
+    if (!line.scoreColumns.empty() || !line.points.empty()) {
+        line.error = std::string(line.points.empty() ? "--columns" : "--points") + " is for --scores";
+        return line;
+    }
     if (line.csvFile.empty()) {
         if (anyCsvPart || names > 0) line.error = "a class list is named with --csv";
         return line;
@@ -194,7 +223,9 @@ std::string importUsageText()
     return "Usage: tqlimport\n"
            "       tqlimport --csv LIST.csv --name COLUMN[,COLUMN] [--id COLUMN]\n"
            "                 [--section COLUMN] [--append] CLASS.TQL\n"
-           "Builds a tql gradebook from a class list.\n"
+           "       tqlimport --scores SCORES.csv [--name COLUMN[,COLUMN]] [--id COLUMN]\n"
+           "                 [--columns COLUMN,...] [--points N] CLASS.TQL\n"
+           "Builds a tql gradebook from a class list, or adds scores to one.\n"
            "\n"
            "Without arguments, on its screens: name a text file that holds the students\n"
            "in columns and the gradebook (.tql) to write, then type on the text's first\n"
@@ -204,12 +235,22 @@ std::string importUsageText()
            "  --csv LIST.csv    the class list is this CSV file with a header row; the\n"
            "                    students go into CLASS.TQL, a new gradebook, without\n"
            "                    any screen\n"
+           "  --scores SCORES.csv\n"
+           "                    the score columns of this CSV (tql's own export, a\n"
+           "                    Canvas or Moodle gradebook export, or a sheet with a\n"
+           "                    name or ID column) become new columns of CLASS.TQL,\n"
+           "                    each student's scores found by ID, else by name\n"
            "  --name COLUMN     the column of the names, by its header; two columns,\n"
            "                    \"Last name,First name\", are joined as \"Last, First\"\n"
            "  --id COLUMN       the column of the ID numbers (without it: no IDs)\n"
            "  --section COLUMN  the column of the sections (without it: no sections)\n"
            "  --append          the students go after those of CLASS.TQL, which exists;\n"
            "                    one it has already (same ID, or same name) is skipped\n"
+           "  --columns COLUMN,...\n"
+           "                    with --scores: only these score columns (by header or\n"
+           "                    title); without it, every column of scores\n"
+           "  --points N        with --scores: the points of a column the file gives\n"
+           "                    none for (no Points Possible row, not a percentage)\n"
            "  --help            this text\n"
            "  --version         the program's version\n"
            "\n"
@@ -222,7 +263,9 @@ std::string importUsageText()
            "test student is skipped, and --append skips a student the gradebook has.\n"
            "\n"
            "Exit status: 0 done; 1 not done (why is on standard error, nothing was\n"
-           "written); 2 a wrong command line.\n";
+           "written); 2 a wrong command line or password; 3 --scores wrote the scores\n"
+           "but left out rows that are no student, or one student twice (named on\n"
+           "standard error).\n";
 }
 
 std::string importVersionText() { return std::string("tqlimport (TALLYQUILL) version ") + kVersion + "\n"; }
@@ -298,6 +341,90 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
     return core::kExitDone;
 }
 
+namespace {
+
+// A gradebook with a journal of changes tql has not saved yet: its session
+// ended without a save (or is still going on elsewhere, which its lock says
+// too). Scores written into it now would stand between the file and those
+// changes; tql offers them back when it opens the gradebook. A journal whose
+// changes a save put in the file already is refused the same way: tql, not
+// the import, tells the two apart and clears it.
+bool hasUnsavedChanges(platform::FileSystem& files, std::string_view gradebook)
+{
+    return !core::existingJournal(files, gradebook).empty();
+}
+
+}  // namespace
+
+int runScoresImport(const ImportCommandLine& line, platform::FileSystem& files, const platform::Drives& drives,
+                    const platform::Clock& clock, std::ostream& out, std::ostream& err)
+{
+    const std::string& path = line.gradebook;
+    const auto fail = [&](std::string_view file, core::Error error, std::string_view why = {}) {
+        err << "tqlimport: " << file << ": " << (why.empty() ? core::errorText(error).line1 : why) << '\n';
+        return core::exitStatus(error);
+    };
+    using core::Error;
+    if (!isGradebookName(path)) return fail(path, Error::WrongExtension);
+    if (!hasBaseName(path)) return fail(path, Error::InvalidFilename);
+
+    // The sheet first: what it holds is known before the gradebook is touched.
+    int error = 0;
+    const std::optional<std::string> bytes = files.readWhole(line.scoresFile, &error);
+    if (!bytes) return fail(line.scoresFile, Error::UnableToOpenText, std::strerror(error));
+    ScoreSheetOptions options{line.nameColumns, line.idColumn, tui::splitChoices(line.scoreColumns), 0.0};
+    if (!line.points.empty()) core::readNumber(line.points, options.points);
+    const ScoreSheet sheet = readScoreSheet(*bytes, options);
+    if (!sheet.error.empty()) return fail(line.scoresFile, Error::NotAScoreSheet, sheet.error);
+    for (const std::string& w : sheet.warnings) err << "tqlimport: " << line.scoresFile << ": " << w << '\n';
+    if (sheet.columns.empty())
+        return fail(line.scoresFile, Error::NotAScoreSheet, "no column of scores in it: nothing was written");
+
+    // The gradebook, as a class-list import takes it: under its lock, as tql
+    // reads it.
+    GradebookLock lock(files, clock);
+    if (GradebookLock::InUse inUse; !lock.take(path, &inUse))
+        return fail(path, Error::FileInUse, inUse.since.empty() ? inUse.who : inUse.who + " " + inUse.since);
+    if (!files.exists(path)) return fail(path, Error::CantLocateFile, "no such gradebook");
+    if (hasUnsavedChanges(files, path))
+        return fail(path, Error::UnsavedJournal,
+                    "tql has changes to it that are not saved: open it in tql first, nothing was written");
+    if (!files.isWritable(path)) return fail(path, Error::CantAccessFile, "cannot be written");
+    core::ConsolePrompter prompter(err, "tqlimport", path);
+    core::BookIo io{files, clock, drives, prompter};
+    core::ClassBook book;
+    book.bookFile.path = files.resolve(path);
+    if (core::readGradebook(io, book, core::ReadMode::Update) != 1) {
+        if (!prompter.question().empty()) return fail(path, Error::OldGradebook);
+        const Error told = prompter.firstError();
+        return told == Error::None ? fail(path, Error::NotAGradebook) : core::exitStatus(told);
+    }
+    // What tql would have to mend or cut, it mends or cuts itself, in sight.
+    if (book.bookFile.partlyRead || prompter.saidAnything())
+        return fail(path, Error::NotAGradebook, "tql reads this gradebook only with a repair: open and save it in tql first");
+    book.roster.deleteBlankRows();
+
+    ScoresApplied applied = applyScores(book, sheet, clock.local());
+    if (applied.error != Error::None) return fail(path, applied.error, applied.why);
+    for (const std::string& w : applied.warnings) err << "tqlimport: " << line.scoresFile << ": " << w << '\n';
+
+    // The old file is kept as NAME.bkh, then the new one takes its place whole.
+    if (core::copyWithExtension(io, book.bookFile, ".bkh") != 1) return core::exitStatus(Error::NoBackup);
+    const int written = core::writeGradebook(io, book);
+    if (written != 1) {
+        const Error told = prompter.firstError();
+        if (written == 0 || told == Error::None)
+            return fail(path, Error::SaveFailed, "changed on disk while the scores were read: nothing was written");
+        return core::exitStatus(told);
+    }
+    const std::size_t n = applied.columns.size();
+    out << n << (n == 1 ? " score column" : " score columns") << " (";
+    for (std::size_t c = 0; c < n; ++c) out << (c ? ", " : "") << applied.columns[c] + 1;
+    out << ") written to " << path << " for " << applied.students << (applied.students == 1 ? " student" : " students")
+        << '\n';
+    return core::exitStatus(applied.rowsNotWritten > 0 ? Error::NotWhole : Error::None);
+}
+
 int runTqlimport(int argc, char** argv)
 {
     const ImportCommandLine line = parseImportCommandLine(argc, argv);
@@ -318,6 +445,8 @@ int runTqlimport(int argc, char** argv)
     platform::SystemClock clock;
     platform::NoDrives drives;
     try {
+        if (line.run == ImportCommandLine::Run::Scores)
+            return runScoresImport(line, files, drives, clock, std::cout, std::cerr);
         return runCsvImport(line, files, drives, clock, std::cout, std::cerr);
     } catch (const std::bad_alloc&) {
         std::cerr << "tqlimport: out of memory: nothing was written\n";
