@@ -369,6 +369,12 @@ TEST(ImportCommandLine, SwitchesTheirValuesAndWhatIsWrong)
     EXPECT_TRUE(full.append);
     EXPECT_EQ(full.gradebook, "c.tql");
     EXPECT_EQ(parse({"--csv", "l.csv", "--name", "N", "--", "-odd.tql"}).gradebook, "-odd.tql");
+    const ImportCommandLine scores = parse({"--scores=s.csv", "--columns", "Quiz 1,Quiz 2", "--points", "10", "c.tql"});
+    EXPECT_EQ(scores.run, Run::Scores);
+    EXPECT_EQ(scores.error, "");
+    EXPECT_EQ(scores.scoresFile, "s.csv");
+    EXPECT_EQ(scores.scoreColumns, "Quiz 1,Quiz 2");
+    EXPECT_EQ(scores.points, "10");
 
     struct Case {
         std::vector<const char*> args;
@@ -383,6 +389,14 @@ TEST(ImportCommandLine, SwitchesTheirValuesAndWhatIsWrong)
         {{"--csv", "l.csv", "--name", "N", "a.tql", "b.tql"}, "more than one gradebook named: b.tql"},
         {{"--colour"}, "unknown option --colour"},
         {{"--append=yes"}, "unknown option --append=yes"},
+        {{"--scores", "s.csv"}, "--scores needs the gradebook to write (CLASS.TQL)"},
+        {{"--scores", "s.csv", "--csv", "l.csv", "c.tql"}, "--csv and --scores are two imports: one at a time"},
+        {{"--scores", "s.csv", "--append", "c.tql"}, "--append is for --csv: --scores always adds to the gradebook"},
+        {{"--scores", "s.csv", "--section", "S", "c.tql"}, "--section is for --csv: --scores writes no sections"},
+        {{"--scores", "s.csv", "--points", "0", "c.tql"}, "--points needs a number above 0, not 0"},
+        {{"--scores", "s.csv", "--points=ten", "c.tql"}, "--points needs a number above 0, not ten"},
+        {{"--csv", "l.csv", "--name", "N", "--points", "5", "c.tql"}, "--points is for --scores"},
+        {{"--csv", "l.csv", "--name", "N", "--columns", "Q", "c.tql"}, "--columns is for --scores"},
     };
     for (const Case& c : wrong) EXPECT_EQ(parse(c.args).error, c.error) << c.error;
 
