@@ -162,6 +162,8 @@ std::string cp437Of(std::string_view utf8, std::u32string& lacking)
     const auto lack = [&](char32_t u) {
         if (lacking.find(u) == std::u32string::npos) lacking += u;
     };
+    // Most fields are printable ASCII, which is CP437 as it is.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) return std::string(utf8);
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
         const tui::Utf8Char decoded = tui::readUtf8(utf8, i);

@@ -16,11 +16,13 @@ namespace tql::import {
 
 namespace {
 
+// Written out: it runs for every cell of the sheet.
 std::string_view trimmed(std::string_view text)
 {
-    const std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return {};
-    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+    std::size_t first = 0, last = text.size();
+    while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+    return text.substr(first, last - first);
 }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -129,6 +131,7 @@ bool hasMoodleType(std::string_view header)
 std::string cleanCell(std::string_view cell, char separator)
 {
     std::string t(trimmed(core::csv::withoutFormulaGuard(trimmed(cell))));
+    if (t.empty() || (t.front() >= '0' && t.front() <= '9' && t.back() != '%' && separator == ',')) return t;
     if (same(t, "EX")) return "X";
     if (same(t, "N/A") || t == "-" || t == "\xE2\x80\x93") return {};
     if (!t.empty() && t.back() == '%') t = std::string(trimmed(std::string_view(t).substr(0, t.size() - 1)));
@@ -280,14 +283,18 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         c.at = k;
         c.header = header[k];
     }
+    // The candidates' cells cleaned once, row by row, for the counts and the
+    // rows below.
+    std::vector<std::vector<std::string>> cleaned(rows.size());
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const std::vector<std::string>& cells = rows[r].cells;
         if (isPointsRow(cells)) {
             if (!points) points = &cells;
             continue;
         }
+        cleaned[r].reserve(candidates.size());
         for (Candidate& c : candidates) {
-            const std::string t = c.at < cells.size() ? cleanCell(cells[c.at], separator) : std::string();
+            std::string& t = cleaned[r].emplace_back(c.at < cells.size() ? cleanCell(cells[c.at], separator) : std::string());
             if (t.empty()) continue;
             if (isScore(t)) ++c.scores;
             else ++c.others;
@@ -329,8 +336,10 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         }
     }
 
+    std::vector<std::size_t> pickedAt;  // the candidate of each score column
     for (const Candidate& c : candidates) {
         if (!c.picked) continue;
+        pickedAt.push_back(static_cast<std::size_t>(&c - candidates.data()));
         SheetColumn column;
         column.at = c.at;
         column.header = c.header;
@@ -373,9 +382,12 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         row.name = cp437Cut(name, core::record::kNameChars);
         if (idAt) row.id = cp437Cut(core::csv::withoutFormulaGuard(trimmed(cell(*idAt))), core::record::kIdChars);
         if (row.name.empty() && row.id.empty() && isPostingRow(cells)) continue;
-        for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
+        row.cells.reserve(sheet.columns.size());
+        for (const std::size_t c : pickedAt) {
             std::u32string lacking;
-            row.cells.push_back(cp437Of(cleanCell(cell(sheet.columns[c].at), separator), lacking));
+            std::string& score = cleaned[r][c];
+            const bool ascii = std::all_of(score.begin(), score.end(), [](char b) { return b >= 0x20 && b < 0x7F; });
+            row.cells.push_back(ascii ? std::move(score) : cp437Of(score, lacking));
         }
         sheet.rows.push_back(std::move(row));
     }

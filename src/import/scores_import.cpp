@@ -44,6 +44,17 @@ std::optional<std::string> fitted(std::string_view number)
     return std::nullopt;
 }
 
+// No student has an entry in column k: every cell blank, as ColumnsInUse
+// reads them.
+bool freeColumn(const core::RosterGrid& roster, int k)
+{
+    for (int i = 0, n = roster.count(); i < n; ++i) {
+        const std::string_view cell = core::fieldText(roster.row(i), core::record::score(k));
+        if (cell.find_first_not_of(' ') != std::string_view::npos) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string storedScore(std::string_view score, bool letters, bool& marked)
@@ -51,6 +62,10 @@ std::string storedScore(std::string_view score, bool letters, bool& marked)
     marked = false;
     if (score.empty()) return {};
     if (letters) return core::checkLetterEntry(score, marked);
+    // Most scores are plain numbers that fit: right-justified, as
+    // checkNumericEntry has them.
+    if (score.size() <= kNumberChars && core::csv::isPlainNumber(score))
+        return std::string(core::record::kScoreChars - score.size(), ' ').append(score);
     if (score.size() > kNumberChars && core::csv::isPlainNumber(score)) {
         if (const std::optional<std::string> shorter = fitted(score)) return core::checkNumericEntry(*shorter, marked);
         // Too large for the cell: marked, as the grid cannot take it either.
@@ -72,10 +87,11 @@ ScoresApplied applyScores(core::ClassBook& book, const ScoreSheet& sheet, const 
         return done;
     };
 
-    // The free columns, the next ones first, as Enter scores takes them.
-    const core::ColumnSelection inUse = core::ColumnsInUse(book);
+    // The free columns, the next ones first, as Enter scores takes them (a
+    // column in which no student has an entry); only as many as are wanted
+    // are looked for.
     for (int k = 0, n = core::usableColumns(book); k < n && done.columns.size() < sheet.columns.size(); ++k)
-        if (!inUse[static_cast<std::size_t>(k)]) done.columns.push_back(k);
+        if (freeColumn(book.roster, k)) done.columns.push_back(k);
     if (done.columns.size() < sheet.columns.size())
         return refuse(core::Error::NotEnoughColumns,
                       "the sheet has " + std::to_string(sheet.columns.size()) + " score columns and the gradebook " +
@@ -93,8 +109,7 @@ ScoresApplied applyScores(core::ClassBook& book, const ScoreSheet& sheet, const 
             done.warnings.push_back(rowName(row) + " is Canvas's test student: left out");
             continue;
         }
-        const std::vector<int>& byId = index.withId(row.id);
-        std::vector<int> found = byId;
+        std::vector<int> found = index.withId(row.id);
         if (found.empty()) {
             const bool noId = idKey(row.id).empty();
             for (const int i : index.withName(row.name))
@@ -126,7 +141,7 @@ ScoresApplied applyScores(core::ClassBook& book, const ScoreSheet& sheet, const 
     // The columns, each one change of the class.
     for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
         const SheetColumn& column = sheet.columns[c];
-        std::vector<std::string> cells(static_cast<std::size_t>(students));
+        std::vector<std::string> cells(static_cast<std::size_t>(students));  // short: no allocation each
         for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
             if (studentOf[r] < 0) continue;
             bool marked = false;

@@ -1,5 +1,6 @@
 #include "import/student_match.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "core/student_record.hpp"
@@ -45,8 +46,6 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
-const std::vector<int> kNone;
-
 }  // namespace
 
 std::string nameKey(std::string_view cp437)
@@ -73,29 +72,39 @@ bool isCanvasTestStudent(std::string_view cp437Name)
 
 RosterIndex::RosterIndex(const core::RosterGrid& roster)
 {
-    const int n = roster.count();
-    hasId_.resize(static_cast<std::size_t>(std::max(n, 0)));
+    const int n = std::max(roster.count(), 0);
+    hasId_.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const auto row = roster.row(i);
-        if (std::string id = idKey(core::fieldText(row, core::record::kId)); !id.empty()) {
-            ids_[std::move(id)].push_back(i);
-            hasId_[static_cast<std::size_t>(i)] = true;
-        }
-        if (std::string name = nameKey(core::fieldText(row, core::record::kName)); !name.empty())
-            names_[std::move(name)].push_back(i);
+        const std::string id = idKey(core::fieldText(row, core::record::kId));
+        hasId_[static_cast<std::size_t>(i)] = !id.empty();
+        ids_.add(id, i);
+        names_.add(nameKey(core::fieldText(row, core::record::kName)), i);
     }
+    ids_.sort();
+    names_.sort();
 }
 
-const std::vector<int>& RosterIndex::withId(std::string_view cp437Id) const
+void RosterIndex::Keys::add(std::string_view key, int row)
 {
-    const auto found = ids_.find(idKey(cp437Id));
-    return found == ids_.end() || found->first.empty() ? kNone : found->second;
+    if (key.empty()) return;
+    entries_.push_back({static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(key.size()), row});
+    text_.append(key);
 }
 
-const std::vector<int>& RosterIndex::withName(std::string_view cp437Name) const
+void RosterIndex::Keys::sort()
 {
-    const auto found = names_.find(nameKey(cp437Name));
-    return found == names_.end() || found->first.empty() ? kNone : found->second;
+    std::stable_sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) { return keyOf(a) < keyOf(b); });
+}
+
+std::vector<int> RosterIndex::Keys::rows(std::string_view key) const
+{
+    std::vector<int> found;
+    if (key.empty()) return found;
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
+                               [this](const Entry& e, std::string_view k) { return keyOf(e) < k; });
+    for (; at != entries_.end() && keyOf(*at) == key; ++at) found.push_back(at->row);
+    return found;
 }
 
 }  // namespace tql::import

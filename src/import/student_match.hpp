@@ -6,7 +6,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "core/roster_grid.hpp"
@@ -23,18 +23,37 @@ std::string idKey(std::string_view cp437);
 bool isCanvasTestStudent(std::string_view cp437Name);
 
 // The students of a roster by their IDs and their names, for finding a row's
-// student: the indices of the rows that have each ID and each name.
+// student: the indices of the rows that have each ID and each name. The keys
+// are kept in one buffer and looked up in sorted order, so that a class of
+// 2000 takes a few allocations, not 4000.
 class RosterIndex {
 public:
     explicit RosterIndex(const core::RosterGrid& roster);
-    // The rows holding that ID (none for a blank ID), and that name.
-    const std::vector<int>& withId(std::string_view cp437Id) const;
-    const std::vector<int>& withName(std::string_view cp437Name) const;
+    // The rows holding that ID (none for a blank ID), and that name, in
+    // roster order.
+    std::vector<int> withId(std::string_view cp437Id) const { return ids_.rows(idKey(cp437Id)); }
+    std::vector<int> withName(std::string_view cp437Name) const { return names_.rows(nameKey(cp437Name)); }
     // The roster's row i has an ID.
     bool hasId(int i) const { return hasId_[static_cast<std::size_t>(i)]; }
 
 private:
-    std::unordered_map<std::string, std::vector<int>> ids_, names_;
+    class Keys {
+    public:
+        void add(std::string_view key, int row);
+        void sort();
+        std::vector<int> rows(std::string_view key) const;
+
+    private:
+        struct Entry {
+            std::uint32_t at;
+            std::uint32_t length;
+            int row;
+        };
+        std::string_view keyOf(const Entry& e) const { return {text_.data() + e.at, e.length}; }
+        std::string text_;
+        std::vector<Entry> entries_;
+    };
+    Keys ids_, names_;
     std::vector<bool> hasId_;
 };
 

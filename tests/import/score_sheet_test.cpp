@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/score_values.hpp"
 #include "import/scores_import.hpp"
 
 namespace tql::import {
@@ -166,6 +167,12 @@ TEST(ScoreSheet, AScoreIsStoredAsTheGridStoresIt)
         bool marked = false;
         EXPECT_EQ(storedScore(c.score, c.letters, marked), c.cell) << c.score;
         EXPECT_EQ(marked, c.marked) << c.score;
+    }
+    // A plain number that fits is what the grid's own check makes of it.
+    for (const char* number : {"0", "5.", "+5", "-.5", "99999", "1.25", "-12.5", ".125"}) {
+        bool marked = true, grid = true;
+        EXPECT_EQ(storedScore(number, false, marked), core::checkNumericEntry(number, grid)) << number;
+        EXPECT_EQ(marked, grid) << number;
     }
 }
 
