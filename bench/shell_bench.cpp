@@ -39,8 +39,7 @@ struct FullClass {
     void pass(ui::CommandCode code)
     {
         app.sync.showRoster();
-        app.shell.pendingCommand = code;
-        ui::dispatchCommand(app);
+        ui::dispatchCommand(app, code);
         tui.refresh();
     }
 

@@ -28,16 +28,71 @@ install(FILES ${tql_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES README.md docs/keys.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The sample class is read-only where it is installed: a teacher copies it and
-# works on the copy, so nobody's practice ends up in everybody's sample.
+# The sample class belongs to root like every installed file, so a teacher
+# copies it and works on the copy: nobody's practice ends up in everybody's sample.
 install(FILES samples/sample.tql samples/sample.tqn
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tql/samples
-        PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # ---------------------------------------------------------------- the package
 
-set(TQL_PACKAGE_MAINTAINER "tql maintainers <tql@localhost>" CACHE STRING
-    "The Maintainer field of the Debian package")
+# The address the project's commits are made under; TQL_PACKAGE_MAINTAINER in
+# the environment or on the cmake command line names another.
+if(DEFINED ENV{TQL_PACKAGE_MAINTAINER})
+  set(tql_default_maintainer "$ENV{TQL_PACKAGE_MAINTAINER}")
+else()
+  set(tql_default_maintainer "tql maintainers <maintainers@users.noreply.c-seed-c49da552.example>")
+endif()
+set(TQL_PACKAGE_MAINTAINER "${tql_default_maintainer}" CACHE STRING
+    "The Maintainer field of the Debian package, and the changelog's signer")
+# A build tree configured before the project had an address still holds the
+# old stand-in, which no mail reaches.
+if(TQL_PACKAGE_MAINTAINER STREQUAL "tql maintainers <tql@localhost>")
+  set_property(CACHE TQL_PACKAGE_MAINTAINER PROPERTY VALUE "${tql_default_maintainer}")
+endif()
+
+# The licence, as Debian's machine-readable copyright file: the text of LICENSE
+# indented by one blank, its empty lines written as " .".
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE tql_license)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" tql_holder "${tql_license}")
+set(tql_holder "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "\n+$" "" tql_license "${tql_license}")
+string(REGEX REPLACE "\n\n" "\n.\n" tql_license "${tql_license}")
+string(REGEX REPLACE "\n" "\n " tql_license "${tql_license}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${CMAKE_BINARY_DIR}/doc/copyright @ONLY)
+
+# The changelog Debian asks of a native package: one entry for this version,
+# dated by the last commit (or SOURCE_DATE_EPOCH), so the same tree gives the
+# same package.
+set(tql_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT tql_date_epoch)
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                    OUTPUT_VARIABLE tql_date_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                    ERROR_QUIET)
+  endif()
+endif()
+if(tql_date_epoch)
+  set(tql_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${tql_date_epoch})
+  string(TIMESTAMP tql_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${tql_saved_epoch}")
+else()
+  string(TIMESTAMP tql_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+  COMMAND ${TQL_GZIP} -9nkf ${CMAKE_BINARY_DIR}/doc/changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(tql_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tql)
@@ -56,7 +111,10 @@ gradebook from a class list kept in a plain text file or exported as CSV.
 The gradebook files are DOS text files (CR LF, code page 437), so they
 move unchanged between a DOS machine and this one.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# The programs go in stripped, their debug symbols into tql-dbgsym (a .ddeb
+# beside the .deb, installed under /usr/lib/debug by build ID).
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageDebugSymbols.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -30,10 +30,13 @@ public:
         const std::string name = key(path);
         auto it = files_.find(name);
         if (isDirectory(name)) return EISDIR;
-        if ((platform::opensForReading(mode) || mode == RawOpenMode::AppendNoFollow) && it == files_.end()) return ENOENT;
+        if ((platform::opensForReading(mode) || mode == RawOpenMode::AppendNoFollow ||
+             mode == RawOpenMode::TruncateNoFollow || mode == RawOpenMode::LockNoFollow) &&
+            it == files_.end())
+            return ENOENT;
         if (mode == RawOpenMode::CreateExclusive && it != files_.end()) return EEXIST;
         if (it == files_.end()) it = files_.emplace(name, std::make_shared<std::string>()).first;
-        if (mode == RawOpenMode::Truncate) it->second->clear();
+        if (mode == RawOpenMode::Truncate || mode == RawOpenMode::TruncateNoFollow) it->second->clear();
         file = std::make_unique<MemoryFile>(it->second, mode == RawOpenMode::Append || mode == RawOpenMode::AppendNoFollow);
         return 0;
     }
@@ -52,6 +55,7 @@ public:
         out.size = it->second->size();
         return 0;
     }
+    int linkStatus(const std::string& path, platform::RawStat& out) override { return stat(path, out); }
     int readLink(const std::string& path, std::string&) override { return exists(path) ? EINVAL : ENOENT; }
     int rename(const std::string& from, const std::string& to) override
     {
@@ -113,6 +117,7 @@ private:
             out.size = bytes_->size();
             return 0;
         }
+        int lock() override { return 0; }
         int close() override { return 0; }
 
     private:

@@ -109,8 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const int r = notes.syncNoteFile();
             check(r >= -1 && r <= 1, "sync gives -1, 0 or 1");
             if (r == 1) {
+                // Read in text mode, as the note file is: CRs before the marker drop out.
                 const std::string now = raw.get("class.tqn");
-                check(!now.empty() && now[0] == (book.cipher.isOn() ? 0x1E : 0x1F), "a synced file has the marker");
+                const std::size_t first = now.find_first_not_of('\r');
+                check(first != std::string::npos && now[first] == (book.cipher.isOn() ? 0x1E : 0x1F),
+                      "a synced file has the marker");
             }
             break;
         }

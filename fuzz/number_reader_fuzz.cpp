@@ -3,6 +3,10 @@
 // rounded, in float and double), and never a value that is not finite; a typed
 // numeric entry is checked into six characters (which a second check leaves as
 // they are), and a marked entry is never read as a score.
+//
+// Any text as a line of a file: the file's number scanner reads an integer
+// where sscanf's "%lld" does, the same value while it keeps all its digits,
+// and one of the same sign and at least the bound's size when it does not.
 
 #include <cerrno>
 #include <cmath>
@@ -13,6 +17,7 @@
 #include <string_view>
 
 #include "core/letter_grades.hpp"
+#include "core/number_scanner.hpp"
 #include "core/score_values.hpp"
 #include "core/text.hpp"
 #include "fuzz_check.hpp"
@@ -24,6 +29,39 @@ using namespace tql::core;
 using tql::fuzzing::check;
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The significant digits of the integer sscanf would read at the start of text.
+int significantDigits(std::string_view t)
+{
+    std::size_t i = 0;
+    while (i < t.size() && isScanSpace(t[i])) ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    while (i < t.size() && t[i] == '0') ++i;
+    int n = 0;
+    while (i < t.size() && digit(t[i])) ++i, ++n;
+    return n;
+}
+
+void checkScanner(const std::string& text)
+{
+    const std::string line(cString(text));
+    long long want = 0;
+    const bool scanned = std::sscanf(line.c_str(), "%lld", &want) == 1;
+    for (long long bound : {NumberScanner::kLongBound, NumberScanner::kShortBound}) {
+        long long got = 0;
+        const bool read = NumberScanner(text, bound).integer(got);
+        check(read == scanned, "an integer where sscanf finds one");
+        if (!read) continue;
+        // Digits count while the value is below the bound: as many as the bound has, and one more.
+        const int kept = bound == NumberScanner::kLongBound ? 18 : 7;
+        if (significantDigits(line) <= kept) {
+            check(got == want, "the value sscanf reads");
+        } else {
+            check((got < 0) == (want < 0), "the sign sscanf reads");
+            check(got >= bound || got <= -bound, "a long number stays long");
+        }
+    }
+}
 
 // The extent readNumber is meant to take: blanks, a sign, digits with one
 // point (at least one digit); 0 when there is no number.
@@ -47,6 +85,7 @@ std::size_t numberExtent(std::string_view t, std::size_t& start)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    checkScanner(text);
 
     float f = 0;
     double d = 0;

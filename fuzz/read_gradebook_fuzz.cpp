@@ -81,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(static_cast<int>(book.columns().size()) == book.columnCount(), "one descriptor per column");
     check(book.roster.columns() == book.columnCount(), "rows as wide as the book");
     check(book.roster.count() <= core::kMaxStudents, "at most 2000 students");
-    check(raw.get("class.bkh") == raw.get("class.tql"), "the backup is the file");
+    // A file cut short (without the end it says it has) is no backup.
+    const std::string backup = raw.get("class.bkh");
+    check(backup.empty() || backup == raw.get("class.tql"), "the backup, when made, is the file");
 
     check(core::writeGradebook(io, book) == 1, "a loaded book saves");
     const std::string saved = raw.get("class.tql");

@@ -47,13 +47,14 @@ std::string inDirectory(std::string_view directory, std::string_view name)
 }
 
 // Makes "save<n>.$$$" in directory, the first number whose rescue names are
-// both free, and keeps it. The name without its extension, or "" when the
-// directory takes no new file.
+// all free, and keeps it. A name taken in any form, a link that leads nowhere
+// included, is not free: in a shared directory it may be another's trap. The
+// name without its extension, or "" when the directory takes no new file.
 std::string reserveRescueName(platform::FileSystem& files, std::string_view directory)
 {
     for (int n = 0; n < 100000; ++n) {
         std::string base = inDirectory(directory, format("save%d", n));
-        if (files.exists(base + ".tql")) continue;
+        if (files.linkStatus(base + ".tql") || files.linkStatus(base + ".tqn")) continue;
         if (auto made = files.open(base + ".$$$", platform::OpenMode::Create)) {
             if (made->close()) return base;
         }
@@ -99,6 +100,46 @@ void removeLeftovers(BookIo& io, const std::string& path)
         });
         if (leftover) io.files.remove(inDirectory(directory, entry.name));
     }
+}
+
+// An in-place save of the gradebook, its notes or a backup that did not
+// finish left the old file whole in its rollback copy: it is put back before
+// anything reads the file. Only while its lock is ours. False when a copy
+// could not be put back (the user is told where it is): the file is not to be
+// read then.
+bool undoUnfinishedSaves(BookIo& io, const std::string& path, const std::string& notePath)
+{
+    if (!io.files.locks().holds(path)) return true;
+    for (const std::string& file : {path, notePath, companionPath(path, ".bkh"), companionPath(notePath, ".bkn"),
+                                    companionPath(path, ".tq2")}) {
+        const platform::FileSystem::UnfinishedWrite undone = io.files.undoUnfinishedWrite(file);
+        using Outcome = platform::FileSystem::UnfinishedWrite::Outcome;
+        if (undone.outcome == Outcome::PutBack) {
+            io.prompter.message("The last save did not finish:", "the file before it is put back.");
+        } else if (undone.outcome == Outcome::Failed) {
+            io.prompter.message("The old file is kept as", shortPath(undone.copy, 36));
+            return false;
+        }
+    }
+    return true;
+}
+
+// A file of no bytes that no running program holds is no gradebook: a program
+// killed while it proved that a new name could be made (New, Save As) left it.
+bool isEmptyFile(const std::optional<platform::RawStat>& st) { return st && st->isRegular && st->size == 0; }
+
+// The empty file at path goes once the name's lock is ours, unless it is a
+// gradebook an unfinished save emptied (its rollback copy puts it back). 1
+// removed, with the lock held; 0 not such a file; -1 another program holds
+// the name (it was said).
+int removeStray(BookIo& io, const std::string& path, const std::string& kept)
+{
+    if (!lockName(io, path)) return -1;
+    if (undoUnfinishedSaves(io, path, companionPath(path, ".tqn")) && isEmptyFile(io.files.linkStatus(path)) &&
+        io.files.remove(path))
+        return 1;
+    unlockUnless(io, path, kept);
+    return 0;
 }
 
 // True unless the gradebook file says it is enciphered (version 300 with the
@@ -149,6 +190,19 @@ void protectBackups(BookIo& io, const ClassBook& book)
     if (removed) io.prompter.status("Backups in the clear removed.", StatusKind::Notice);
 }
 
+// Writes the gradebook and brings its notes in line (writeGradebook's
+// result). Under protection the notes go first: a gradebook left plain by a
+// kill or a failed write keeps readable notes (their key is fixed), while one
+// enciphered never stands beside notes in the clear.
+int writeWithNotes(BookIo& io, ClassBook& book)
+{
+    const bool enciphered = book.cipher.isOn();
+    if (enciphered) NoteFile(io, book).syncNoteFile();
+    const int written = writeGradebook(io, book);
+    if (written != 0 && !enciphered) NoteFile(io, book).syncNoteFile();
+    return written;
+}
+
 }  // namespace
 
 std::optional<NameParts> gradebookNameOf(std::string_view name, const platform::Drives& drives)
@@ -171,13 +225,20 @@ int bindFileName(BookIo& io, ClassBook& book, bool create, std::string_view name
             io.prompter.error(Error::CantLocateFile);
             return 0;
         }
-        if (!files.isWritable(path)) {
+        // A gradebook or notes reached through a link that someone else made
+        // may be any file of the user's, which the load's copies would
+        // carry into the link's directory.
+        if (!files.isWritable(path) || files.leadsThroughOthersLink(path) || files.leadsThroughOthersLink(notePath)) {
             io.prompter.error(Error::CantAccessFile);
             return 0;
         }
-    } else if (files.exists(path)) {
-        io.prompter.error(Error::FileAlreadyExists);
-        return 0;
+    } else if (const std::optional<platform::RawStat> there = files.linkStatus(path)) {
+        const int stray = isEmptyFile(there) ? removeStray(io, path, book.bookFile.path) : 0;
+        if (stray < 0) return 0;
+        if (stray == 0) {
+            io.prompter.error(Error::FileAlreadyExists);
+            return 0;
+        }
     }
     // Before anything is made: not even a new name's note file is touched while
     // another program has that name open.
@@ -215,8 +276,9 @@ int answerSaveFirst(BookIo& io, ClassBook& book, int answer)
     if (answer == 1) {
         // Not overwriting a file someone else changed keeps the class here:
         // going on would throw it away.
-        if (writeGradebook(io, book) == 0) return 0;
-        NoteFile(io, book).syncNoteFile();
+        const int written = writeWithNotes(io, book);
+        if (written == 0) return 0;
+        if (written == 1 && book.cipher.isOn()) protectBackups(io, book);
     }
     return 1;
 }
@@ -263,6 +325,13 @@ int loadGradebookByName(BookIo& io, ClassBook& book, std::string_view name)
             }
         } pending{io, fresh.bookFile.path, oldPath};
         removeLeftovers(io, fresh.bookFile.path);
+        if (!undoUnfinishedSaves(io, fresh.bookFile.path, fresh.bookFile.notePath)) return -1;
+        if (io.files.locks().holds(fresh.bookFile.path) && isEmptyFile(io.files.linkStatus(fresh.bookFile.path))) {
+            // No gradebook: what a killed New or Save As left, and nothing to load.
+            io.files.remove(fresh.bookFile.path);
+            io.prompter.error(Error::CantLocateFile);
+            return 0;
+        }
         fresh.clearRoster();
         if (readGradebook(io, fresh) != 1) return -1;
         fresh.roster.deleteBlankRows();
@@ -278,6 +347,9 @@ int loadGradebookByName(BookIo& io, ClassBook& book, std::string_view name)
         // Held a little longer: released at the latest when the program ends.
     }
     NoteFile(io, book).syncNoteFile();
+    // A protected class's backups may still be plain (a protect save that was
+    // killed, or could not rewrite the notes): they follow the gradebook now.
+    if (book.cipher.isOn()) protectBackups(io, book);
     return 1;
 }
 
@@ -286,13 +358,12 @@ int saveGradebook(BookIo& io, ClassBook& book)
     if (!book.roster.created()) return 1;
     const bool enciphered = book.cipher.isOn();
     io.prompter.status(enciphered ? "Encrypted and saving file..." : "Saving file...", StatusKind::Progress);
-    const int written = writeGradebook(io, book);
+    const int written = writeWithNotes(io, book);
     if (written == 0) {
         // The user would not overwrite the file: nothing is saved, nothing failed.
         io.prompter.status("File NOT saved.", StatusKind::Notice);
         return -1;
     }
-    NoteFile(io, book).syncNoteFile();
     if (written == 1) {
         io.prompter.status(enciphered ? "File encrypted and saved." : "File saved.", StatusKind::Progress);
         if (enciphered) protectBackups(io, book);
@@ -369,8 +440,10 @@ int writeNames(BookIo& io, const ClassBook& book, std::string_view name)
 
 int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory)
 {
-    // Nothing open, nothing to keep: no rescue files either.
-    if (!book.roster.created()) return 1;
+    // No class (the opening screen, a load that failed or ran out of memory)
+    // or none of its work unsaved: the files on disk hold everything, and a
+    // rescue would only be an empty or needless copy.
+    if (!book.roster.created() || book.bookFile.path.empty() || !book.changed) return 0;
     bool saved = false;
     try {
         std::string base;
@@ -394,7 +467,8 @@ int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory)
         // The rows keep their note numbers, so the rescue file keeps the notes
         // they point to; the original note file stays as it was.
         if (saved && rebound && !oldNotePath.empty() && io.files.exists(oldNotePath))
-            copyFile(io.files, oldNotePath, book.bookFile.notePath, book.bookFile.permissions);
+            copyFile(io.files, oldNotePath, book.bookFile.notePath,
+                     {.links = platform::LinkRule::ReplaceLink, .permissions = book.bookFile.permissions});
     } catch (const std::bad_alloc&) {
     }
     if (saved)

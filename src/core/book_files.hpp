@@ -36,7 +36,9 @@ std::optional<NameParts> gradebookNameOf(std::string_view name, const platform::
 // Checks a typed name and, when every check passes, makes it the book's
 // BookFile (path, notePath beside it, stamp now). An empty extension becomes
 // ".tql"; any other than .TQL is refused. Opening (create false) needs an
-// existing file we may write; creating needs a name not in use, proves the
+// existing file we may write, not reached through a link another user made;
+// creating needs a name not in use in any form (a file of no bytes that no
+// running program holds is no gradebook: it is removed), proves the
 // gradebook file can be made (and removes it again) and makes the empty note
 // file. 1 bound; 0 refused, and then nothing of the BookFile has changed.
 int bindFileName(BookIo& io, ClassBook& book, bool create, std::string_view name);
@@ -56,8 +58,11 @@ int answerSaveFirst(BookIo& io, ClassBook& book, int answer);
 int newGradebook(BookIo& io, ClassBook& book, std::string_view name, int columns);
 
 // Loads the gradebook the user named (chosen in the load dialog or given on the
-// command line): binds it, reads it, deletes the blank rows and brings the note
-// file in line. 1 loaded; 0 refused by bindFileName; -1 the file was not read.
+// command line): binds it, puts back what an unfinished in-place save of it
+// kept in its rollback copy (saying so), reads it, deletes the blank rows and
+// brings the note file in line. 1 loaded; 0 refused by bindFileName, or the
+// file holds no byte (removed, "Can't locate file. "); -1 the file was not
+// read (or its rollback copy could not be put back: the copy is named).
 // The file is read into a book of its own that takes the place of this one
 // only when the load is complete: after 0 or -1 the open gradebook, its names,
 // its rows and its protection are exactly as before (at start-up: still no
@@ -87,7 +92,9 @@ int writeNames(BookIo& io, const ClassBook& book, std::string_view name);
 // directory that takes the file, else in the current directory, and writes
 // it. "save<n>.$$$" is made beside it and kept, so a later rescue takes
 // another number. Shows "File Saved as SAVExxxx.TQL" or "FILE ERROR!". Needs
-// nobody to answer: works with a SilentPrompter. Always 1.
+// nobody to answer: works with a SilentPrompter. 1; 0 when there was nothing
+// to rescue (no gradebook bound, or changed clear): then nothing is made or
+// shown.
 int rescueSave(BookIo& io, ClassBook& book, std::string_view tmpDirectory);
 
 // What the user is told of a gradebook whose lock another program holds:

@@ -79,7 +79,7 @@ int WriteColumnSelection(platform::FileSystem& files, std::string_view startupDi
     for (const std::string& place : {columnSelectionPlace(startupDirectory),
                                      columnSelectionPlace(files.currentDirectory())}) {
         if (place.empty()) continue;
-        std::optional<platform::File> file = files.openReplacement(place, {.followLinks = false});
+        std::optional<platform::File> file = files.openReplacement(place, {.links = platform::LinkRule::Refuse});
         if (!file) continue;
         if (file->write(text) && file->close()) return 1;
         file->discard();

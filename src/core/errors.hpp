@@ -6,7 +6,8 @@
 // "Can't open file. " are two texts already).
 //
 // A new error is one enumerator here and one row in each table (errors.cpp);
-// a table without its row does not build.
+// the compiler names a table that lacks its row (-Wswitch, an error in our
+// builds).
 
 #include <string_view>
 

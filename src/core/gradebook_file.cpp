@@ -89,6 +89,9 @@ private:
     RecordFile& file_;
     ReadMode mode_;
     std::vector<std::uint8_t> line_;
+    // The file ended where it says it ends (its last end marker, or all the
+    // students an old file counts): a file cut short is no backup.
+    bool whole_ = false;
 };
 
 int Reader::run()
@@ -190,8 +193,13 @@ int Reader::version300(const Line& first)
     const std::size_t rowLength = record::rowLength(n);
     std::vector<std::uint8_t> buffer(rowLength + 8);
     for (int i = 0;; ++i) {
-        if (!read(buffer, rowLength + 6, line) || line.isEndMarker()) break;
+        if (!read(buffer, rowLength + 6, line)) break;
+        if (line.isEndMarker()) {
+            whole_ = true;
+            break;
+        }
         if (i == kMaxStudents) {
+            whole_ = true;
             // The rest is not read; the first save over the file would drop it.
             book.bookFile.partlyRead = true;
             io_.prompter.error(Error::StudentsNotAllRead);
@@ -277,8 +285,12 @@ int Reader::version200()
         text.resize(width, ' ');
         return text;
     };
+    whole_ = true;
     for (long long s = 0; s < students; ++s) {
-        if (!read(300, line)) break;
+        if (!read(300, line)) {
+            whole_ = false;
+            break;
+        }
         blankRow(row.bytes());
         row.setAverage(field(0, 6));
         row.setGrade(field(7, 2));
@@ -301,7 +313,7 @@ int Reader::finish()
     if (file_.readError()) return -1;
     file_.close();
     // A backup that cannot be made is reported; the book is loaded all the same.
-    if (mode_ == ReadMode::Open) copyWithExtension(io_, book_.bookFile, ".bkh");
+    if (mode_ == ReadMode::Open && whole_) copyWithExtension(io_, book_.bookFile, ".bkh");
     book_.changed = 0;
     return 1;
 }
@@ -373,7 +385,7 @@ int writeGradebookOnce(BookIo& io, ClassBook& book, bool& writeAgain)
         if (file.failed() || file.close() != 1) {
             file.forceClose();
             writeAgain = file.rewriteRequested();
-            if (writeAgain) return -1;
+            if (writeAgain || file.accessRefused()) return -1;
             io.prompter.error(Error::DiskErrorNotSaved);
             tellSafetyCopy(io, file);
             return -1;
@@ -477,7 +489,7 @@ int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path)
 }
 
 bool copyFile(platform::FileSystem& files, std::string_view from, std::string_view to,
-              std::optional<unsigned> permissions)
+              platform::ReplaceOptions options)
 {
     // A file is its own copy, under any of its names (a link, a hard link):
     // replacing it from itself could only lose it.
@@ -485,9 +497,9 @@ bool copyFile(platform::FileSystem& files, std::string_view from, std::string_vi
     for (;;) {
         auto source = files.open(from, platform::OpenMode::Read);
         if (!source) return false;
-        if (!permissions)
-            if (auto st = files.status(from)) permissions = st->permissions & 0777u;
-        auto copy = files.openReplacement(to, {.permissions = permissions});
+        if (!options.permissions)
+            if (auto st = files.status(from)) options.permissions = st->permissions & 0777u;
+        auto copy = files.openReplacement(to, options);
         if (!copy) return false;
         // A block at a time: a copy needs no memory beyond the files' own buffers,
         // which matters to the rescue save when memory has run out.
@@ -503,7 +515,7 @@ bool copyFile(platform::FileSystem& files, std::string_view from, std::string_vi
 
 int copyWithExtension(BookIo& io, const BookFile& file, std::string_view extension)
 {
-    if (!copyFile(io.files, file.path, companionPath(file.path, extension))) {
+    if (!copyFile(io.files, file.path, companionPath(file.path, extension), {.links = platform::LinkRule::ReplaceLink})) {
         io.prompter.error(Error::NoBackup);
         return -1;
     }

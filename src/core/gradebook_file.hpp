@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/classbook.hpp"
+#include "platform/files.hpp"
 
 namespace tql::platform {
 class FileSystem;
@@ -85,13 +86,16 @@ int readGradebook(BookIo& io, ClassBook& book, ReadMode mode = ReadMode::Open);
 int writeNamesOnly(BookIo& io, const ClassBook& book, std::string_view path);
 
 // Copies the file at from byte for byte to to; the file at to is replaced only
-// when the copy is complete. The copy has the permissions given, else those of
-// its source. False when it could not be done; nothing is shown.
+// when the copy is complete, as options say (a link at to is followed only
+// when it is the user's own, unless they say otherwise). The copy has the
+// permissions given, else those of its source. False when it could not be
+// done; nothing is shown.
 bool copyFile(platform::FileSystem& files, std::string_view from, std::string_view to,
-              std::optional<unsigned> permissions = std::nullopt);
+              platform::ReplaceOptions options = {});
 
-// copyFile from file.path to companionPath(file.path, extension); 1, or -1
-// with "File error: No backup!".
+// copyFile from file.path to companionPath(file.path, extension), a backup:
+// never written through a link at its name. 1, or -1 with "File error: No
+// backup!".
 int copyWithExtension(BookIo& io, const BookFile& file, std::string_view extension);
 
 // path with its extension replaced by extension (".bkh", ".tqn", ...), in the

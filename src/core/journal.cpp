@@ -5,7 +5,6 @@
 
 #include "core/classbook.hpp"
 #include "core/content_hash.hpp"
-#include "platform/raw_files.hpp"
 
 namespace tql::core {
 
@@ -84,9 +83,8 @@ std::string Journal::placeFor(const std::string& gradebook)
     // write to is not used.
     const std::string& mine = files_->privateDirectory();
     if (mine.empty()) return {};
-    if (!files_->isDirectory(mine)) files_->raw().makeDirectory(mine, 0700);
-    std::optional<platform::RawStat> st = files_->status(mine);
-    if (!st || (st->permissions & 022u) != 0) return {};
+    if (!files_->isDirectory(mine)) files_->makePrivateDirectory();
+    if (!files_->privateDirectoryIsSafe()) return {};
     return journalInPrivate(mine, gradebook);
 }
 

@@ -262,7 +262,8 @@ int rewriteNoteFile(BookIo& io, const std::string& notePath, const Failure& fail
     // The backup is as private as the notes it copies.
     std::optional<unsigned> permissions;
     if (auto st = io.files.status(notePath)) permissions = st->permissions & 0777u;
-    if (!raw || !replaceRaw(io.files, companionPath(notePath, ".bkn"), *raw, {.permissions = permissions})) {
+    if (!raw || !replaceRaw(io.files, companionPath(notePath, ".bkn"), *raw,
+                              {.links = platform::LinkRule::ReplaceLink, .permissions = permissions})) {
         io.prompter.error(failure.backup);
         return -1;
     }

@@ -1,9 +1,11 @@
 #include "core/record_file.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "core/prompter.hpp"
+#include "core/text.hpp"
 #include "platform/drives.hpp"
 
 namespace tql::core {
@@ -46,12 +48,17 @@ int RecordFile::open(std::string_view name, Mode mode, const platform::ReplaceOp
     }
     if (mode == Mode::Read && !buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
     rewrite_ = false;
+    accessRefused_ = false;
     safetyCopy_.clear();
+    name_.assign(name);
     if (mode == Mode::Write) written_.reset();
     file_ = mode == Mode::Write ? files_.openReplacement(name, options)
                                 : files_.open(name, platform::OpenMode::Read);
     if (!file_) {
-        prompter_.error(Error::CantOpenFile);
+        if (mode == Mode::Write && files_.lastError() == EPERM)
+            refuseAccess();
+        else
+            prompter_.error(Error::CantOpenFile);
         return 0;
     }
     mode_ = mode;
@@ -205,19 +212,33 @@ int RecordFile::close()
     }
     open_ = false;
     bool ok = !failed_;
+    bool refused = false;
     if (mode_ == Mode::Write && !ok) {
         file_->discard();
     } else if (mode_ == Mode::Write) {
         ok = file_->close();
+        // Nothing but the rename over the name fails so: the directory
+        // would not let the name be replaced.
+        refused = !ok && (file_->error() == EPERM || file_->error() == EACCES);
     } else {
         ok = file_->close() && ok;
     }
     letGo();
+    if (refused)
+        refuseAccess();
     // Retry was chosen: the file is written again, no failure to report.
-    if (!ok && !failed_ && !rewrite_) prompter_.error(Error::UnableToCloseFile);
+    else if (!ok && !failed_ && !rewrite_)
+        prompter_.error(Error::UnableToCloseFile);
     failed_ = true;
     filled_ = position_ = 0;
     return ok ? 1 : -1;
+}
+
+void RecordFile::refuseAccess()
+{
+    accessRefused_ = true;
+    // Which file, since the save that fails may be of any of the gradebook's.
+    prompter_.report(Error::CantAccessFile, {errorText(Error::CantAccessFile).line1, shortPath(name_, 36)});
 }
 
 void RecordFile::letGo()

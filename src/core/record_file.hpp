@@ -84,6 +84,10 @@ public:
     const std::string& safetyCopy() const { return safetyCopy_; }
     // A read failed (a disk error, not the end of the file) since open.
     bool readError() const { return readError_; }
+    // The file could not be written because its directory would not let its
+    // name be replaced (a sticky directory, another user's entry): "Can't
+    // access file. " and the name were shown, at open or at close.
+    bool accessRefused() const { return accessRefused_; }
     // The hash of the bytes written since open (core/content_hash.hpp).
     std::uint64_t writtenHash() const { return written_.digest(); }
 
@@ -93,6 +97,7 @@ private:
     bool refill();
     void skipLine();
     void letGo();
+    void refuseAccess();
 
     platform::FileSystem& files_;
     const platform::Drives& drives_;
@@ -112,6 +117,8 @@ private:
     bool readError_ = false;
     std::size_t lastLength_ = 0;
     bool rewrite_ = false;
+    bool accessRefused_ = false;
+    std::string name_;
     std::string safetyCopy_;
     ContentHash written_;
 };

@@ -88,16 +88,6 @@ int RosterGrid::deleteBlankRows()
     return 1;
 }
 
-int RosterGrid::sort(const Comparison& compare)
-{
-    if (!created_) return -1;
-    std::vector<int> order(static_cast<std::size_t>(count_));
-    std::iota(order.begin(), order.end(), 0);
-    // Stable, and safe even with a comparison that is not a strict order.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(row(a), row(b)) < 0; });
-    return reorder(order);
-}
-
 int RosterGrid::insertRow(int i, std::span<const std::uint8_t> row)
 {
     if (!created_ || row.size() < rowLength_) return -1;

@@ -21,9 +21,6 @@ inline constexpr int kMaxStudents = 2000;
 
 class RosterGrid {
 public:
-    // A comparison of two rows: negative when a belongs before b.
-    using Comparison = std::function<int(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)>;
-
     // Empties the grid and sets the row length for this many score columns.
     void reset(int columns);
     // Empties the grid and returns it to the not-created state.
@@ -46,7 +43,6 @@ public:
     // From the last row to the first, deletes every row without content; does
     // nothing with fewer than two rows.
     int deleteBlankRows();
-    int sort(const Comparison& compare);
     // Puts the row in at i (0..count()); the rows from i on move down. 0 when
     // the grid is full or i is out of range.
     int insertRow(int i, std::span<const std::uint8_t> row);

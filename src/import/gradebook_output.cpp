@@ -11,6 +11,7 @@
 #include "core/text.hpp"
 #include "import/append_target.hpp"
 #include "platform/clock.hpp"
+#include "platform/drives.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 
@@ -24,6 +25,42 @@ struct AppendPlan {
     std::string kept;
     int fit = 0;
 };
+
+// Listens to what tql's reader would tell the user: anything it says (a
+// damaged line, a question) is a file tql does not simply load.
+class ReaderListener final : public core::Prompter {
+public:
+    bool spoke = false;
+    void message(std::string_view, std::string_view) override { spoke = true; }
+    int askYesNo(std::string_view, std::string_view) override
+    {
+        spoke = true;
+        return 0;
+    }
+    bool askPassword(std::uint16_t, core::CipherState&) override
+    {
+        spoke = true;
+        return false;
+    }
+    void status(std::string_view, core::StatusKind) override {}
+    void alertTone() override {}
+    bool floppyReady(char) override { return true; }
+};
+
+// The file read by tql's own reader, which must load it without a word and
+// find the students the look at its lines counted: else the new records
+// could go where tql reads something else, or nothing.
+bool readsAsItLooks(platform::FileSystem& files, std::string_view path, const AppendTarget& target)
+{
+    ReaderListener listener;
+    const platform::FixedClock clock;
+    const platform::NoDrives drives;
+    core::BookIo io{files, clock, drives, listener};
+    core::ClassBook book;
+    book.bookFile.path = std::string(path);
+    return core::readGradebook(io, book, core::ReadMode::Inspect) == 1 && !listener.spoke &&
+           !book.bookFile.partlyRead && book.roster.count() == target.students;
+}
 
 AppendPlan planAppend(platform::FileSystem& files, std::string_view path)
 {
@@ -45,6 +82,11 @@ AppendPlan planAppend(platform::FileSystem& files, std::string_view path)
     plan.fit = studentsThatFit(target.students);
     if (plan.fit == 0) {
         plan.refusal = core::Error::FileFull;
+        return plan;
+    }
+    if (!readsAsItLooks(files, path, target)) {
+        plan.refusal = core::Error::NotAGradebook;
+        plan.fit = 0;
         return plan;
     }
     bytes->resize(target.keptBytes);
@@ -165,7 +207,8 @@ int makeNoteFile(platform::FileSystem& files, std::string_view notePath, Target 
 {
     const bool exists = files.exists(notePath);
     if (target == Target::Append && exists) return 0;
-    if (exists && !core::copyFile(files, notePath, core::companionPath(notePath, ".bkn"))) return -1;
+    if (exists && !core::copyFile(files, notePath, core::companionPath(notePath, ".bkn"),
+                                      {.links = platform::LinkRule::ReplaceLink})) return -1;
     return core::NoteFile::createEmpty(files, notePath, false) ? 1 : -1;
 }
 

@@ -57,8 +57,9 @@ struct TargetCheck {
 };
 // NewFile: the directory takes a new file. Overwrite: the file may be written.
 // Append: the file may be written, is a gradebook tql reads, unenciphered,
-// ending with the end marker of its student records, and not full. Nothing is
-// changed on disk.
+// ending with the end marker of its student records, and not full; and tql's
+// own reader loads it without a word, finding the students its lines hold
+// ("This is not a TALLYQUILL file." otherwise). Nothing is changed on disk.
 TargetCheck checkTarget(platform::FileSystem& files, std::string_view path, Target target);
 
 // Writes the gradebook at path: a new one of these records (NewFile,

@@ -12,8 +12,6 @@ namespace tql::import {
 
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
-
 bool isPrintableAscii(unsigned char c) { return c >= 32 && c <= 126; }
 
 // The CP437 byte a decoded character is kept as: itself where CP437 has a
@@ -143,8 +141,6 @@ bool isUtf8(std::string_view bytes)
 
 std::string cleanText(std::string_view fileBytes)
 {
-    const std::size_t end = fileBytes.find(kCtrlZ);
-    if (end != std::string_view::npos) fileBytes = fileBytes.substr(0, end);
     return isUtf8(fileBytes) ? cleanUtf8(fileBytes) : cleanBytes(fileBytes);
 }
 

@@ -37,8 +37,7 @@ inline bool textFileTooBig(std::uintmax_t fileBytes) { return fileBytes >= kText
 // of 53248 bytes or more.
 std::size_t editingBufferBytes(std::size_t fileBytes);
 
-// The file's bytes as the editor's text. A Ctrl-Z ends the text (DOS editors
-// leave one at the end). CR LF, and a CR alone, become LF. When the bytes are
+// The file's bytes as the editor's text. CR LF, and a CR alone, become LF. When the bytes are
 // valid UTF-8 (what spreadsheets export) every character becomes one CP437
 // byte, so that each character still stands in its own column: the characters
 // CP437 has are kept (é, ü, ñ, and also a letter written as a base letter and a
@@ -47,7 +46,8 @@ std::size_t editingBufferBytes(std::size_t fileBytes);
 // marks take no column. Otherwise the bytes are taken one by one.
 // Either way, what is not a printable ASCII character (32..126), a byte kept
 // from the UTF-8 decoding or a line end becomes a blank: tabs and control
-// bytes, and in a text that is not UTF-8 every byte from 128 to 255.
+// bytes (a Ctrl-Z too, the end mark DOS editors leave, which ends nothing), and
+// in a text that is not UTF-8 every byte from 128 to 255.
 std::string cleanText(std::string_view fileBytes);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates,

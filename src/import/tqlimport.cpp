@@ -23,6 +23,7 @@
 #include "import/scores_import.hpp"
 #include "import/student_match.hpp"
 #include "import/tracked_heap.hpp"
+#include "platform/allocation.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
 #include "platform/files.hpp"
@@ -41,6 +42,9 @@
 namespace tql::import {
 
 namespace {
+
+constexpr const char* kOutOfMemory = "tqlimport: out of memory: nothing was written";
+constexpr int kOutOfMemoryStatus = 5;
 
 // The switches that take a value, and where it goes.
 std::string* valueOf(ImportCommandLine& line, std::string_view option)
@@ -142,8 +146,8 @@ int runScreens()
             status = 128 + stop.signal;
         } catch (const std::bad_alloc&) {
             terminal->restore();
-            std::cerr << "tqlimport: out of memory: nothing was written\n";
-            return 5;
+            std::cerr << kOutOfMemory << '\n';
+            return kOutOfMemoryStatus;
         }
         tui.hide(*backdrop);
     }
@@ -425,7 +429,9 @@ int runScoresImport(const ImportCommandLine& line, platform::FileSystem& files, 
     return core::exitStatus(applied.rowsNotWritten > 0 ? Error::NotWhole : Error::None);
 }
 
-int runTqlimport(int argc, char** argv)
+namespace {
+
+int runProgram(int argc, char** argv)
 {
     const ImportCommandLine line = parseImportCommandLine(argc, argv);
     switch (line.run) {
@@ -444,13 +450,22 @@ int runTqlimport(int argc, char** argv)
     files.setPrivateDirectory(platform::defaultPrivateDirectory());
     platform::SystemClock clock;
     platform::NoDrives drives;
+    if (line.run == ImportCommandLine::Run::Scores) return runScoresImport(line, files, drives, clock, std::cout, std::cerr);
+    return runCsvImport(line, files, drives, clock, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int runTqlimport(int argc, char** argv)
+{
+    // First thing: memory that runs out anywhere, even before a screen or a
+    // file is set up, ends in the message rather than in an abort.
+    platform::OutOfMemoryGuard guard(kOutOfMemory, kOutOfMemoryStatus);
     try {
-        if (line.run == ImportCommandLine::Run::Scores)
-            return runScoresImport(line, files, drives, clock, std::cout, std::cerr);
-        return runCsvImport(line, files, drives, clock, std::cout, std::cerr);
+        return runProgram(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::cerr << "tqlimport: out of memory: nothing was written\n";
-        return core::exitStatus(core::Error::NotEnoughMemory);
+        std::cerr << kOutOfMemory << '\n';
+        return kOutOfMemoryStatus;
     }
 }
 

@@ -12,7 +12,8 @@
 // Exit status: 0 done (and always after the screens); 1 the import was not
 // made (a file could not be read or written, the list, the sheet or the
 // gradebook refused); 2 the command line or the password is wrong; 3 the
-// scores were written, but some rows' were not (each is named).
+// scores were written, but some rows' were not (each is named); 5 memory ran
+// out (nothing written).
 
 #include <iosfwd>
 #include <optional>

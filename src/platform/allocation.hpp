@@ -41,6 +41,40 @@ private:
     std::unique_ptr<char[]> block_;
 };
 
+// What each program takes first thing, before anything else is allocated: a
+// reserve of memory and a new-handler, for as long as the guard lives. When
+// memory runs out the handler gives the reserve back and throws
+// std::bad_alloc, which then has the room to be thrown (without it not even the
+// exception could be made, and the program would abort), so that the program's
+// own out-of-memory path runs: its message, its status. Should memory run out
+// again with the reserve gone, or should the reserve not be had at all, there
+// is nothing left to throw with: the handler puts the terminal back and
+// removes the registered files as a crash would (signals.hpp), writes the
+// message and a line end to standard error and ends the process with the
+// status. A handler the program installs later (tql's out-of-memory exit)
+// takes over while it is installed. One guard at a time.
+class OutOfMemoryGuard {
+public:
+    static constexpr std::size_t kReserveBytes = std::size_t{256} << 10;
+
+    // message: text with static storage (a literal).
+    OutOfMemoryGuard(const char* message, int status, std::size_t reserveBytes = kReserveBytes);
+    ~OutOfMemoryGuard();
+    OutOfMemoryGuard(const OutOfMemoryGuard&) = delete;
+    OutOfMemoryGuard& operator=(const OutOfMemoryGuard&) = delete;
+
+    bool holdsReserve() const noexcept { return reserve_ != nullptr; }
+
+private:
+    static void onOutOfMemory();
+    [[noreturn]] void endNow() const noexcept;
+
+    const char* message_;
+    int status_;
+    char* reserve_;
+    std::new_handler previous_;
+};
+
 // Test switch: while one exists, the global operator new (plain, array, aligned
 // and nothrow forms) lets `successes` more allocations through and then fails
 // `failures` of them (kEvery: all until the switch is destroyed). A failure

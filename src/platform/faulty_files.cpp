@@ -73,6 +73,12 @@ public:
         return real_->status(out);
     }
 
+    int lock() override
+    {
+        if (int e = owner_.dead()) return e;
+        return real_->lock();
+    }
+
     int close() override
     {
         // The file is closed even when the close is made to fail, as a real one is.
@@ -123,7 +129,11 @@ void FaultyFileSystem::makeDirectoryReadOnly(const std::string& directory)
     readOnlyDirectories_.emplace(normalDirectory(directory));
 }
 
-void FaultyFileSystem::stopAfter(long calls) { callsLeft_ = std::max(0L, calls); }
+void FaultyFileSystem::stopAfter(long calls)
+{
+    callsLeft_ = std::max(0L, calls);
+    refusedAfterStop_ = 0;
+}
 
 void FaultyFileSystem::clearFaults()
 {
@@ -155,6 +165,7 @@ int FaultyFileSystem::dead()
         return 0;
     }
     ++injected_;
+    ++refusedAfterStop_;
     return EIO;
 }
 
@@ -169,7 +180,8 @@ int FaultyFileSystem::open(const std::string& path, RawOpenMode mode, unsigned p
     file.reset();
     if (int e = dead()) return e;
     if (int e = next(opens_)) return e;
-    bool writing = !opensForReading(mode);
+    // A descriptor held for its lock writes nothing.
+    bool writing = !opensForReading(mode) && mode != RawOpenMode::LockNoFollow;
     bool readOnly = readOnlyFiles_.count(path) != 0;
     if (writing && readOnlySystem_) return EROFS;
     if (writing && readOnly) return EACCES;
@@ -187,6 +199,12 @@ int FaultyFileSystem::stat(const std::string& path, RawStat& out)
 {
     if (int e = dead()) return e;
     return real_.stat(path, out);
+}
+
+int FaultyFileSystem::linkStatus(const std::string& path, RawStat& out)
+{
+    if (int e = dead()) return e;
+    return real_.linkStatus(path, out);
 }
 
 int FaultyFileSystem::readLink(const std::string& path, std::string& target)

@@ -51,6 +51,9 @@ public:
     // The program dies after `calls` more calls of any kind: every later one
     // fails with EIO, so nothing more reaches the disk (clearFaults revives it).
     void stopAfter(long calls);
+    // A call was refused since the last stopAfter: the program died before
+    // what it was doing was done.
+    bool stopped() const { return refusedAfterStop_ > 0; }
     // The disk takes `bytes` more bytes in all; the write that reaches the limit
     // is taken in part and every later one fails with `error`.
     void limitSpace(std::uint64_t bytes, int error = ENOSPC);
@@ -80,6 +83,7 @@ public:
     int open(const std::string& path, RawOpenMode mode, unsigned permissions,
              std::unique_ptr<RawFile>& file) override;
     int stat(const std::string& path, RawStat& out) override;
+    int linkStatus(const std::string& path, RawStat& out) override;
     int readLink(const std::string& path, std::string& target) override;
     int rename(const std::string& from, const std::string& to) override;
     int unlink(const std::string& path) override;
@@ -112,6 +116,7 @@ private:
     RawFileSystem& real_;
     Counter writes_, reads_, syncs_, closes_, renames_, opens_, chowns_;
     long callsLeft_ = -1;  // before the program dies; -1: it does not
+    long refusedAfterStop_ = 0;
     bool readOnlySystem_ = false;
     long unlinkCalls_ = 0;
     long injected_ = 0;

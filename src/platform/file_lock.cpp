@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -57,19 +58,34 @@ std::optional<LockOwner> parseLock(std::string_view text)
     return owner;
 }
 
-// Seconds since 1970 at which the process started; nullopt when /proc cannot say.
-std::optional<std::int64_t> startTimeOf(long pid)
+// What /proc tells of a process: its state letter ('Z' a zombie, dead but not
+// reaped yet; 0 when /proc cannot say) and the clock ticks after boot at which
+// it started (0 when unknown).
+struct ProcessState {
+    char state = 0;
+    unsigned long long startTicks = 0;
+};
+
+ProcessState processState(long pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     // The name in parentheses may hold blanks: the fields count from after it.
+    ProcessState out;
     std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
+    if (close == std::string::npos) return out;
     std::istringstream fields(text.substr(close + 1));
     std::string field;
-    unsigned long long ticks = 0;
-    for (int i = 3; i <= 22 && (fields >> field); ++i)
-        if (i == 22) ticks = std::strtoull(field.c_str(), nullptr, 10);
+    for (int i = 3; i <= 22 && (fields >> field); ++i) {
+        if (i == 3) out.state = field.empty() ? 0 : field[0];
+        if (i == 22) out.startTicks = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return out;
+}
+
+// Seconds since 1970 at which a process started ticks after boot; nullopt when /proc cannot say.
+std::optional<std::int64_t> startTimeOf(unsigned long long ticks)
+{
     if (ticks == 0) return std::nullopt;
     std::ifstream boot("/proc/stat");
     std::string word;
@@ -112,9 +128,13 @@ bool FileLocks::processRuns(long pid, std::int64_t since)
 {
     if (pid <= 0) return false;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+    // Dead and waiting for its parent to reap it: its files are closed (the
+    // kernel let its locks on them go), and so is its hold on ours.
+    const ProcessState process = processState(pid);
+    if (process.state == 'Z' || process.state == 'X') return false;
     // The id may have been given to a newer process since: the holder started
     // before it took the lock. A second of slack for the clock's rounding.
-    std::optional<std::int64_t> started = startTimeOf(pid);
+    std::optional<std::int64_t> started = startTimeOf(process.startTicks);
     return !started || *started <= since + 1;
 }
 
@@ -126,7 +146,17 @@ std::string FileLocks::lockPathOf(std::string_view path)
         if (files_.raw().currentDirectory(here) == 0) target = here + (here.ends_with('/') ? "" : "/") + target;
     }
     const std::string directory = directoryPart(target);
-    return (directory == "/" ? "" : directory) + "/.~lock." + namePart(target) + "#";
+    std::string name = namePart(target);
+    // A name may be 255 bytes, and so may the lock's: a long one is cut, and
+    // told from others cut alike by a hash of the whole.
+    if (name.size() > 255 - std::string_view(".~lock.#").size()) {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+        char digits[17];
+        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+        name = name.substr(0, 200) + "~" + digits;
+    }
+    return (directory == "/" ? "" : directory) + "/.~lock." + name + "#";
 }
 
 std::vector<FileLocks::Held>::iterator FileLocks::find(std::string_view path, const std::string& lockPath)
@@ -135,7 +165,46 @@ std::vector<FileLocks::Held>::iterator FileLocks::find(std::string_view path, co
                         [&](const Held& h) { return h.path == path || h.lockPath == lockPath; });
 }
 
-bool FileLocks::holds(std::string_view path) { return find(path, lockPathOf(path)) != held_.end(); }
+std::vector<FileLocks::Held>::iterator FileLocks::findFile(std::uint64_t device, std::uint64_t inode)
+{
+    return std::find_if(held_.begin(), held_.end(),
+                        [&](const Held& h) { return h.file && h.fileDevice == device && h.fileInode == inode; });
+}
+
+bool FileLocks::holds(std::string_view path)
+{
+    if (find(path, lockPathOf(path)) != held_.end()) return true;
+    RawStat st;
+    return files_.raw().stat(files_.target(path), st) == 0 && findFile(st.device, st.inode) != held_.end();
+}
+
+int FileLocks::lockFile(const std::string& target, std::unique_ptr<RawFile>& file, std::uint64_t& device,
+                        std::uint64_t& inode)
+{
+    RawFileSystem& raw = files_.raw();
+    for (int round = 0; round < 3; ++round) {
+        file.reset();
+        if (int e = raw.open(target, RawOpenMode::LockNoFollow, 0, file)) return e;
+        RawStat st;
+        int e = file->status(st);
+        if (!e && findFile(st.device, st.inode) != held_.end()) e = EALREADY;
+        if (!e) e = file->lock();
+        if (e) {
+            file.reset();
+            return e;
+        }
+        // A save by rename may have put a new file under the name meanwhile:
+        // that one is the file to hold.
+        RawStat named;
+        if (raw.stat(target, named) == 0 && named.device == st.device && named.inode == st.inode) {
+            device = st.device;
+            inode = st.inode;
+            return 0;
+        }
+    }
+    file.reset();
+    return EAGAIN;
+}
 
 std::optional<LockOwner> FileLocks::readLock(const std::string& lockPath, int& error)
 {
@@ -152,9 +221,12 @@ std::optional<LockOwner> FileLocks::readLock(const std::string& lockPath, int& e
     return parseLock(text);
 }
 
-bool FileLocks::isStale(const std::string& lockPath, const std::optional<LockOwner>& owner, std::int64_t now)
+bool FileLocks::isStale(const std::string& lockPath, const std::optional<LockOwner>& owner, std::int64_t now,
+                        bool fileLockFree)
 {
     if (!owner) {
+        // Its maker would have held the file's own lock before making it.
+        if (fileLockFree) return true;
         RawStat st;
         if (files_.raw().stat(lockPath, st) != 0) return false;
         return st.modifiedNs / 1'000'000'000 + kUnreadableStaleSeconds < now;
@@ -173,9 +245,31 @@ LockResult FileLocks::acquire(std::string_view path, std::int64_t now, LockOwner
     const std::string text = lockText(mine);
     // Everything taken before the lock file is made: running out of memory
     // after it would leave a lock nobody releases.
-    Held entry{std::string(path), lockPath, 0, 0, 0, -1};
+    Held entry;
+    entry.path = std::string(path);
+    entry.lockPath = lockPath;
+    entry.target = files_.target(path);
     held_.reserve(held_.size() + 1);
+    // The file itself first: it is held however it was reached.
+    const int fileLock = lockFile(entry.target, entry.file, entry.fileDevice, entry.fileInode);
+    if (fileLock == EALREADY) return LockResult::AlreadyHeld;
     std::optional<LockOwner> other;
+    if (fileLock == EAGAIN) {
+        // Held under this name or another: the lock file tells who, when it
+        // names a program that runs.
+        int readError = 0;
+        other = readLock(lockPath, readError);
+        if (other && isStale(lockPath, other, now, false)) other.reset();
+        if (holder) *holder = other.value_or(LockOwner{});
+        return LockResult::InUse;
+    }
+    const bool fileLocked = fileLock == 0;
+    auto withoutLockFile = [&] {
+        if (!fileLocked) return LockResult::Unavailable;
+        entry.lockPath.clear();
+        held_.push_back(std::move(entry));
+        return LockResult::Taken;
+    };
     // A stale lock is removed and made again; another program may be doing the
     // same, so a few rounds.
     for (int round = 0; round < 3; ++round) {
@@ -188,7 +282,7 @@ LockResult FileLocks::acquire(std::string_view path, std::int64_t now, LockOwner
             RawStat made;
             if (w || c || done != text.size() || raw.stat(lockPath, made) != 0) {
                 raw.unlink(lockPath);
-                return LockResult::Unavailable;
+                return withoutLockFile();
             }
             entry.device = made.device;
             entry.inode = made.inode;
@@ -197,33 +291,76 @@ LockResult FileLocks::acquire(std::string_view path, std::int64_t now, LockOwner
             held_.push_back(std::move(entry));
             return LockResult::Taken;
         }
-        if (e != EEXIST) return LockResult::Unavailable;
+        if (e != EEXIST) return withoutLockFile();
         int readError = 0;
         other = readLock(lockPath, readError);
         if (readError == ENOENT) continue;  // gone meanwhile: try again
-        if (!isStale(lockPath, other, now)) break;
+        if (!isStale(lockPath, other, now, fileLocked)) break;
         raw.unlink(lockPath);
     }
+    // Closing the file lets its lock go.
+    entry.file.reset();
     if (holder) *holder = other.value_or(LockOwner{});
     return LockResult::InUse;
 }
 
 void FileLocks::drop(std::vector<Held>::iterator held)
 {
-    // Only our own lock is removed: one taken over meanwhile (ours was thought
-    // stale) is another file, and belongs to the program that took it.
-    RawStat st;
-    const int e = files_.raw().stat(held->lockPath, st);
-    const bool ours = st.device == held->device && st.inode == held->inode && st.modifiedNs == held->modifiedNs;
-    if (e != ENOENT && (e != 0 || ours))
-        files_.raw().unlink(held->lockPath);
+    // Only our own lock file is removed: one taken over meanwhile (ours was
+    // thought stale) is another file, and belongs to the program that took it.
+    if (!held->lockPath.empty()) {
+        RawStat st;
+        const int e = files_.raw().stat(held->lockPath, st);
+        const bool ours = st.device == held->device && st.inode == held->inode && st.modifiedNs == held->modifiedNs;
+        if (e != ENOENT && (e != 0 || ours)) files_.raw().unlink(held->lockPath);
+    }
     dropCrashRemoval(held->crashSlot);
     held_.erase(held);
+}
+
+std::unique_ptr<RawFile> FileLocks::lockNewFile(const std::string& target, const std::string& newFile)
+{
+    RawStat st;
+    const bool there = files_.raw().stat(target, st) == 0;
+    auto held = std::find_if(held_.begin(), held_.end(), [&](const Held& h) {
+        return h.target == target || (there && h.file && h.fileDevice == st.device && h.fileInode == st.inode);
+    });
+    if (held == held_.end()) return nullptr;
+    std::unique_ptr<RawFile> file;
+    if (files_.raw().open(newFile, RawOpenMode::LockNoFollow, 0, file) != 0 || file->lock() != 0) return nullptr;
+    // replaced() finds the holder by this name.
+    held->target = target;
+    return file;
+}
+
+void FileLocks::replaced(const std::string& target, std::unique_ptr<RawFile>& locked) noexcept
+{
+    if (!locked) return;
+    RawStat st;
+    if (locked->status(st) != 0) return;
+    for (Held& h : held_) {
+        if (h.target != target) continue;
+        // The old file's lock goes with the pointer handed back.
+        h.file.swap(locked);
+        h.fileDevice = st.device;
+        h.fileInode = st.inode;
+        return;
+    }
+}
+
+void FileLocks::abandonAll()
+{
+    for (Held& h : held_) dropCrashRemoval(h.crashSlot);
+    held_.clear();
 }
 
 void FileLocks::release(std::string_view path)
 {
     auto held = find(path, lockPathOf(path));
+    if (held == held_.end()) {
+        RawStat st;
+        if (files_.raw().stat(files_.target(path), st) == 0) held = findFile(st.device, st.inode);
+    }
     if (held != held_.end()) drop(held);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +17,11 @@ namespace tql::platform {
 bool isDiskError(int errnum)
 {
     return errnum == EIO || errnum == ENOSPC || errnum == EDQUOT;
+}
+
+bool isDeviceError(int errnum)
+{
+    return isDiskError(errnum) || errnum == ENXIO || errnum == ENODEV || errnum == ETIMEDOUT;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
@@ -69,13 +75,16 @@ std::string defaultPrivateDirectory()
 }
 
 template <class Primitive>
-int FileSystem::withRetry(Primitive&& primitive)
+int FileSystem::withRetry(Primitive&& primitive, bool device)
 {
     for (;;) {
         int e = primitive();
         if (e == 0) return 0;
-        if (!isDiskError(e) || !hook_ || hook_->diskError(e) == DiskErrorAnswer::Fail)
+        if (device) {
+            if (!isDeviceError(e) || !hook_ || hook_->deviceError(e) == DiskErrorAnswer::Fail) return fail(e);
+        } else if (!isDiskError(e) || !hook_ || hook_->diskError(e) == DiskErrorAnswer::Fail) {
             return fail(e);
+        }
     }
 }
 
@@ -128,6 +137,96 @@ int followLinks(RawFileSystem& raw, std::string& path)
     return ELOOP;
 }
 
+// ---- rollback copies
+//
+// A file written in place is first copied whole ("NAME.copy", synced), then a
+// small record beside the copy (".NAME.copy.rollback", synced) says which file
+// it is the old state of and how to tell it whole: until both are gone the
+// in-place write has not finished, and the next load puts the copy back.
+
+constexpr std::string_view kRollbackHeading = "tql rollback copy";
+
+// FNV-1a over the bytes: enough to tell a whole copy from a torn or changed one.
+struct Checksum {
+    std::uint64_t value = 14695981039346656037ull;
+    void add(const unsigned char* bytes, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+};
+
+struct RollbackRecord {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::uint64_t checksum = 0;
+};
+
+std::string rollbackRecordOf(const std::string& copy)
+{
+    return join(directoryPart(copy), "." + namePart(copy) + ".rollback");
+}
+
+// "NAME.copy", "NAME.copy2", ... for a file called name (cut as copies are).
+bool isCopyName(std::string_view entry, std::string_view name)
+{
+    const std::string stem = std::string(name.substr(0, 200)) + ".copy";
+    if (!entry.starts_with(stem)) return false;
+    const std::string_view number = entry.substr(stem.size());
+    return number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string recordText(const RollbackRecord& r, const std::string& target)
+{
+    // The name is for whoever looks; the device and inode say which file it is.
+    return std::string(kRollbackHeading) + "\n" + target + "\n" + std::to_string(r.device) + " " +
+           std::to_string(r.inode) + " " + std::to_string(r.size) + " " + std::to_string(r.checksum) + "\n";
+}
+
+std::optional<RollbackRecord> parseRecord(std::string_view text)
+{
+    const std::size_t first = text.find('\n');
+    const std::size_t second = first == std::string_view::npos ? first : text.find('\n', first + 1);
+    if (second == std::string_view::npos || text.substr(0, first) != kRollbackHeading || !text.ends_with('\n'))
+        return std::nullopt;
+    const std::string numbers(text.substr(second + 1));
+    RollbackRecord r;
+    unsigned long long v[4];
+    int used = 0;
+    if (std::sscanf(numbers.c_str(), "%llu %llu %llu %llu\n%n", &v[0], &v[1], &v[2], &v[3], &used) != 4 ||
+        static_cast<std::size_t>(used) != numbers.size())
+        return std::nullopt;
+    r.device = v[0];
+    r.inode = v[1];
+    r.size = v[2];
+    r.checksum = v[3];
+    return r;
+}
+
+// A link that another user made: nothing it leads to is to be trusted.
+bool othersLink(const RawStat& st)
+{
+    const unsigned self = ::geteuid();
+    return st.isLink && st.owner != self && st.owner != 0;
+}
+
+// Follows the links of the user's own (or root's) from path; stops at a link
+// another user made, which path then names.
+int followOwnLinks(RawFileSystem& raw, std::string& path)
+{
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        RawStat st;
+        int e = raw.linkStatus(path, st);
+        if (e == ENOENT) return 0;
+        if (e) return e;
+        if (!st.isLink || othersLink(st)) return 0;
+        std::string target;
+        if ((e = raw.readLink(path, target))) return e;
+        path = target.starts_with('/') ? target : join(directoryPart(path), target);
+    }
+    return ELOOP;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- File
@@ -142,6 +241,7 @@ struct File::State {
     bool atEnd = false;
     int error = 0;
 
+    bool device = false;       // a character device (a printer), no disk's file
     bool replacement = false;  // a new file renamed over the target at close
     bool inPlace = false;      // the target itself, with a safety copy beside
     bool rewrite = false;      // a sync failed and the user asked to write again
@@ -211,7 +311,7 @@ long File::read(void* buffer, std::size_t size)
         unsigned char* into = direct ? out + total : s.buffer.data();
         std::size_t want = direct ? size - total : kBufferSize;
         std::size_t done = 0;
-        int e = s.fs->withRetry([&] { return s.raw->read(into, want, done); });
+        int e = s.fs->withRetry([&] { return s.raw->read(into, want, done); }, s.device);
         if (e) {
             // What came before the error is the caller's; the error shows next time.
             s.error = e;
@@ -269,7 +369,7 @@ bool File::flush()
     while (sent < s.filled) {
         std::size_t done = 0;
         int e = s.fs->withRetry(
-            [&] { return s.raw->write(s.buffer.data() + sent, s.filled - sent, done); });
+            [&] { return s.raw->write(s.buffer.data() + sent, s.filled - sent, done); }, s.device);
         // A write that takes nothing and reports nothing would loop for ever.
         if (!e && done == 0) e = s.fs->fail(EIO);
         if (e) {
@@ -319,12 +419,17 @@ bool File::close()
     ok = ok && s.error == 0;
     if (s.replacement) {
         RawFileSystem& raw = s.fs->raw();
+        // The lock of the file goes with the name: the new file is locked
+        // before it takes the old one's place (and the old let go after).
+        std::unique_ptr<RawFile> newLock;
+        if (ok) newLock = s.fs->locks().lockNewFile(s.targetPath, s.temporaryPath);
         if (ok) {
             if (int e = s.fs->withRetry([&] { return raw.rename(s.temporaryPath, s.targetPath); })) {
                 s.error = e;
                 ok = false;
             }
         }
+        if (ok) s.fs->locks().replaced(s.targetPath, newLock);
         if (ok) {
             // The file is in place; a directory that cannot be synced (some
             // file systems refuse) does not undo that, so the answer stays yes.
@@ -333,8 +438,12 @@ bool File::close()
             raw.unlink(s.temporaryPath);
         }
     } else if (s.inPlace && ok) {
-        // The file is whole again: its copy has done its work.
-        s.fs->raw().unlink(s.safetyCopy);
+        // The file is whole again: its copy has done its work. The copy goes
+        // first: a record without its copy asks nothing of the next load.
+        RawFileSystem& raw = s.fs->raw();
+        raw.unlink(s.safetyCopy);
+        raw.unlink(rollbackRecordOf(s.safetyCopy));
+        raw.syncDirectory(s.targetDirectory);
         s.fs->forgetSafetyCopy(s.targetPath);
         s.safetyCopy.clear();
     }
@@ -423,6 +532,9 @@ std::optional<File> FileSystem::open(std::string_view path, OpenMode mode, std::
     state->fs = this;
     state->raw = std::move(rawFile);
     state->reading = opensForReading(rawMode);
+    // A printer named as a file fails as a device, not as a disk.
+    RawStat st;
+    state->device = raw_.stat(name, st) == 0 && st.isCharacterDevice;
     state->buffer.resize(kBufferSize);
     return File(std::move(state));
 }
@@ -463,29 +575,48 @@ std::optional<File> FileSystem::openReplacement(std::string_view path, const Rep
         fail(ENOENT);
         return std::nullopt;
     }
-    if (options.followLinks) {
-        if (int e = followLinks(raw_, target)) {
+    switch (options.links) {
+    case LinkRule::FollowOwn:
+        if (int e = followOwnLinks(raw_, target)) {
             fail(e);
             return std::nullopt;
         }
-    } else if (std::string link; raw_.readLink(target, link) == 0) {
-        // A link made after this test is no danger: the rename at close
-        // replaces the link itself, never what it leads to.
-        fail(ELOOP);
-        return std::nullopt;
+        break;
+    case LinkRule::ReplaceLink: break;
+    case LinkRule::Refuse:
+        if (std::string link; raw_.readLink(target, link) == 0) {
+            // A link made after this test is no danger: the rename at close
+            // replaces the link itself, never what it leads to.
+            fail(ELOOP);
+            return std::nullopt;
+        }
+        break;
     }
     // A missing target or a taken temporary name on the way is no failure of this call.
     const int earlierError = lastError_;
     RawStat st;
-    int e = withRetry([&] { return raw_.stat(target, st); });
-    bool exists = e == 0;
+    int e = withRetry([&] { return raw_.linkStatus(target, st); });
     if (e && e != ENOENT) return std::nullopt;
+    // A link still at the name is one to be replaced: the new file is made as
+    // a new one, never given the link's owner.
+    const bool replacingLink = e == 0 && st.isLink;
+    bool exists = e == 0 && !replacingLink;
     if (exists) {
         if (st.isDirectory) e = EISDIR;
         else if (!st.isRegular) e = EINVAL;
         else e = raw_.access(target, RawAccess::Write);
         if (e) {
             fail(e);
+            return std::nullopt;
+        }
+    }
+    if (replacingLink && st.owner != ::geteuid() && ::geteuid() != 0) {
+        // A sticky directory keeps another's entry from being replaced by us.
+        RawStat directory;
+        const std::string where = directoryPart(target);
+        if (raw_.stat(where.empty() ? "." : where, directory) == 0 && (directory.permissions & 01000u) &&
+            directory.owner != ::geteuid()) {
+            fail(EPERM);
             return std::nullopt;
         }
     }
@@ -550,10 +681,13 @@ std::optional<File> FileSystem::openInPlace(std::string target, const RawStat& s
     std::string copy = safetyCopyOf(target, st);
     if (copy.empty()) return std::nullopt;
     std::unique_ptr<RawFile> rawFile;
-    if (withRetry([&] { return raw_.open(target, RawOpenMode::Truncate, 0666, rawFile); })) return std::nullopt;
+    // The name was resolved: a link put there since is not followed.
+    if (withRetry([&] { return raw_.open(target, RawOpenMode::TruncateNoFollow, 0666, rawFile); })) return std::nullopt;
     state->fs = this;
     state->raw = std::move(rawFile);
     state->inPlace = true;
+    state->targetDirectory = directoryPart(copy);
+    if (state->targetDirectory.empty()) state->targetDirectory = ".";
     state->targetPath = std::move(target);
     state->safetyCopy = std::move(copy);
     // The file keeps its own permissions unless others are asked for.
@@ -567,7 +701,8 @@ std::string FileSystem::safetyCopyOf(const std::string& target, const RawStat& s
     // attempt began to write it: the one to keep.
     for (const auto& [written, copy] : safetyCopies_) {
         RawStat there;
-        if (written == target && raw_.stat(copy, there) == 0) return copy;
+        if (written == target && raw_.stat(copy, there) == 0 && raw_.stat(rollbackRecordOf(copy), there) == 0)
+            return copy;
     }
     forgetSafetyCopy(target);
     std::string copy = copyInto(target, st, directoryPart(target), st.permissions);
@@ -604,10 +739,12 @@ std::string FileSystem::copyInto(const std::string& target, const RawStat& st, c
     if (int error = withRetry([&] { return raw_.open(target, RawOpenMode::Read, 0, in); })) return give(error);
     std::vector<unsigned char> block(kBufferSize);
     std::uint64_t copied = 0;
+    Checksum sum;
     for (;;) {
         std::size_t got = 0;
         if (int error = withRetry([&] { return in->read(block.data(), block.size(), got); })) return give(error);
         if (got == 0) break;
+        sum.add(block.data(), got);
         for (std::size_t sent = 0; sent < got;) {
             std::size_t done = 0;
             int error = withRetry([&] { return out->write(block.data() + sent, got - sent, done); });
@@ -626,6 +763,34 @@ std::string FileSystem::copyInto(const std::string& target, const RawStat& st, c
         fail(error);
         return {};
     }
+    // Only with its record is the copy one the next load puts back.
+    std::string absolute = target;
+    if (!absolute.starts_with('/')) {
+        std::string here;
+        if (raw_.currentDirectory(here) == 0) absolute = join(here, target);
+    }
+    const std::string text = recordText({st.device, st.inode, copied, sum.value}, absolute);
+    const std::string record = rollbackRecordOf(copy);
+    // The copy's name was free: a record by its name is one left without it.
+    raw_.unlink(record);
+    std::unique_ptr<RawFile> made;
+    int error = withRetry([&] { return raw_.open(record, RawOpenMode::CreateExclusive, 0600, made); });
+    for (std::size_t sent = 0; !error && sent < text.size();) {
+        std::size_t done = 0;
+        error = withRetry([&] { return made->write(text.data() + sent, text.size() - sent, done); });
+        if (!error && done == 0) error = EIO;
+        sent += done;
+    }
+    if (!error) error = made->sync();
+    if (made && made->close() != 0 && !error) error = EIO;
+    if (error) {
+        raw_.unlink(record);
+        raw_.unlink(copy);
+        fail(error);
+        return {};
+    }
+    // Both names on the disk before the first byte is written in place (a
+    // directory that cannot be synced is no reason to give up).
     raw_.syncDirectory(directory.empty() ? "." : directory);
     return copy;
 }
@@ -652,12 +817,169 @@ bool FileSystem::makePrivateDirectory()
     return raw_.stat(privateDirectory_, st) == 0 && st.isDirectory;
 }
 
+bool FileSystem::privateDirectoryIsSafe()
+{
+    RawStat st;
+    if (privateDirectory_.empty() || raw_.stat(privateDirectory_, st) != 0 || !st.isDirectory) return false;
+    return st.owner == ::geteuid() && (st.permissions & 022u) == 0;
+}
+
 void FileSystem::forgetSafetyCopy(const std::string& target)
 {
     std::erase_if(safetyCopies_, [&](const auto& entry) { return entry.first == target; });
 }
 
+FileSystem::UnfinishedWrite FileSystem::undoUnfinishedWrite(std::string_view path)
+{
+    UnfinishedWrite result;
+    std::string target = resolve(path);
+    RawStat st;
+    if (target.empty() || followOwnLinks(raw_, target) != 0 || raw_.linkStatus(target, st) != 0 || !st.isRegular)
+        return result;
+    const std::string name = namePart(target);
+    const unsigned self = ::geteuid();
+    // Whoever could write the file anyway may have left its copy.
+    auto trusted = [&](const RawStat& left) {
+        return left.isRegular && (left.owner == self || left.owner == 0 || left.owner == st.owner ||
+                                  (st.permissions & 002u) || ((st.permissions & 020u) && left.group == st.group));
+    };
+    std::vector<std::string> places{directoryPart(target)};
+    if (!privateDirectory_.empty()) places.push_back(privateDirectory_);
+    for (const std::string& place : places) {
+        std::vector<DirEntry> entries;
+        if (raw_.listDirectory(place.empty() ? "." : place, entries) != 0) continue;
+        // The records first, of copies made under any name of the file (a
+        // second name, another spelling): each says which file it is of.
+        for (const DirEntry& entry : entries) {
+            const std::string_view e = entry.name;
+            if (entry.isDirectory || e.size() < 16 || !e.starts_with('.') || !e.ends_with(".rollback")) continue;
+            const std::string copyName(e.substr(1, e.size() - 10));
+            const std::size_t dot = copyName.rfind(".copy");
+            if (dot == std::string::npos || dot == 0 || !isCopyName(copyName, copyName.substr(0, dot))) continue;
+            const std::string copy = join(place, copyName);
+            const std::string record = join(place, entry.name);
+            RawStat recordStat;
+            if (raw_.linkStatus(record, recordStat) != 0 || !trusted(recordStat)) continue;
+            std::optional<RollbackRecord> of;
+            {
+                std::unique_ptr<RawFile> in;
+                char text[1024];
+                std::size_t got = 0;
+                if (raw_.open(record, RawOpenMode::ReadNoFollow, 0, in) == 0 && in->read(text, sizeof text, got) == 0)
+                    of = parseRecord(std::string_view(text, got));
+                if (in) in->close();
+            }
+            if (!of) {
+                // Torn (the program died while it wrote it): the file was not touched yet.
+                if (isCopyName(copyName, name)) raw_.unlink(record);
+                continue;
+            }
+            RawStat copyStat;
+            const bool haveCopy = raw_.linkStatus(copy, copyStat) == 0;
+            // A record outlives its copy only once the write it guarded is done.
+            if (haveCopy && (of->device != st.device || of->inode != st.inode)) continue;  // another file's
+            if (haveCopy && trusted(copyStat) && copyStat.size == of->size) {
+                // Whole, as the record says: the write it guarded did not finish.
+                Checksum sum;
+                std::unique_ptr<RawFile> in;
+                std::vector<unsigned char> block(kBufferSize);
+                bool read = raw_.open(copy, RawOpenMode::ReadNoFollow, 0, in) == 0;
+                for (std::size_t got = 1; read && got > 0;) {
+                    read = withRetry([&] { return in->read(block.data(), block.size(), got); }) == 0;
+                    if (read) sum.add(block.data(), got);
+                }
+                if (in) in->close();
+                if (read && sum.value == of->checksum) {
+                    result.copy = copy;
+                    if (int failure = putBack(copy, target)) {
+                        fail(failure);
+                        result.outcome = UnfinishedWrite::Outcome::Failed;
+                        return result;
+                    }
+                    raw_.unlink(copy);
+                    raw_.unlink(record);
+                    raw_.syncDirectory(place.empty() ? "." : place);
+                    forgetSafetyCopy(target);
+                    result.outcome = UnfinishedWrite::Outcome::PutBack;
+                    return result;
+                }
+            }
+            // Its copy is gone (the write finished) or is not what it vouched for.
+            raw_.unlink(record);
+        }
+        // Then copies that no record vouches for: one torn while it was made is
+        // a start of the file, which then is still whole. Anything else is not
+        // the program's to remove.
+        for (const DirEntry& entry : entries) {
+            if (entry.isDirectory || !isCopyName(entry.name, name)) continue;
+            const std::string copy = join(place, entry.name);
+            RawStat there;
+            if (raw_.linkStatus(rollbackRecordOf(copy), there) == 0) continue;
+            if (isStartOf(copy, target)) raw_.unlink(copy);
+        }
+    }
+    return result;
+}
+
+int FileSystem::putBack(const std::string& copy, const std::string& target)
+{
+    std::unique_ptr<RawFile> in, out;
+    if (int e = withRetry([&] { return raw_.open(copy, RawOpenMode::ReadNoFollow, 0, in); })) return e;
+    if (int e = withRetry([&] { return raw_.open(target, RawOpenMode::TruncateNoFollow, 0, out); })) return e;
+    std::vector<unsigned char> block(kBufferSize);
+    for (;;) {
+        std::size_t got = 0;
+        if (int e = withRetry([&] { return in->read(block.data(), block.size(), got); })) return e;
+        if (got == 0) break;
+        for (std::size_t sent = 0; sent < got;) {
+            std::size_t done = 0;
+            int e = withRetry([&] { return out->write(block.data() + sent, got - sent, done); });
+            if (!e && done == 0) e = EIO;
+            if (e) return e;
+            sent += done;
+        }
+    }
+    // Not retried: after a failed sync a second may report success over lost
+    // data. The copy stays, and the next load puts it back again.
+    if (int e = out->sync()) return e;
+    return out->close();
+}
+
+bool FileSystem::isStartOf(const std::string& copy, const std::string& target)
+{
+    std::unique_ptr<RawFile> a, b;
+    if (raw_.open(copy, RawOpenMode::ReadNoFollow, 0, a) != 0 || raw_.open(target, RawOpenMode::ReadNoFollow, 0, b) != 0)
+        return false;
+    std::vector<unsigned char> x(kBufferSize), y(kBufferSize);
+    for (;;) {
+        std::size_t got = 0;
+        if (a->read(x.data(), x.size(), got) != 0) return false;
+        if (got == 0) return true;
+        for (std::size_t have = 0; have < got;) {
+            std::size_t more = 0;
+            if (b->read(y.data() + have, got - have, more) != 0 || more == 0) return false;
+            have += more;
+        }
+        if (std::memcmp(x.data(), y.data(), got) != 0) return false;
+    }
+}
+
 bool FileSystem::exists(std::string_view path) { return status(path).has_value(); }
+
+std::optional<RawStat> FileSystem::linkStatus(std::string_view path)
+{
+    std::string name = resolve(path);
+    RawStat st;
+    if (withRetry([&] { return raw_.linkStatus(name, st); })) return std::nullopt;
+    return st;
+}
+
+bool FileSystem::leadsThroughOthersLink(std::string_view path)
+{
+    std::string name = resolve(path);
+    RawStat st;
+    return followOwnLinks(raw_, name) == 0 && raw_.linkStatus(name, st) == 0 && othersLink(st);
+}
 
 std::optional<RawStat> FileSystem::status(std::string_view path)
 {

@@ -12,8 +12,9 @@
 // program, fakes and fault injectors for tests.
 //
 // Replacing a file keeps what others rely on: its owner, group and permissions
-// stay (the new file is given them before it takes the old one's place), a
-// symbolic link stays a link, and a file with several names keeps them all
+// stay (the new file is given them before it takes the old one's place), the
+// user's own symbolic link stays a link (one another user made is replaced,
+// never followed: see LinkRule), and a file with several names keeps them all
 // (it is then written in place, after a complete copy of the old file was
 // made: see openReplacement). The lock files that keep two programs from
 // working on one file at once are in file_lock.hpp (locks()).
@@ -39,6 +40,10 @@ public:
     virtual ~CriticalErrorHook() = default;
     // A disk error in the middle of a file call. Must not call FileSystem itself.
     virtual DiskErrorAnswer diskError(int errnum) = 0;
+    // A device that is no disk (a printer named as a file) failed in the
+    // middle of a file call: a critical error that is not the disk's. The
+    // program's answer ends it; by default the call fails.
+    virtual DiskErrorAnswer deviceError(int) { return DiskErrorAnswer::Fail; }
 };
 
 // True for the errno values that mean the disk itself failed or is full: EIO,
@@ -46,11 +51,16 @@ public:
 // read-only: retrying cannot help), EISDIR and the rest are ordinary failures
 // that the caller reports without asking the user.
 bool isDiskError(int errnum);
+// The same for a character device (a printer): those, and a device that is
+// gone or does not answer (ENXIO, ENODEV, ETIMEDOUT).
+bool isDeviceError(int errnum);
 
 // What stat tells of a file.
 struct RawStat {
+    bool isLink = false;  // only from a call that does not follow links
     bool isDirectory = false;
     bool isRegular = false;
+    bool isCharacterDevice = false;
     unsigned permissions = 0;  // the mode's 07777 bits
     std::uint64_t size = 0;
     std::uint64_t device = 0;
@@ -116,14 +126,28 @@ enum class DerivedMode {
     Append,
 };
 
+// What openReplacement does with a symbolic link at the name.
+enum class LinkRule {
+    // A name the user chose (a gradebook, its notes, an export): a link that
+    // is the user's own (or root's) is followed, the file it leads to
+    // replaced and the link kept. A link anyone else made is not followed:
+    // the new file takes the link's own place, so that a link planted in a
+    // shared directory leads the write nowhere.
+    FollowOwn,
+    // A file the program derives from another (a backup, a rescue file, a
+    // settings file): a link at the name is never followed; the new file
+    // takes its place.
+    ReplaceLink,
+    // A link at the name is refused (ELOOP).
+    Refuse,
+};
+
 // How openReplacement treats the name, and how the file it makes is set up.
 struct ReplaceOptions {
-    // A symbolic link is followed and the file it leads to replaced; without,
-    // a link at the name is refused (ELOOP), so that a link put in a shared
-    // directory cannot lead the write elsewhere.
-    bool followLinks = true;
-    // The permissions of the file when path does not exist yet; without them
-    // it gets those of any new file (0666 less the umask).
+    LinkRule links = LinkRule::FollowOwn;
+    // The permissions of the file when path does not exist yet (or is a link
+    // that the new file replaces); without them it gets those of any new
+    // file (0666 less the umask).
     std::optional<unsigned> newPermissions = std::nullopt;
     // The permissions the file gets whether it existed or not (a copy takes
     // those of its source).
@@ -205,8 +229,10 @@ public:
     // A file that takes the place of path only when close() succeeds: the bytes go
     // to a new file in the same directory, which close() syncs and renames over
     // path. Until then, and after any failure, path is untouched.
-    //  - A symbolic link is followed: the file it leads to is replaced and the
-    //    link stays as it was (unless options.followLinks is false: see there).
+    //  - A symbolic link is followed or replaced as options.links says; a
+    //    link replaced is not followed at any point, the rename included.
+    //    Replacing another user's link in a sticky directory that is not
+    //    ours is refused at once (EPERM), as the rename would be.
     //  - Refused (nullopt) when path is a directory (EISDIR), a device or other
     //    non-regular file (EINVAL), an existing file we may not write (EACCES),
     //    or when the directory takes no new file (its errno, EACCES for one we
@@ -218,7 +244,8 @@ public:
     //    them as soon as it is made (fchown), and its permissions before it is
     //    renamed (fchmod).
     // Written in place instead, after a complete copy of the old file has been
-    // made and synced, when a new file cannot take the target's place: the
+    // made and synced with its record (".NAME.copy.rollback": which file, its
+    // size and checksum), when a new file cannot take the target's place: the
     // target has more than one name (hard links), the directory takes no new
     // file but the file may be written, or the new file may not be given the
     // target's owner or group (only root may give a file away). The copy is
@@ -227,7 +254,9 @@ public:
     // made 0700, the copy 0600); one that is still there from an earlier
     // attempt on the same target is used again. Refused when no copy can be
     // made. A failure at any point leaves one whole copy: the old file, or the
-    // safety copy (File::safetyCopy).
+    // safety copy (File::safetyCopy), which the next load of the file puts
+    // back (undoUnfinishedWrite); the copy and its record go once the file
+    // written in place is synced.
     std::optional<File> openReplacement(std::string_view path, const ReplaceOptions& options = {});
 
     // A file the program writes as it goes beside a gradebook (the journal of
@@ -246,11 +275,40 @@ public:
     //   journal->write(entry); journal->sync();
     std::optional<File> openDerived(std::string_view path, DerivedMode mode, unsigned permissions);
 
+    // What a load of the file at path does first: an in-place write of it
+    // that did not finish (the program was killed, the disk failed and the
+    // user gave up) left the old file whole in its rollback copy, which is
+    // put back byte for byte, made durable, and then removed with its
+    // record. The copy is looked for beside the file and in the private
+    // directory; a copy without its record (torn: the program died while it
+    // was made, so the file itself is still whole) is removed when it is a
+    // part of the file as it stands, and a record without its copy is
+    // removed. A copy and record are taken only from a user who could have
+    // written the file anyway (we, root, its owner, or a member of a group
+    // that may write it). Only for a file whose lock we hold: another
+    // program may be writing it in place right now.
+    struct UnfinishedWrite {
+        enum class Outcome {
+            None,     // nothing was left to undo
+            PutBack,  // the file is as it was before the write
+            Failed,   // the copy could not be put back: it stays, the one whole copy
+        };
+        Outcome outcome = Outcome::None;
+        std::string copy;  // PutBack, Failed: the rollback copy
+    };
+    UnfinishedWrite undoUnfinishedWrite(std::string_view path);
+
     // The file's bytes, read whole; nothing when it is a directory or cannot
     // be opened or read, with the errno value that says why in error.
     std::optional<std::string> readWhole(std::string_view path, int* error = nullptr);
 
     bool exists(std::string_view path);
+    // What lstat tells of the name itself (a link is not followed); nullopt
+    // when there is nothing by that name, not even a link.
+    std::optional<RawStat> linkStatus(std::string_view path);
+    // The name is, or leads through, a symbolic link another user made (not
+    // we, not root): what such a name leads to is not ours to trust.
+    bool leadsThroughOthersLink(std::string_view path);
     bool isDirectory(std::string_view path);
     // What stat tells of the file (links followed); nullopt when it cannot.
     std::optional<RawStat> status(std::string_view path);
@@ -287,6 +345,12 @@ public:
     // directory takes no new file ($XDG_STATE_HOME/tql for the program; made
     // with its parents when first needed). Empty: nowhere else.
     void setPrivateDirectory(std::string path) { privateDirectory_ = std::move(path); }
+    // Makes the private directory (and its missing parents) 0700 when it is
+    // not there; true when it is a directory.
+    bool makePrivateDirectory();
+    // The private directory is there, the user's own, and nobody else may
+    // write to it: only then are files kept in it.
+    bool privateDirectoryIsSafe();
     const std::string& privateDirectory() const { return privateDirectory_; }
 
     // The lock files this program holds (file_lock.hpp).
@@ -296,8 +360,10 @@ private:
     friend class File;
     // Runs primitive (which returns 0 or an errno) until it succeeds, fails with
     // an ordinary error, or the hook answers Fail; records a failure in lastError_.
+    // On a device (a file that is a character device) the hook hears of it as
+    // a device's error.
     template <class Primitive>
-    int withRetry(Primitive&& primitive);
+    int withRetry(Primitive&& primitive, bool device = false);
     int fail(int errnum);
     // The hook's answer to a failed sync: true for Retry.
     bool retryAfterSync(int errnum);
@@ -307,8 +373,11 @@ private:
     std::string safetyCopyOf(const std::string& target, const RawStat& st);
     std::string copyInto(const std::string& target, const RawStat& st, const std::string& directory,
                          unsigned permissions);
-    bool makePrivateDirectory();
     void forgetSafetyCopy(const std::string& target);
+    // The copy's bytes written over target in place and synced; 0 or the errno.
+    int putBack(const std::string& copy, const std::string& target);
+    // The copy is a start of target (or all of it): it holds nothing target lacks.
+    bool isStartOf(const std::string& copy, const std::string& target);
 
     RawFileSystem& raw_;
     CriticalErrorHook* hook_;

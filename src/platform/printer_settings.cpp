@@ -22,20 +22,39 @@ std::string_view trimmedText(std::string_view s)
     return s;
 }
 
+// Neither group nor others may change it: not its content, and, for a
+// directory, not which file its names lead to.
+bool onlyTheUsers(const struct stat& st)
+{
+    return st.st_uid == ::geteuid() && !(st.st_mode & (S_IWGRP | S_IWOTH));
+}
+
 // The file's text when it is safe to act on: a regular file of the user's own
-// that neither group nor others may write. refused is set when it is there
-// but not safe.
+// in a directory of the user's own, neither of which group or others may
+// write (in a directory they could write, they could put their own file in
+// its place). refused is set when it is there but not safe.
 std::string readSettingsFile(const std::string& path, bool& refused)
 {
     refused = false;
     if (path.empty()) return {};
+    std::string directory = directoryPart(path);
+    if (directory.empty()) directory = ".";
+    const std::string name = namePart(path);
+    int dirFd;
+    do {
+        dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (dirFd < 0 && errno == EINTR);
+    if (dirFd < 0) return {};
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
+    struct stat dirSt{};
+    const bool dirSafe = ::fstat(dirFd, &dirSt) == 0 && onlyTheUsers(dirSt);
+    ::close(dirFd);
     if (fd < 0) return {};
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+    if (!dirSafe || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !onlyTheUsers(st)) {
         ::close(fd);
         refused = true;
         return {};
@@ -100,13 +119,20 @@ PortSetting parsePortSetting(std::string_view value)
 
 PrinterSettings readPrinterSettings(const char* lpt1, const char* lpt2, const std::string& settingsPath)
 {
+    bool refused = false;
+    const std::string text = readSettingsFile(settingsPath, refused);
+    return printerSettingsOf(text, refused, lpt1, lpt2);
+}
+
+PrinterSettings printerSettingsOf(std::string_view text, bool fileRefused, const char* lpt1, const char* lpt2)
+{
     PrinterSettings settings;
-    const std::string text = readSettingsFile(settingsPath, settings.fileRefused);
+    settings.fileRefused = fileRefused;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        std::string_view line = trimmedText(std::string_view(text).substr(start, end - start));
+        std::string_view line = trimmedText(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line.front() == '#') continue;
         const std::size_t eq = line.find('=');

@@ -12,8 +12,9 @@
 // double or single quotes to hold blanks; no shell ever sees it. LPT1 that
 // nobody set is "|lp -o raw"; LPT2 that nobody set is not ready.
 //
-// Because the file names commands to run, it is not used unless it is the
-// user's own and nobody else may write it; a refused file sets no port.
+// Because the file names commands to run, it is not used unless it and its
+// directory are the user's own and nobody else may write either; a refused
+// file sets no port.
 
 #include <functional>
 #include <memory>
@@ -50,6 +51,9 @@ struct PrinterSettings {
 // the settings file at settingsPath (missing: no settings), with the defaults
 // for what is left unset.
 PrinterSettings readPrinterSettings(const char* lpt1, const char* lpt2, const std::string& settingsPath);
+// The same from the settings file's text (empty when there is none, or it was
+// refused: fileRefused).
+PrinterSettings printerSettingsOf(std::string_view fileText, bool fileRefused, const char* lpt1, const char* lpt2);
 
 // userConfigDirectory()/printers, or "" when there is no such directory.
 std::string defaultPrinterSettingsFile();

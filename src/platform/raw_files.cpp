@@ -15,8 +15,10 @@ namespace {
 
 void fill(RawStat& out, const struct stat& st)
 {
+    out.isLink = S_ISLNK(st.st_mode);
     out.isDirectory = S_ISDIR(st.st_mode);
     out.isRegular = S_ISREG(st.st_mode);
+    out.isCharacterDevice = S_ISCHR(st.st_mode);
     out.permissions = static_cast<unsigned>(st.st_mode) & 07777u;
     out.size = static_cast<std::uint64_t>(st.st_size);
     out.device = static_cast<std::uint64_t>(st.st_dev);
@@ -36,7 +38,11 @@ public:
     }
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
-    void adopt(int fd) { fd_ = fd; }
+    void adopt(int fd, bool writable)
+    {
+        fd_ = fd;
+        writable_ = writable;
+    }
 
     int read(void* buffer, std::size_t size, std::size_t& done) override
     {
@@ -102,6 +108,19 @@ public:
         return 0;
     }
 
+    int lock() override
+    {
+        if (fd_ < 0) return EBADF;
+        struct flock range {};
+        range.l_type = writable_ ? F_WRLCK : F_RDLCK;
+        range.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however long
+        while (::fcntl(fd_, F_OFD_SETLK, &range) != 0) {
+            if (errno == EACCES) return EAGAIN;
+            if (errno != EINTR) return errno;
+        }
+        return 0;
+    }
+
     int close() override
     {
         if (fd_ < 0) return EBADF;
@@ -114,6 +133,7 @@ public:
 
 private:
     int fd_;
+    bool writable_ = false;
 };
 
 int flagsFor(RawOpenMode mode)
@@ -126,6 +146,8 @@ int flagsFor(RawOpenMode mode)
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     case RawOpenMode::ReadNoFollow: return O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
     case RawOpenMode::AppendNoFollow: return O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK;
+    case RawOpenMode::TruncateNoFollow: return O_WRONLY | O_NOFOLLOW | O_NONBLOCK;
+    case RawOpenMode::LockNoFollow: return O_RDWR | O_NOFOLLOW | O_NONBLOCK;
     }
     return O_RDONLY;
 }
@@ -146,9 +168,22 @@ int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned pe
     do {
         fd = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
     } while (fd < 0 && errno == EINTR);
+    bool writable = (flags & O_ACCMODE) != O_RDONLY;
+    if (fd < 0 && mode == RawOpenMode::LockNoFollow && (errno == EACCES || errno == EROFS)) {
+        // A file we may only read is locked for reading.
+        flags = (flags & ~O_ACCMODE) | O_RDONLY;
+        writable = false;
+        do {
+            fd = ::open(path.c_str(), flags, 0);
+        } while (fd < 0 && errno == EINTR);
+    }
     // Only a FIFO without a reader, or a device, answers a non-blocking
     // write open so: no regular file either way.
-    if (fd < 0 && mode == RawOpenMode::AppendNoFollow && errno == ENXIO) return EINVAL;
+    if (fd < 0 &&
+        (mode == RawOpenMode::AppendNoFollow || mode == RawOpenMode::TruncateNoFollow ||
+         mode == RawOpenMode::LockNoFollow) &&
+        errno == ENXIO)
+        return EINVAL;
     if (fd < 0) return errno;
     if (mode == RawOpenMode::Read) {
         struct stat st {};
@@ -157,16 +192,18 @@ int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned pe
             return EISDIR;
         }
     }
-    if (mode == RawOpenMode::ReadNoFollow || mode == RawOpenMode::AppendNoFollow) {
+    if (mode == RawOpenMode::ReadNoFollow || mode == RawOpenMode::AppendNoFollow ||
+        mode == RawOpenMode::TruncateNoFollow || mode == RawOpenMode::LockNoFollow) {
         struct stat st {};
         int e = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
         if (e == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) e = errno;
+        if (e == 0 && mode == RawOpenMode::TruncateNoFollow && ::ftruncate(fd, 0) != 0) e = errno;
         if (e) {
             ::close(fd);
             return e;
         }
     }
-    made->adopt(fd);
+    made->adopt(fd, writable);
     file = std::move(made);
     return 0;
 }
@@ -175,6 +212,14 @@ int PosixFileSystem::stat(const std::string& path, RawStat& out)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno;
+    fill(out, st);
+    return 0;
+}
+
+int PosixFileSystem::linkStatus(const std::string& path, RawStat& out)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno;
     fill(out, st);
     return 0;
 }

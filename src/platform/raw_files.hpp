@@ -26,6 +26,12 @@ enum class RawOpenMode {
     // O_WRONLY | O_APPEND | O_NOFOLLOW, an existing regular file only, refused
     // as ReadNoFollow refuses.
     AppendNoFollow,
+    // O_WRONLY | O_NOFOLLOW, an existing regular file only (refused as
+    // ReadNoFollow refuses), emptied once that is known: a file written in place.
+    TruncateNoFollow,
+    // O_RDWR (O_RDONLY for a file that may only be read) | O_NOFOLLOW, an
+    // existing regular file only: a descriptor that holds the file's lock.
+    LockNoFollow,
 };
 
 inline bool opensForReading(RawOpenMode mode) { return mode == RawOpenMode::Read || mode == RawOpenMode::ReadNoFollow; }
@@ -48,6 +54,12 @@ public:
     virtual int chown(unsigned owner, unsigned group) = 0;
     // What fstat tells of the open file.
     virtual int status(RawStat& out) = 0;
+    // Locks the whole file for as long as this open file lasts (an open file
+    // description lock, F_OFD_SETLK: exclusive when opened for writing,
+    // shared otherwise), whoever else opens it by whatever name; the kernel
+    // lets it go when the file is closed or the process ends. EAGAIN when
+    // another open file holds a lock that conflicts.
+    virtual int lock() = 0;
     // The file is closed afterwards whatever the result: a close cannot be repeated.
     virtual int close() = 0;
 };
@@ -60,6 +72,8 @@ public:
                      std::unique_ptr<RawFile>& file) = 0;
     // Follows symbolic links.
     virtual int stat(const std::string& path, RawStat& out) = 0;
+    // The name itself (lstat): a symbolic link tells of itself, isLink set.
+    virtual int linkStatus(const std::string& path, RawStat& out) = 0;
     // The text of a symbolic link; EINVAL when path is not one.
     virtual int readLink(const std::string& path, std::string& target) = 0;
     // Replaces an existing `to`, as POSIX rename does.
@@ -84,6 +98,7 @@ public:
     int open(const std::string& path, RawOpenMode mode, unsigned permissions,
              std::unique_ptr<RawFile>& file) override;
     int stat(const std::string& path, RawStat& out) override;
+    int linkStatus(const std::string& path, RawStat& out) override;
     int readLink(const std::string& path, std::string& target) override;
     int rename(const std::string& from, const std::string& to) override;
     int unlink(const std::string& path) override;

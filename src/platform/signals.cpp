@@ -45,12 +45,7 @@ void onTermination(int signal)
 
 void onCrash(int signal)
 {
-    if (!crashing) {
-        crashing = 1;
-        if (CrashRestoreFn restore = crashRestore.load()) restore();
-        for (int slot = 0; slot < kCrashRemovals; ++slot)
-            if (crashRemovalUsed[slot].load()) ::unlink(crashRemovalPaths[slot]);
-    }
+    cleanUpBeforeSuddenEnd();
     // Die of the same signal, as if no handler had been there: the signal stays
     // blocked until this handler returns, then the default action takes it.
     struct sigaction fallback {};
@@ -119,6 +114,15 @@ void clearTerminationRequest()
 int terminationWakeFd() { return wakePipe[0]; }
 
 void setCrashRestore(CrashRestoreFn fn) { crashRestore.store(fn); }
+
+void cleanUpBeforeSuddenEnd()
+{
+    if (crashing) return;
+    crashing = 1;
+    if (CrashRestoreFn restore = crashRestore.load()) restore();
+    for (int slot = 0; slot < kCrashRemovals; ++slot)
+        if (crashRemovalUsed[slot].load()) ::unlink(crashRemovalPaths[slot]);
+}
 
 int addCrashRemoval(std::string_view path)
 {

@@ -31,6 +31,12 @@ int terminationWakeFd();
 using CrashRestoreFn = void (*)();
 void setCrashRestore(CrashRestoreFn fn);
 
+// What the crash handler does before the process dies, for a program that
+// must end at once in ordinary code (memory gone for good): the crash restore
+// runs and the registered files are removed. Async-signal-safe; only once,
+// whoever asks first.
+void cleanUpBeforeSuddenEnd();
+
 // Files the crash handler removes: the lock files this process holds
 // (file_lock.hpp), which would otherwise keep others out until found stale.
 // At most kCrashRemovals of them, each an absolute name shorter than

@@ -48,6 +48,29 @@ bool ownedByUser(std::string_view path)
     return ::stat(std::string(path).c_str(), &st) == 0 && st.st_uid == ::geteuid();
 }
 
+bool isUsersOwnFile(std::string_view path)
+{
+    struct stat st{};
+    return ::lstat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+bool isSystemDirectory(std::string_view path)
+{
+    std::string p(path);
+    if (char* real = ::realpath(p.c_str(), nullptr)) {
+        p = real;
+        ::free(real);
+    }
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (p.empty() || p.front() != '/') return false;
+    if (p == "/") return true;
+    static constexpr std::string_view kSystem[] = {"/usr", "/bin",  "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/opt",
+                                                   "/etc", "/boot", "/var",  "/dev", "/proc",  "/sys",   "/run",    "/snap"};
+    for (std::string_view top : kSystem)
+        if (p.starts_with(top) && (p.size() == top.size() || p[top.size()] == '/')) return true;
+    return false;
+}
+
 bool makeUserDirectory(std::string_view path)
 {
     if (path.empty()) return false;

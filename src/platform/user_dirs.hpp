@@ -20,6 +20,16 @@ std::string userConfigDirectory();
 // The path exists and belongs to the user running the program.
 bool ownedByUser(std::string_view path);
 
+// A regular file, not a link to one, that belongs to the user running the
+// program.
+bool isUsersOwnFile(std::string_view path);
+
+// One of the system's directories, or a directory below one: /, /usr, /bin,
+// /sbin, /lib*, /opt, /etc, /boot, /var, /dev, /proc, /sys, /run, /snap.
+// What a package installs there, or the system keeps, is no place for a
+// user's settings. An existing path is judged where it really leads.
+bool isSystemDirectory(std::string_view path);
+
 // Makes the directory and any missing parents, each new one private to the
 // user (0700). True when it is there afterwards.
 bool makeUserDirectory(std::string_view path);

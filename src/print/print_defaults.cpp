@@ -92,7 +92,9 @@ int savePrintDefaults(platform::FileSystem& files, const std::vector<std::string
 {
     const std::string text = printDefaultsText(channel, report, layout);
     for (const std::string& path : paths) {
-        auto file = files.openReplacement(path);
+        // Beside the working directory, maybe a shared one: a link there
+        // leads nowhere.
+        auto file = files.openReplacement(path, {.links = platform::LinkRule::ReplaceLink});
         if (!file) continue;
         if (file->write(text) && file->close()) return 1;
         file->discard();

@@ -166,10 +166,10 @@ bool TextField::click(Form&, int, int column, bool)
 
 // ---------------------------------------------------------------- NumericField
 
-NumericField::NumericField(std::string name, int row, int column, int width)
-    : Field(std::move(name), row, column, width), text_(static_cast<std::size_t>(std::max(width, 1)), ' ')
+NumericField::NumericField(std::string name, int row, int column, int width, int capacity)
+    : Field(std::move(name), row, column, width), text_(static_cast<std::size_t>(std::max({width, capacity, 1})), ' ')
 {
-    cursor_ = std::max(width, 1) - 1;
+    cursor_ = static_cast<int>(text_.size()) - 1;
 }
 
 void NumericField::setValue(std::string_view text)
@@ -178,14 +178,27 @@ void NumericField::setValue(std::string_view text)
     cursor_ = static_cast<int>(text_.size()) - 1;
 }
 
-std::string NumericField::display(std::string_view value) const { return rightJustified(value, width()); }
+std::string NumericField::display(std::string_view value) const { return rightJustified(trimmed(value), width()); }
+
+int NumericField::offset() const
+{
+    const int hidden = static_cast<int>(text_.size()) - width();
+    return std::clamp(cursor_ - width() + 1, 0, std::max(hidden, 0));
+}
+
+std::string NumericField::liveDisplay() const
+{
+    return fitted(std::string_view(text_).substr(static_cast<std::size_t>(offset())), width());
+}
 
 void NumericField::entering(Form&) { cursor_ = static_cast<int>(text_.size()) - 1; }
 
 bool NumericField::type(Form& form, std::uint8_t ch)
 {
     if (ch < 32 || ch > 126) return false;
-    if (text_.front() != ' ' || (accepts && !accepts(ch))) {
+    // Typing fills the field's width, whatever it may hold.
+    const bool full = text_[text_.size() - static_cast<std::size_t>(std::max(width(), 1))] != ' ';
+    if (full || (accepts && !accepts(ch))) {
         form.tui().refuseTone();
         return true;
     }

@@ -165,15 +165,19 @@ private:
 // last character, Ctrl+Backspace and Ctrl+Del clear. With allowed values the
 // cursor may leave only when the text (blanks trimmed) is one of them. With
 // `accepts` set only the characters it accepts are taken (an integer field's
-// digits); the others are refused with the tone.
+// digits); the others are refused with the tone. A `capacity` beyond the width
+// holds a longer value set by the program (typing still fills the width only):
+// the field then shows its first characters, and while it is current the
+// part with the cursor.
 class NumericField : public Field {
 public:
-    NumericField(std::string name, int row, int column, int width);
+    NumericField(std::string name, int row, int column, int width, int capacity = 0);
 
     std::string value() const override { return text_; }
     void setValue(std::string_view text) override;
     std::string display(std::string_view value) const override;
-    int cursorColumn() const override { return cursor_; }
+    std::string liveDisplay() const override;
+    int cursorColumn() const override { return cursor_ - offset(); }
     bool handleKey(Form& form, Key& key) override;
     bool type(Form& form, std::uint8_t ch) override;
     void entering(Form& form) override;
@@ -185,6 +189,9 @@ public:
     std::function<bool(std::uint8_t)> accepts;
 
 private:
+    // Where the shown part of a value wider than the field begins.
+    int offset() const;
+
     std::string text_;
     int cursor_ = 0;
 };

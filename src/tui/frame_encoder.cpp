@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tql::tui {
 
@@ -261,23 +263,36 @@ void FrameEncoder::showNotice(std::string& out)
     valid_ = false;
     noticeShown_ = true;
     if (size_.columns < 1 || size_.rows < 1) return;
-    // Word-wrapped to the width there is.
+    // Word-wrapped to the width there is, a size ("80 x 25;") never split.
+    std::vector<std::string> words;
     std::string notice = smallTerminalNotice();
-    std::size_t width = static_cast<std::size_t>(size_.columns);
-    int line = 0;
-    std::size_t at = 0;
-    while (at < notice.size() && line < size_.rows) {
-        std::size_t len = std::min(width, notice.size() - at);
-        if (at + len < notice.size()) {
-            std::size_t space = notice.rfind(' ', at + len);
-            if (space != std::string::npos && space > at) len = space - at;
+    for (std::size_t at = 0; at < notice.size();) {
+        const std::size_t end = std::min(notice.find(' ', at), notice.size());
+        std::string word = notice.substr(at, end - at);
+        if (!words.empty() && (word == "x" || words.back().ends_with(" x")))
+            words.back() += " " + word;
+        else if (!word.empty())
+            words.push_back(std::move(word));
+        at = end + 1;
+    }
+    const std::size_t width = static_cast<std::size_t>(size_.columns);
+    std::vector<std::string> lines(1);
+    for (const std::string& word : words) {
+        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+        if (!lines.back().empty()) lines.back() += ' ';
+        lines.back() += word;
+        // A word wider than the terminal goes on over as many lines as it takes.
+        while (lines.back().size() > width) {
+            std::string rest = lines.back().substr(width);
+            lines.back().resize(width);
+            lines.push_back(std::move(rest));
         }
+    }
+    for (int line = 0; line < size_.rows && line < static_cast<int>(lines.size()); ++line) {
         out += "\x1b[";
-        appendNumber(out, ++line);
+        appendNumber(out, line + 1);
         out += 'H';
-        out.append(notice, at, len);
-        at += len;
-        while (at < notice.size() && notice[at] == ' ') ++at;
+        out += lines[static_cast<std::size_t>(line)];
     }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,6 +119,14 @@ TerminalCharset charsetOf(const TerminalEnvironment& env, const std::optional<Te
     return TerminalCharset::named(env.charset, !described || described->lineDrawing);
 }
 
+// Both descriptors lead to one terminal device.
+bool sameTerminal(int inputFd, int outputFd)
+{
+    struct stat in{}, out{};
+    return ::isatty(outputFd) && ::fstat(inputFd, &in) == 0 && ::fstat(outputFd, &out) == 0 && S_ISCHR(in.st_mode) &&
+           S_ISCHR(out.st_mode) && in.st_rdev == out.st_rdev;
+}
+
 KeyDecoderOptions decoderOptions(const TerminalEnvironment& env, const TerminalCharset& charset)
 {
     KeyDecoderOptions o;
@@ -159,6 +168,10 @@ RealTerminal::RealTerminal(RealTerminalOptions options)
         throw NotFullScreen(options_.programName + " needs a full-screen terminal; " + *why + ".");
     if (::tcgetattr(options_.inputFd, &saved_) != 0)
         throw std::system_error(errno, std::generic_category(), "the input is not a terminal");
+    // Drawn into a file or a pipe (or on another terminal), the screen would
+    // leave the user looking at a blank one.
+    if (!options_.sink && !sameTerminal(options_.inputFd, options_.outputFd))
+        throw NotFullScreen(options_.programName + ": standard output is not a terminal");
 
     termios raw = saved_;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);

@@ -78,7 +78,8 @@ struct NotFullScreen : std::runtime_error {
 class RealTerminal final : public Terminal {
 public:
     // Throws NotFullScreen before anything is sent when the terminal cannot
-    // show the screen, std::system_error when inputFd is not a terminal.
+    // show the screen or outputFd is not the terminal of inputFd (unless a
+    // sink takes the bytes), std::system_error when inputFd is not a terminal.
     explicit RealTerminal(RealTerminalOptions options = {});
     ~RealTerminal() override;
     RealTerminal(const RealTerminal&) = delete;

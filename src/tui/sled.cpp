@@ -58,9 +58,9 @@ TextField& Sled::addReadOnly(std::string name, int column, int width)
     return f;
 }
 
-NumericField& Sled::addNumeric(std::string name, int column, int width)
+NumericField& Sled::addNumeric(std::string name, int column, int width, int capacity)
 {
-    return addColumn(std::make_unique<NumericField>(std::move(name), 0, column, width));
+    return addColumn(std::make_unique<NumericField>(std::move(name), 0, column, width, capacity));
 }
 
 ToggleField& Sled::addToggle(std::string name, int column, int width, std::string_view choices)

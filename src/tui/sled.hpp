@@ -39,7 +39,7 @@ public:
     TextField& addProtected(std::string name, int column, int width);
     // The cursor stops on it but nothing can be typed (a list of names to pick from).
     TextField& addReadOnly(std::string name, int column, int width);
-    NumericField& addNumeric(std::string name, int column, int width);
+    NumericField& addNumeric(std::string name, int column, int width, int capacity = 0);
     ToggleField& addToggle(std::string name, int column, int width, std::string_view choices);
     template <class F>
     F& addColumn(std::unique_ptr<F> field)

@@ -40,9 +40,6 @@ class UiPrompter;
 
 struct ShellState {
     bool quitRequested = false;
-    CommandCode pendingCommand = cmd::None;
-    // With pendingCommand 99: the letter of the pull-down to open at once (Alt+letter), or 0.
-    char menuTitle = 0;
     std::string programPath;       // argv[0]
     std::string startupDirectory;  // the current directory at start-up
     std::string fileToOpen;        // from the command line, or empty

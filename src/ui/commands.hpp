@@ -85,6 +85,13 @@ inline constexpr CommandCode StudentData = 800;
 inline constexpr CommandCode NotYetAvailable = 1000;
 }  // namespace cmd
 
+// What the grid's turn ended with: a command, and for OpenMenu the letter of
+// the pull-down to open at once (Alt+letter), or 0.
+struct Choice {
+    CommandCode code = cmd::None;
+    char menuTitle = 0;
+};
+
 // Every code the program knows, in order.
 extern const CommandCode kAllCommands[];
 

@@ -54,10 +54,9 @@ int exitProgram(App& app)
     return 1;
 }
 
-int dispatchCommand(App& app)
+int dispatchCommand(App& app, Choice choice)
 {
-    if (app.shell.pendingCommand == cmd::OpenMenu) runMenuBar(app);
-    const CommandCode code = app.shell.pendingCommand;
+    const CommandCode code = choice.code == cmd::OpenMenu ? runMenuBar(app, choice.menuTitle) : choice.code;
     return app.commands.run(app, code);
 }
 

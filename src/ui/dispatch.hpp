@@ -9,9 +9,10 @@ namespace tql::ui {
 
 class App;
 
-// Carries out app.shell.pendingCommand: 99 first runs the menu bar and takes
+// Carries out what the grid's turn chose: 99 first runs the menu bar and takes
 // the code picked there; then the command table. The command's result.
-int dispatchCommand(App& app);
+int dispatchCommand(App& app, Choice choice);
+inline int dispatchCommand(App& app, CommandCode code) { return dispatchCommand(app, Choice{code}); }
 
 // Puts the handlers of every command that exists into app.commands (the rest
 // keep "Not Yet Available").

@@ -13,6 +13,7 @@
 
 #include "core/book_files.hpp"
 #include "core/note_file.hpp"
+#include "core/rescue_notes.hpp"
 #include "core/prompter.hpp"
 #include "platform/allocation.hpp"
 #include "platform/clock.hpp"
@@ -72,9 +73,13 @@ private:
 };
 
 struct ErrorHandling::Impl final : platform::CriticalErrorHook {
-    Impl(ErrorHandling& owner, App& app) : app(app), tui(app.tui), boxes(app.tui, owner) {}
+    Impl(ErrorHandling& owner, App& app) : owner(owner), app(app), tui(app.tui), boxes(app.tui, owner) {}
 
     platform::DiskErrorAnswer diskError(int errnum) override;
+    // A printer named as a print file failed: the system-error box, the
+    // rescue and the end (nonDiskCriticalError), as for any critical error
+    // that is not the disk's.
+    platform::DiskErrorAnswer deviceError(int errnum) override;
 
     // --- the boxes
     tui::Window& makeBox(std::optional<tui::Window>& box, tui::Rect interior, std::string_view title);
@@ -95,8 +100,8 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     // What is open on screen and what was typed into the grid go into the
     // roster (once, whoever asks first).
     void collectForRescue() { app.sync.collectForRescue(); }
-    bool hasChanges() const { return app.book.changed && app.book.roster.created(); }
-    // Stores the grid and writes the rescue file; each step tolerates failing.
+    // Stores the grid and writes the rescue file when there is work to rescue
+    // (core::rescueSave decides); each step tolerates failing.
     void rescue();
     // The notes open editors handed over, into the note file the book is
     // bound to now (the rescue's, after a rescue save).
@@ -105,6 +110,7 @@ struct ErrorHandling::Impl final : platform::CriticalErrorHook {
     // The lock files of the gradebooks open here: others may open them now.
     void releaseLocks();
 
+    ErrorHandling& owner;
     App& app;
     tui::Tui& tui;
     EmergencyPrompter boxes;
@@ -169,6 +175,13 @@ platform::DiskErrorAnswer ErrorHandling::Impl::diskError(int)
     }
 }
 
+platform::DiskErrorAnswer ErrorHandling::Impl::deviceError(int)
+{
+    // While the termination rescue runs nobody is there to press a key.
+    if (silent) return platform::DiskErrorAnswer::Fail;
+    owner.nonDiskCriticalError();
+}
+
 // ---------------------------------------------------------------- the work
 
 void ErrorHandling::Impl::rescue()
@@ -177,15 +190,21 @@ void ErrorHandling::Impl::rescue()
     if (!app.os.files) return;
     const char* tmp = std::getenv("TMP");
     core::BookIo io{*app.os.files, clock(), drives(), prompter()};
+    int rescued = 1;
     try {
         // The journal stays for the next open of the gradebook; the rescue
         // file is not the class's own save.
         app.journal.close();
-        core::rescueSave(io, app.book, tmp ? tmp : "");
+        rescued = core::rescueSave(io, app.book, tmp ? tmp : "");
     } catch (...) {
         // Its own message box could not be shown; the program ends all the same.
     }
-    writeRescuedNotes(io);
+    if (rescued == 1) writeRescuedNotes(io);
+    // Saved: the next start-up names the rescue file.
+    try {
+        if (rescued == 1 && !app.book.changed && app.os.files) core::noteRescue(*app.os.files, app.book.bookFile.path);
+    } catch (...) {
+    }
 }
 
 void ErrorHandling::Impl::writeRescuedNotes(core::BookIo& io)
@@ -389,8 +408,7 @@ void ErrorHandling::nonDiskCriticalError()
         } catch (...) {
         }
         // Ending here would lose every unsaved change.
-        s.collectForRescue();
-        if (s.hasChanges()) s.rescue();
+        s.rescue();
     }
     s.releaseLocks();
     s.closeDisplay();
@@ -405,8 +423,7 @@ void ErrorHandling::terminationRescue(int)
     // and its work may not be saved yet (a successful rescue clears `changed`).
     s.emergency = true;
     s.silent = true;
-    s.collectForRescue();
-    if (s.hasChanges()) s.rescue();
+    s.rescue();
     s.releaseLocks();
     s.closeDisplay();
     s.exit(kEmergencyStatus);

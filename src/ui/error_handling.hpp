@@ -12,7 +12,8 @@
 //   errors.setShellHooks({.destroyScreens = [&] { ... grid window, status line, backdrop ... },
 //                         .destroyMenuBar = [&] { ... }});
 //
-// What is installed: the disk-error box as the FileSystem's critical-error hook;
+// What is installed: the disk-error box as the FileSystem's critical-error hook
+// (and, for a device that is no disk, the end through the system-error box);
 // Ctrl-C, Ctrl-\ and Ctrl-Z ignored as signals (raw mode delivers them as keys,
 // which no screen acts on); the out-of-memory exit as the C++ new-handler, with
 // a reserve of memory it gives back first; the rescue on SIGHUP and SIGTERM as
@@ -73,8 +74,9 @@ public:
     // at once; the new-handler then lets the allocation fail with bad_alloc).
     int outOfMemoryExit();
     [[noreturn]] void fatalToolkitError(int a, int b, int c);
-    // A critical error that is not the disk's (a printer port): the system-error
-    // box, any key, the rescue save when the class has changes, status 5.
+    // A critical error that is not the disk's (a printer named as a print
+    // file that fails: the FileSystem's hook calls it): the system-error box,
+    // any key, the rescue save when the class has changes, status 5.
     [[noreturn]] void nonDiskCriticalError();
     // The terminal closed (SIGHUP) or the system stops the program (SIGTERM):
     // the rescue save when the class has changes, with no box and no key (there

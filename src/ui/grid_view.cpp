@@ -19,6 +19,7 @@
 #include "ui/grid_layout.hpp"
 #include "ui/key_bindings.hpp"
 #include "ui/menus.hpp"
+#include "ui/go_to_score.hpp"
 #include "ui/quick_adder.hpp"
 #include "ui/status_line.hpp"
 
@@ -73,6 +74,8 @@ struct GradeGridView::Impl {
     std::string carry;
     std::int64_t lastClickMs = -1;
     int lastClickRow = -1;
+    // What the turn ended with.
+    Choice chosen;
     // Where the cursor goes once the rows are loaded (after a change of layout).
     int pendingStudent = -1;
     std::string pendingCell;
@@ -302,10 +305,11 @@ int GradeGridView::showRoster()
     return loadGrid();
 }
 
-int GradeGridView::runGrid()
+Choice GradeGridView::runGrid()
 {
     Impl& m = *impl_;
-    if (!m.form) return 0;
+    m.chosen = {};
+    if (!m.form) return {};
     if (layout_ == core::ScoreGrid) m.form->window().setTitle(headerText());
     m.lastKeyWasEnter = false;
     if (!m.form->window().shown()) {
@@ -313,7 +317,7 @@ int GradeGridView::runGrid()
         m.raiseFixedWindows();
     }
     m.form->run();
-    return app_.shell.quitRequested ? 0 : 1;
+    return app_.shell.quitRequested ? Choice{} : m.chosen;
 }
 
 // ---------------------------------------------------------------- layout and columns
@@ -380,24 +384,6 @@ int GradeGridView::scrollColumns(CommandCode code)
     return 1;
 }
 
-int GradeGridView::goToScore()
-{
-    Impl& m = *impl_;
-    const int n = m.columns();
-    if (layout_ != core::ScoreGrid || !m.sled) return 0;
-    tui::Form box(app_.tui, {9, 28, 3, 21}, tui::KeyConvention::Plain);
-    box.label(1, 2, "Go to score:");
-    tui::NumericField& number = box.addNumeric("FLD_goto", 1, 14, 3, "1");
-    if (box.run() != tui::kEnteredLast) return 0;
-    const std::optional<int> value = typedInteger(number.value());
-    if (!value || *value < 1 || *value > n) {
-        messageBox(app_.tui, "Invalid Number.");
-        return 0;
-    }
-    first_ = (*value - 1) % n;
-    return 1;
-}
-
 // ---------------------------------------------------------------- the cursor
 
 int GradeGridView::currentStudentIndex() const { return impl_->sled ? impl_->sled->currentRow() : 0; }
@@ -435,8 +421,7 @@ void GradeGridView::moveToStudent(int i)
 
 void GradeGridView::Impl::endTurn(tui::Form& f, CommandCode code, char title)
 {
-    app.shell.pendingCommand = code;
-    app.shell.menuTitle = title;
+    chosen = Choice{code, title};
     f.end(0);
 }
 
@@ -508,7 +493,8 @@ void GradeGridView::Impl::moveAcross(tui::Form& f, int direction)
 void GradeGridView::Impl::runInTurn(tui::Form& f, CommandCode code)
 {
     app.commands.run(app, code);
-    if (app.shell.quitRequested) endTurn(f, cmd::SaveAndQuit);
+    // The data box's Save & Quit saved already: the turn ends, and with it the program.
+    if (app.shell.quitRequested) endTurn(f, cmd::None);
 }
 
 // Left click: the cursor goes to the cell. A right click, or a second left click
@@ -622,49 +608,15 @@ bool GradeGridView::Impl::key(tui::Form& f, Key& key)
     return false;
 }
 
-// ---------------------------------------------------------------- the quick adder
-
-int GradeGridView::quickAdd()
-{
-    int column = 0;
-    if (currentScoreColumn(column) != 1) {
-        statusMessage(app_.status, "Not in a numeric field.", core::StatusKind::Alert);
-        app_.tui.refuseTone();
-        return 0;
-    }
-    const core::RosterGrid& roster = app_.book.roster;
-    const int student = currentStudentIndex();
-    // Only YES goes on over an entry: Esc leaves it, as NO does, so two Escs
-    // (here and in the adder) can never blank a score.
-    if (!tui::trimmed(roster.getScore(student, column)).empty() && yesNoBox(app_.tui, "Overwrite current entry?") != 1) return 0;
-    std::string total;
-    if (!app_.tui.keyboard().numLock) statusMessage(app_.status, "NumLock is OFF! Set it ON!", core::StatusKind::Alert);
-    runAdder(app_.tui, total);
-    const std::string text = tui::rightJustified(total, kScoreCellWidth);
-    core::ChangeBuilder change(app_.book, core::format("Quick adder, score %d", column + 1));
-    if (roster.count() == 0) {
-        // On the blank row of an empty class a total makes the first student, as typing does.
-        if (!tui::trimmed(text).empty()) {
-            core::StudentRecord record(roster.columns());
-            record.setScore(column, text);
-            change.appendRow(record.bytes());
-        }
-    } else {
-        change.setScore(student, column, text);
-    }
-    app_.book.apply(change.take());
-    return 1;
-}
-
 void installGridCommands(App& app)
 {
     CommandTable& t = app.commands;
-    t.set(cmd::QuickAdder, [](App& a) { return a.grid.quickAdd(); });
+    t.set(cmd::QuickAdder, quickAdderCommand);
     t.set(cmd::ChangeLayout, [](App& a) { return a.grid.changeLayout(); });
     t.set(cmd::SaveDefaultLayout, [](App& a) { return a.grid.saveDefaultLayout(); });
     for (CommandCode c : {cmd::ScrollLeftPage, cmd::ScrollLeft, cmd::ScrollRight, cmd::ScrollRightPage})
         t.set(c, [c](App& a) { return a.grid.scrollColumns(c); });
-    t.set(cmd::GoToScore, [](App& a) { return a.grid.goToScore(); });
+    t.set(cmd::GoToScore, goToScoreCommand);
 }
 
 }  // namespace tql::ui

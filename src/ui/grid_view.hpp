@@ -35,15 +35,13 @@ public:
     // The window for the current layout; -1 when it cannot be made.
     int buildGrid();
     void destroyGrid();
-    // Shows the grid and lets the user work until a key handler sets
-    // app.shell.pendingCommand; 0 when quitRequested is set, else 1.
-    int runGrid();
+    // Shows the grid and lets the user work until a key chooses a command:
+    // that command (None when the program is to end).
+    Choice runGrid();
 
     int changeLayout();                  // 310
     int saveDefaultLayout();             // 311
     int scrollColumns(CommandCode code); // 701..704; 0 in NameList
-    int goToScore();                     // 705; 0 in NameList
-    int quickAdd();                      // 210
 
     int currentStudentIndex() const;
     // ScoreGrid on a score cell: 1 and the 0-based column; another cell: -1; NameList: 0.
@@ -82,7 +80,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Points the grid's commands (210, 310, 311, 701 to 705) at app.grid.
+// Points the grid's commands (210, 310, 311, 701 to 705) at app.grid and the
+// quick adder and Go to score (quick_adder.hpp, go_to_score.hpp).
 void installGridCommands(App& app);
 
 }  // namespace tql::ui

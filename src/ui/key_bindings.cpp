@@ -63,8 +63,6 @@ bool KeyChord::matches(const tui::Key& key) const
     return false;
 }
 
-std::span<const KeyBinding> keyBindings() { return kBindings; }
-
 const KeyBinding* bindingOf(const tui::Key& key, core::GradeGridLayout layout)
 {
     for (const KeyBinding& b : kBindings) {

@@ -53,8 +53,6 @@ struct KeyBinding {
     Turn turn = Turn::Ends;
 };
 
-std::span<const KeyBinding> keyBindings();
-
 // The first binding of the key that applies in the layout, or null.
 const KeyBinding* bindingOf(const tui::Key& key, core::GradeGridLayout layout);
 

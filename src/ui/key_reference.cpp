@@ -28,6 +28,7 @@ const std::vector<std::string>& keyReferenceLines()
         "  menu:      ESC or  F10      edit note:" + blanks(8) + "ALT-N",
         blanks(30) + "view note:" + blanks(8) + "ALT-V",
         "  quick adder:    Grey +",
+        "  undo, redo: CTRL-Z, CTRL-Y",
     };
     return lines;
 }

@@ -115,18 +115,14 @@ void raiseMenuBar(App& app)
     if (app.menuBar) app.tui.show(app.menuBar->window());
 }
 
-CommandCode runMenuBar(App& app)
+CommandCode runMenuBar(App& app, char title)
 {
-    const char title = app.shell.menuTitle;
-    app.shell.menuTitle = 0;
-    app.shell.pendingCommand = cmd::None;
     if (!app.menuBar) return cmd::None;
     raiseMenuBar(app);
     const int open = title ? app.menuBar->titleFor(title) : -1;
     const int code = app.menuBar->run(open);
     app.menuBar->paint();
-    app.shell.pendingCommand = static_cast<CommandCode>(code > 0 ? code : 0);
-    return app.shell.pendingCommand;
+    return static_cast<CommandCode>(code > 0 ? code : 0);
 }
 
 }  // namespace tql::ui

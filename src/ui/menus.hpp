@@ -1,7 +1,7 @@
 #pragma once
 // The menu bar at the top of the screen: six titles with their pull-downs and
-// the four column-scrolling buttons. A pick only records its command code in
-// pendingCommand; the main loop dispatches it.
+// the four column-scrolling buttons. A pick only gives its command code; the
+// main loop dispatches it.
 
 #include <memory>
 #include <string>
@@ -21,11 +21,10 @@ int buildMenuBar(App& app, std::unique_ptr<tui::MenuBar>& bar);
 // The grid's frame meets the bar's row: the bar is kept above the grid.
 void raiseMenuBar(App& app);
 
-// Lets the user choose in the bar (active colours while it runs). With
-// app.shell.menuTitle set (Alt+letter in the grid) that title's pull-down is
-// open from the start; the letter is used up. A pick sets pendingCommand; Esc
-// leaves it 0. Returns the code.
-CommandCode runMenuBar(App& app);
+// Lets the user choose in the bar (active colours while it runs). With a
+// title's letter (Alt+letter in the grid) that title's pull-down is open from
+// the start. The code picked; 0 for Esc.
+CommandCode runMenuBar(App& app, char title = 0);
 
 // The bar's layout as data, for the builder and the tests.
 struct MenuEntrySpec {

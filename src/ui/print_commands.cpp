@@ -59,9 +59,13 @@ struct PlaceOne {
 
 PlaceOne placeOneFor(std::string_view program)
 {
-    // An installed program's directory belongs to root, and only root's
-    // session could keep its defaults there.
-    if (!program.empty() && platform::ownedByUser(program)) return {std::string(program), false};
+    // Beside the program only where the user keeps a TQL.PDF of his own there
+    // already (a program built in his tree), and never in the system's
+    // directories: root's session would leave one in /usr/bin that outlives
+    // the package.
+    if (!program.empty() && !platform::isSystemDirectory(program) &&
+        platform::isUsersOwnFile(std::string(program) + "/" + std::string(print::kPrintDefaultsName)))
+        return {std::string(program), false};
     return {platform::userConfigDirectory(), true};
 }
 
@@ -115,7 +119,12 @@ std::string printDefaultsHomeFor(std::string_view programDirectory) { return pla
 std::vector<std::string> printDefaultsPaths(App& app)
 {
     platform::FileSystem& files = *app.os.files;
-    return print::printDefaultsPaths(placeOne(app).directory, app.shell.startupDirectory, files.currentDirectory());
+    std::vector<std::string> paths =
+        print::printDefaultsPaths(placeOne(app).directory, app.shell.startupDirectory, files.currentDirectory());
+    // Beside a working directory in /usr or at the root, root's session would
+    // leave its settings among the system's.
+    std::erase_if(paths, [](const std::string& path) { return platform::isSystemDirectory(platform::directoryPart(path)); });
+    return paths;
 }
 
 int loadPrintDefaults(App& app)

@@ -3,13 +3,14 @@
 // defaults file TQL.PDF at start-up and shutdown.
 //
 // Where TQL.PDF is looked for first ("place one"): the program's own
-// directory when it belongs to the user running it (a program built in the
-// user's tree); otherwise (an installed program in /usr/bin, which only root
-// may write) the user's configuration directory, $XDG_CONFIG_HOME/tql or
-// ~/.config/tql. ShellState::printDefaultsDirectory, when set, is place one
-// instead: tql sets it from TQL_TEST_DEFAULTS_DIR, which exists so that tests
-// keep their TQL.PDF in a directory of their own and is read for nothing else.
-// Then the two places beside the working directory (print/print_defaults.hpp).
+// directory when a TQL.PDF of the user's is there already and the directory is
+// none of the system's (a program built in the user's tree); otherwise (an
+// installed program in /usr/bin) the user's configuration directory,
+// $XDG_CONFIG_HOME/tql or ~/.config/tql. ShellState::printDefaultsDirectory, when set, is place one
+// instead (a test's own directory, given through the launch). Then the two
+// places beside the working directory (print/print_defaults.hpp).
+// A place in a system directory (/, /usr, ...: platform/user_dirs.hpp) is
+// never used.
 
 #include <memory>
 #include <string>

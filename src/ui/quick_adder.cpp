@@ -3,9 +3,14 @@
 #include <climits>
 #include <cmath>
 
+#include "core/change.hpp"
 #include "core/score_values.hpp"
 #include "core/text.hpp"
+#include "tui/boxes.hpp"
 #include "tui/toolkit.hpp"
+#include "ui/app.hpp"
+#include "ui/cell_entry.hpp"
+#include "ui/status_line.hpp"
 
 namespace tql::ui {
 
@@ -85,6 +90,40 @@ int runAdder(tui::Tui& tui, std::string& total)
     form.run();
     if (totalField.value() != shown) total = std::string(tui::trimmed(totalField.value()));
     if (total.size() > kTotalChars) total.resize(kTotalChars);
+    return 1;
+}
+
+// ---------------------------------------------------------------- the grid's quick adder
+
+int quickAdderCommand(App& app)
+{
+    int column = 0;
+    if (app.grid.currentScoreColumn(column) != 1) {
+        statusMessage(app.status, "Not in a numeric field.", core::StatusKind::Alert);
+        app.tui.refuseTone();
+        return 0;
+    }
+    const core::RosterGrid& roster = app.book.roster;
+    const int student = app.grid.currentStudentIndex();
+    // Only YES goes on over an entry: Esc leaves it, as NO does, so two Escs
+    // (here and in the adder) can never blank a score.
+    if (!tui::trimmed(roster.getScore(student, column)).empty() && yesNoBox(app.tui, "Overwrite current entry?") != 1) return 0;
+    std::string total;
+    if (!app.tui.keyboard().numLock) statusMessage(app.status, "NumLock is OFF! Set it ON!", core::StatusKind::Alert);
+    runAdder(app.tui, total);
+    const std::string text = tui::rightJustified(total, kScoreCellWidth);
+    core::ChangeBuilder change(app.book, core::format("Quick adder, score %d", column + 1));
+    if (roster.count() == 0) {
+        // On the blank row of an empty class a total makes the first student, as typing does.
+        if (!tui::trimmed(text).empty()) {
+            core::StudentRecord record(roster.columns());
+            record.setScore(column, text);
+            change.appendRow(record.bytes());
+        }
+    } else {
+        change.setScore(student, column, text);
+    }
+    app.book.apply(change.take());
     return 1;
 }
 

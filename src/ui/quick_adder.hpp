@@ -21,4 +21,11 @@ std::string adderTotal(const std::vector<std::string>& rows);
 // or else the last total worked out). 1.
 int runAdder(tui::Tui& tui, std::string& total);
 
+class App;
+
+// Grey + (or Alt-=) on a score cell of the grid: the adder's total into the
+// cell under the cursor ("Overwrite current entry?" over a score). 1; 0 off a
+// score cell ("Not in a numeric field.") or when the entry is kept.
+int quickAdderCommand(App& app);
+
 }  // namespace tql::ui

@@ -189,7 +189,7 @@ public:
         if (letters_)
             list_.addText("FLD_entry", 1, kLetterEntry, kLetterEntry);
         else
-            list_.addNumeric("FLD_entry", 1, kNumberEntry);
+            list_.addNumeric("FLD_entry", 1, kNumberEntry, kScoreCellWidth);  // a whole adder total
         list_.addProtected("FLD_name", 7, kListName);
         list_.downLeaves = true;
         const int rows = std::max(roster.count(), 0);
@@ -338,7 +338,14 @@ int fillNewColumn(App& app, const core::ColumnSelection& inUse, bool letters)
 
 std::string entryCellText(std::string_view entry, bool letter, bool& marked)
 {
-    if (!letter) return applyCellRule(CellKind::NumericScore, entry, marked);
+    if (!letter) {
+        // Only the adder's total is wider than the typing positions: it is
+        // stored whole, as the grid's quick adder stores it.
+        const std::string_view text = tui::trimmed(entry);
+        marked = false;
+        if (text.size() > kNumberEntry) return tui::rightJustified(text, kScoreCellWidth);
+        return applyCellRule(CellKind::NumericScore, entry, marked);
+    }
     // Whether the entry may stand is the grid's letter rule; the list keeps
     // the letters as they were typed.
     std::string checked = letterRule(entry, marked);

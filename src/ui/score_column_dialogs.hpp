@@ -25,7 +25,9 @@ namespace tql::ui {
 class App;
 
 // What an entry of the list stores: a number by the grid's numeric rule (right-
-// justified in 6, a bad first character marked 'E'); a letter grade with its
+// justified in 6, a bad first character marked 'E'), except a total of the
+// adder wider than the five typing positions, stored whole as the grid's
+// quick adder stores it ("123.45"); a letter grade with its
 // letter in the fifth position and its sign, if any, in the sixth, as typed
 // ("    B ", "    B+", "    c-"); blanks for a blank entry. marked: the entry
 // was marked as invalid.

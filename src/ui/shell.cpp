@@ -9,6 +9,9 @@
 #include <system_error>
 
 #include "core/book_files.hpp"
+#include "core/rescue_notes.hpp"
+#include "core/text.hpp"
+#include "platform/allocation.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
 #include "platform/file_lock.hpp"
@@ -186,6 +189,10 @@ int Shell::startUp()
     // The score-column descriptors and the empty roster.
     if (!app.book.makeNew(app.book.columnCount()) || !app.book.roster.created()) return 0;
 
+    // Rescue files an earlier run made when it had to stop at once, named once.
+    for (const std::string& rescued : core::takeRescueNotes(*os.files))
+        app.prompter->message("Rescued gradebook:", core::shortPath(rescued, 36));
+
     // A gradebook: the one named, else the opening screen's.
     const bool open = !line_.fileToOpen.empty() && loadGradebookByNameCommand(app, line_.fileToOpen) == 1;
     if (!open && runOpeningScreen(app) == 0) return 0;
@@ -263,12 +270,11 @@ void Shell::shutDown()
 void runMainLoop(App& app)
 {
     while (!app.shell.quitRequested) {
-        app.shell.pendingCommand = cmd::None;
         if (app.sync.beginGridTurn() < 0) break;
         raiseMenuBar(app);
-        app.grid.runGrid();
+        const Choice choice = app.grid.runGrid();
         app.sync.endGridTurn();
-        dispatchCommand(app);
+        dispatchCommand(app, choice);
     }
 }
 
@@ -282,7 +288,11 @@ int runShell(const CommandLine& line, Launch& launch)
 
 // ---------------------------------------------------------------- the program
 
-int runTql(int argc, char** argv)
+namespace {
+
+constexpr const char* kOutOfMemory = "tql: out of memory";
+
+int runProgram(int argc, char** argv)
 {
     // An export reads the gradebook and writes its CSV; no screen is used.
     if (argc >= 2 && std::string_view(argv[1]) == "--export")
@@ -319,11 +329,6 @@ int runTql(int argc, char** argv)
     launch.loadPrintDefaults = loadPrintDefaults;
     launch.savePrintDefaults = savePrintDefaults;
     launch.releaseCustomPrint = releaseCustomPrint;
-    // For tests only: their TQL.PDF in a directory of their own (print_commands.hpp).
-    const char* testDefaults = std::getenv("TQL_TEST_DEFAULTS_DIR");
-    if (testDefaults && *testDefaults) {
-        launch.onContext = [dir = std::string(testDefaults)](App& app) { app.shell.printDefaultsDirectory = dir; };
-    }
     // Without a terminal to run in, the program ends with a status that says so.
     bool noTerminal = false;
     launch.openTerminal = [&]() -> tui::Terminal* {
@@ -353,8 +358,8 @@ int runTql(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         if (App* app = shell.app(); app && app->errors) app->errors->outOfMemoryExit();
         shell.shutDown();
-        std::cerr << "tql: out of memory\n";
-        return 5;
+        std::cerr << kOutOfMemory << '\n';
+        return ErrorHandling::kEmergencyStatus;
     } catch (const std::exception& e) {
         // Nothing should get here; when something does, the work is offered
         // a save before the program ends.
@@ -365,6 +370,21 @@ int runTql(int argc, char** argv)
     }
     shell.shutDown();
     return noTerminal ? kNoTerminalStatus : 0;
+}
+
+}  // namespace
+
+int runTql(int argc, char** argv)
+{
+    // First thing: memory that runs out anywhere before the out-of-memory exit
+    // is installed (and after it is gone) ends in the message, not an abort.
+    platform::OutOfMemoryGuard guard(kOutOfMemory, ErrorHandling::kEmergencyStatus);
+    try {
+        return runProgram(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << kOutOfMemory << '\n';
+        return ErrorHandling::kEmergencyStatus;
+    }
 }
 
 }  // namespace tql::ui

@@ -285,8 +285,9 @@ int openStudentBox(App& app, int student)
         case kCompute: app.commands.run(app, cmd::ComputeAverage); break;
         case kDistributions: showDistributions(app, i); break;
         case kQuit:
-            // Taken by the grid as if it had been pressed there: Save & Quit.
-            app.tui.feedKey(Key::alt('q'));
+            // Through the command table, as from the grid; the grid's turn
+            // ends when it has set the program to quit.
+            app.commands.run(app, cmd::SaveAndQuit);
             break;
         default: break;
         }

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -602,6 +603,7 @@ TEST_F(TwoSessionsTest, ALockWhoseSessionDiedIsTakenOver)
 {
     ASSERT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 1);
     annRuns = false;  // killed: the lock file stays behind
+    files.locks().abandonAll();
     EXPECT_EQ(loadGradebookByName(bob.io, bob.book, dir / "class.tql"), 1);
     EXPECT_TRUE(bob.files.locks().holds(dir / "class.tql"));
     EXPECT_EQ(dir.read(".~lock.class.tql#").substr(0, 8), "200\nbob\n");
@@ -617,11 +619,12 @@ TEST_F(TwoSessionsTest, AFailedLoadLetsItsLockGo)
     EXPECT_FALSE(dir.has(".~lock.bad.tql#"));
 }
 
-TEST_F(TwoSessionsTest, WhereNoLockCanBeMadeTheGradebookOpensWithout)
+TEST_F(TwoSessionsTest, WhereNoLockFileCanBeMadeTheGradebookItselfIsLocked)
 {
     faulty.makeDirectoryReadOnly(dir.path().string());
     EXPECT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 1);
-    EXPECT_EQ(loadGradebookByName(bob.io, bob.book, dir / "class.tql"), 1);
+    EXPECT_EQ(loadGradebookByName(bob.io, bob.book, dir / "class.tql"), 0);
+    EXPECT_EQ(bob.prompter.take(), std::vector<std::string>{"message: File in use by another program."});
     faulty.clearFaults();
     EXPECT_FALSE(dir.has(".~lock.class.tql#"));
 }
@@ -647,8 +650,97 @@ TEST_F(TwoSessionsTest, ASaveThatDiedLeavesNothingForTheNextLoad)
     EXPECT_TRUE(dir.has(".class.tqn.77-2~"));
 
     annRuns = false;
+    files.locks().abandonAll();
     ASSERT_EQ(loadGradebookByName(bob.io, bob.book, dir / "class.tql"), 1);
     EXPECT_EQ(dir.hiddenNames(), ".class.tql.x-1~ .other.tql.77-1~ .~lock.class.tql#");
+}
+
+TEST_F(TwoSessionsTest, AnEmptyFileNoRunningProgramHoldsIsNoGradebookForLoadNewOrSaveAs)
+{
+    ASSERT_EQ(loadGradebookByName(bob.io, bob.book, dir / "other.tql"), 1);
+    bob.prompter.take();
+    dir.write("copy.tql", "");
+    EXPECT_EQ(loadGradebookByName(bob.io, bob.book, dir / "copy.tql"), 0);
+    EXPECT_EQ(bob.prompter.take(), std::vector<std::string>{"message: Can't locate file. "});
+    EXPECT_FALSE(dir.has("copy.tql"));
+    EXPECT_FALSE(dir.has(".~lock.copy.tql#"));
+    EXPECT_EQ(bob.book.bookFile.path, dir / "other.tql");
+
+    dir.write("copy.tql", "");
+    EXPECT_EQ(saveGradebookAs(bob.io, bob.book, dir / "copy"), 1);
+    EXPECT_EQ(bob.prompter.take().back(), "status 1: File Saved.");
+    ClassBook copy;
+    ASSERT_EQ(loadGradebookByName(io, copy, dir / "copy.tql"), 0) << "bob has it now";
+    dir.write("fresh.tql", "");
+    EXPECT_EQ(newGradebook(bob.io, bob.book, dir / "fresh", 30), 1);
+
+    // Empty while a program that runs holds its name: it is making it right now.
+    ASSERT_EQ(newGradebook(io, book, dir / "held", 30), 1);
+    dir.write("held.tql", "");
+    prompter.take();
+    EXPECT_EQ(newGradebook(bob.io, bob.book, dir / "held", 30), 0);
+    EXPECT_EQ(bob.prompter.take(), std::vector<std::string>{"message: File in use by ann@school / since 12/21/2026 10:30a"});
+    EXPECT_TRUE(dir.has("held.tql"));
+}
+
+TEST_F(TwoSessionsTest, AGradebookAnUnfinishedSaveEmptiedIsPutBackNotTakenForAnEmptyFile)
+{
+    const std::string whole = dir.read("class.tql");
+    std::filesystem::create_hard_link(dir / "class.tql", dir / "also.tql");  // written in place
+    {
+        auto file = files.openReplacement(dir / "class.tql");
+        ASSERT_TRUE(file);
+        file->discard();  // killed before its first byte
+    }
+    ASSERT_EQ(dir.read("class.tql"), "");
+    EXPECT_EQ(newGradebook(bob.io, bob.book, dir / "class", 30), 0);
+    EXPECT_EQ(bob.prompter.take(), (std::vector<std::string>{
+                                       "message: The last save did not finish: / the file before it is put back.",
+                                       "message: File already exists!"}));
+    EXPECT_EQ(dir.read("class.tql"), whole);
+    EXPECT_FALSE(dir.has(".~lock.class.tql#"));
+}
+
+TEST_F(TwoSessionsTest, ASaveAsKilledAnywhereLeavesNothingTheNextSaveAsOfTheNameStumblesOn)
+{
+    bool completed = false;
+    for (long k = 0; !completed && k < 400; ++k) {
+        SCOPED_TRACE("killed after " + std::to_string(k) + " file calls");
+        for (const char* name : {"new.tql", "new.tqn", ".~lock.new.tql#", ".~lock.class.tql#"})
+            std::filesystem::remove(dir.path() / name);
+        annRuns = true;
+        ClassBook killed;
+        ASSERT_EQ(loadGradebookByName(io, killed, dir / "class.tql"), 1);
+        faulty.stopAfter(k);
+        completed = saveGradebookAs(io, killed, dir / "new") == 1 && !faulty.stopped();
+        faulty.clearFaults();
+        annRuns = false;
+        files.locks().abandonAll();
+
+        ClassBook next;
+        ASSERT_EQ(loadGradebookByName(bob.io, next, dir / "class.tql"), 1);
+        bob.prompter.take();
+        int again = saveGradebookAs(bob.io, next, dir / "new");
+        auto told = bob.prompter.take();
+        if (again != 1 && dir.has(".~lock.new.tql#") && dir.read(".~lock.new.tql#").empty()) {
+            // Killed while it wrote its lock: in use until the lock is a few seconds old.
+            EXPECT_EQ(told, std::vector<std::string>{"message: File in use by another program."});
+            std::filesystem::last_write_time(dir.path() / ".~lock.new.tql#",
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 3650));
+            again = saveGradebookAs(bob.io, next, dir / "new");
+            told = bob.prompter.take();
+        }
+        if (again != 1) {
+            // Only a whole gradebook keeps the name.
+            EXPECT_EQ(told, std::vector<std::string>{"message: File already exists!"});
+            EXPECT_TRUE(completed || dir.read("new.tql").size() > 0);
+        }
+        ClassBook saved;
+        ASSERT_EQ(loadGradebookByName(bob.io, saved, dir / "new.tql"), 1);
+        EXPECT_EQ(saved.roster.count(), 4);
+        bob.files.locks().releaseAll();
+    }
+    EXPECT_TRUE(completed);
 }
 
 TEST_F(BookFilesTest, AReadOnlyFileSystemIsNoDiskError)
@@ -774,6 +866,51 @@ TEST_F(BookFilesTest, AProtectedSaveEnciphersTheBackupsOrRemovesThem)
     files.locks().releaseAll();
 }
 
+// Whatever part of the first protected save a kill leaves undone, the class is
+// never readable beside its enciphered gradebook once it has been opened again
+// (with its password, and left without a save): not in the notes, not in a backup.
+TEST_F(BookFilesTest, AKillDuringTheProtectSaveLeavesNothingPlainOnceReopened)
+{
+    const std::string plainNotes = crlf("\x1F" "class text" "\x0F" "\n1 <Stude> \nfirst note\x0F");
+    auto enciphered = [&](const char* name) {
+        const std::string bytes = dir.read(name);
+        if (std::string(name).ends_with("n")) return !bytes.empty() && bytes[0] == '\x1E';
+        return bytes.find("Student 03") == std::string::npos;
+    };
+    bool completed = false;
+    for (long k = 0; !completed && k < 400; ++k) {
+        SCOPED_TRACE("stopped after " + std::to_string(k) + " calls");
+        for (const char* name : {"class.bkh", "class.bkn"}) std::filesystem::remove(dir.path() / name);
+        ClassBook plain;
+        fill(plain, 5);
+        writeBook(plain, "class.tql", plainNotes);
+        ClassBook open;
+        ASSERT_EQ(loadGradebookByName(io, open, dir / "class.tql"), 1);
+        open.cipher.turnOn("SECRET");
+        open.markChanged();
+        const long injected = faulty.injectedFailures();
+        faulty.stopAfter(k);
+        const int result = saveGradebook(io, open);
+        faulty.clearFaults();
+        completed = result == 1 && faulty.injectedFailures() == injected;
+        files.locks().releaseAll();
+        if (!enciphered("class.tql")) continue;
+        EXPECT_TRUE(enciphered("class.tqn")) << "the notes are enciphered before the gradebook is";
+
+        ClassBook again;
+        prompter.passwords = {"SECRET"};
+        ASSERT_EQ(loadGradebookByName(io, again, dir / "class.tql"), 1);
+        files.locks().releaseAll();
+        for (const char* name : {"class.tqn", "class.bkh", "class.bkn"})
+            EXPECT_TRUE(!dir.has(name) || enciphered(name)) << name;
+        std::string text;
+        EXPECT_EQ(NoteFile(io, again).loadNote(1, 8192, text), 1);
+        EXPECT_EQ(text, "first note");
+    }
+    EXPECT_TRUE(completed);
+    prompter.take();
+}
+
 TEST_F(BookFilesTest, CopiesAreAsPrivateAsTheirSource)
 {
     ClassBook plain;
@@ -811,7 +948,7 @@ TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
     std::filesystem::create_directory(tmp);
 
     // Nothing open: nothing written.
-    EXPECT_EQ(rescueSave(nobody, book, tmp), 1);
+    EXPECT_EQ(rescueSave(nobody, book, tmp), 0);
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
 
     fill(book, 5);
@@ -822,6 +959,7 @@ TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
 
     EXPECT_EQ(rescueSave(nobody, book, tmp), 1);
     EXPECT_EQ(book.bookFile.path, tmp + "/save1.tql");
+    book.markChanged();
     EXPECT_EQ(rescueSave(io, book, tmp + "/"), 1);
     EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: File Saved as SAVExxxx.TQL"});
     EXPECT_EQ(book.bookFile.path, tmp + "/save2.tql");
@@ -834,6 +972,30 @@ TEST_F(BookFilesTest, RescueSavesTakeNamesOfTheirOwn)
     ASSERT_EQ(loadGradebookByName(io, rescued, tmp + "/save1.tql"), 1);
     EXPECT_EQ(rescued.roster.count(), 5);
     EXPECT_TRUE(rescued.cipher.isOn());
+}
+
+TEST_F(BookFilesTest, NoRescueWithoutAClassOrWithoutAChange)
+{
+    const std::string tmp = dir / "tmp";
+    std::filesystem::create_directory(tmp);
+    // As at start-up: a class marked changed, bound to no file.
+    fill(book, 2);
+    EXPECT_EQ(rescueSave(io, book, tmp), 0) << "the opening screen";
+    EXPECT_EQ(loadGradebookByName(io, book, dir / "missing.tql"), 0);
+    prompter.take();
+    EXPECT_EQ(rescueSave(io, book, tmp), 0) << "after Can't locate file.";
+    writeBook(book, "class.tql");
+    ASSERT_EQ(loadGradebookByName(io, book, dir / "class.tql"), 1);
+    prompter.take();
+    EXPECT_EQ(rescueSave(io, book, tmp), 0) << "a class loaded and not changed";
+    EXPECT_TRUE(prompter.take().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    EXPECT_EQ(dir.listing(), ".~lock.class.tql# class.bkh class.tql class.tqn tmp");
+
+    book.markChanged();
+    EXPECT_EQ(rescueSave(io, book, tmp), 1);
+    EXPECT_EQ(prompter.take(), std::vector<std::string>{"message: File Saved as SAVExxxx.TQL"});
+    files.locks().releaseAll();
 }
 
 TEST_F(BookFilesTest, RescueKeepsTheNotesTheRowsPointTo)
@@ -867,12 +1029,16 @@ TEST_F(BookFilesTest, RescueFallsBackToTheCurrentDirectory)
     faulty.makeDirectoryReadOnly(dir / "tmp");
     std::filesystem::create_directory(dir / "tmp");
 
-    for (const std::string& tmp : {std::string(), dir / "no-such-dir", dir / "tmp"}) rescueSave(io, book, tmp);
+    for (const std::string& tmp : {std::string(), dir / "no-such-dir", dir / "tmp"}) {
+        book.markChanged();
+        rescueSave(io, book, tmp);
+    }
     EXPECT_EQ(prompter.take(), std::vector<std::string>(3, "message: File Saved as SAVExxxx.TQL"));
     EXPECT_EQ(book.bookFile.path, "save2.tql");
     EXPECT_TRUE(dir.has("save0.tql") && dir.has("save1.tql") && dir.has("save2.tql"));
 
     // A rescue that cannot be written says so.
+    book.markChanged();
     faulty.failWrites({EIO, 0, faulty.kForever});
     EXPECT_EQ(rescueSave(io, book, ""), 1);
     faulty.clearFaults();

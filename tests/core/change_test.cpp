@@ -1,5 +1,7 @@
 #include "core/change.hpp"
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,10 +172,11 @@ TEST(Sorting, KeysGiveTheOrderOfTheRowComparisons)
         r.setScore(4, pick());
         book.roster.appendRow(r.bytes());
     }
+    using Comparison = std::function<int(RowBytes, RowBytes)>;
     struct Kind {
         const char* name;
         int (*command)(ClassBook&);
-        RosterGrid::Comparison compare;
+        Comparison compare;
     };
     const Kind kinds[] = {
         {"alphabetical", [](ClassBook& b) { return alphabetizeCommand(b, true); },
@@ -191,10 +194,17 @@ TEST(Sorting, KeysGiveTheOrderOfTheRowComparisons)
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
         ClassBook keyed = book;
-        ClassBook compared = book;
         ASSERT_EQ(k.command(keyed), 1);
-        compared.roster.sort(k.compare);
-        EXPECT_EQ(classImage(keyed), classImage(compared));
+        // The rows as a stable sort by the row comparison orders them.
+        std::vector<int> order(static_cast<std::size_t>(book.roster.count()));
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return k.compare(book.roster.row(a), book.roster.row(b)) < 0; });
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const auto expected = book.roster.row(order[i]);
+            const auto got = keyed.roster.row(static_cast<int>(i));
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), got.begin(), got.end())) << i;
+        }
     }
 }
 

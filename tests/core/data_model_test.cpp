@@ -172,7 +172,7 @@ TEST(RosterGrid, LowestFreeNoteNumber)
     EXPECT_EQ(g.lowestFreeNoteNumber(), 3);
 }
 
-TEST(RosterGrid, SortReordersWholeRows)
+TEST(RosterGrid, ReorderMovesWholeRows)
 {
     RosterGrid g;
     g.reset(30);
@@ -181,7 +181,8 @@ TEST(RosterGrid, SortReordersWholeRows)
         r.setScore(0, n);
         g.appendRow(r.bytes());
     }
-    g.sort([](auto a, auto b) { return fieldText(a, record::kName).compare(fieldText(b, record::kName)); });
+    const int byName[] = {1, 2, 0};
+    EXPECT_EQ(g.reorder(byName), 1);
     EXPECT_EQ(g.getName(0), "Abel");
     EXPECT_EQ(g.getScore(0, 0), "Abel");
     EXPECT_EQ(g.getName(2), "Cole");

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,9 @@ struct LoadCase {
     Boxes boxes;
     std::function<void(const ClassBook&)> check;
 };
+
+// The case by its name in the test's output, not by its bytes.
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class LoadCases : public BookTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -614,6 +618,8 @@ struct SaveFault {
     Boxes boxes;
 };
 
+void PrintTo(const SaveFault& f, std::ostream* os) { *os << f.name; }
+
 class FailingSave : public BookTest, public ::testing::WithParamInterface<SaveFault> {};
 
 TEST_P(FailingSave, LeavesTheOldFileAndTheChangeMark)
@@ -758,7 +764,7 @@ TEST_F(BookTest, AGradebookThatCannotKeepItsOwnerIsWrittenInPlaceAndItsCopyNamed
     EXPECT_EQ(dir.listing(), "class.tql");
 
     const std::string saved = bytesOf();
-    faulty.failWrites({EIO, 1});  // the copy is made, then the file fails
+    faulty.failWrites({EIO, 2});  // the copy and its record are made, then the file fails
     book.markChanged();
     EXPECT_EQ(writeGradebook(io, book), -1);
     faulty.clearFaults();

@@ -22,7 +22,7 @@ old=$(md5sum <"$work/orig/full.tql")
 start_run() {
   rm -rf "$work/run" && mkdir "$work/run"
   cp "$work/orig/full.tql" "$work/orig/full.tqn" "$work/run/"
-  new_pane "cd '$work/run' && TQL_TEST_DEFAULTS_DIR='$work/run' exec '$tql' full.tql"
+  new_pane "cd '$work/run' && XDG_CONFIG_HOME='$work/run/config' exec '$tql' full.tql"
   await "Student 1999"
   t send-keys M-a
   await "1\) +. Student 0000"

@@ -63,5 +63,5 @@ done
 t send-keys M-q
 wait_for "tql-exit="
 t capture-pane -p | grep -qF "tql-exit=0" || fail "tql did not end with status 0"
-[ "$(cat "$work/TQL.PDF")" = "0 0 0 0 0 1 -1 " ] || fail "TQL.PDF holds '$(cat "$work/TQL.PDF")'"
+[ "$(cat "$work/config/tql/TQL.PDF")" = "0 0 0 0 0 1 -1 " ] || fail "TQL.PDF holds '$(cat "$work/config/tql/TQL.PDF")'"
 echo "print_report: the grade report as a text file and as a $pages-page PDF"

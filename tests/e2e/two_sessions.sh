@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Two sessions on one gradebook: the second is told who has it open and since
-# when, and keeps its opening screen; once the first is gone (killed, its lock
+# when, and keeps its opening screen (and tqlimport, through a second name of
+# the file, is refused); once the first is gone (killed, its lock
 # left behind) the second opens the file; a save over a file that changed on
 # disk asks first, and NO (the first choice) leaves the file alone.
 # $1: the programs' directory, $2: the source directory.
 set -euo pipefail
 . "$(dirname "$0")/common.bash" "$@"
-need_programs tql
+need_programs tql tqlimport
 
 write_two_student_class 0
 
@@ -20,6 +21,17 @@ wait_in first "Ada Lovelace"
 lock="$work/.~lock.class.tql#"
 [ -f "$lock" ] || fail "no lock file beside the open gradebook"
 first_pid=$(head -1 "$lock")
+
+# tqlimport through a second name of the same file is kept out as well.
+ln "$work/class.tql" "$work/also.tql"
+printf 'Name\nZed Zander\n' >"$work/list.csv"
+before=$(md5sum <"$work/class.tql")
+status=0
+(cd "$work" && "$bin/tqlimport" --csv list.csv --name Name --append also.tql) >"$work/import.out" 2>&1 || status=$?
+[ "$status" = 1 ] || fail "tqlimport through a hard link ended with $status: $(cat "$work/import.out")"
+grep -qF "File in use" "$work/import.out" || fail "tqlimport did not say the file is in use: $(cat "$work/import.out")"
+[ "$(md5sum <"$work/class.tql")" = "$before" ] || fail "tqlimport wrote the gradebook open in tql"
+rm "$work/also.tql"
 
 start_in second
 wait_in second "File in use by $(id -un)@"

@@ -251,6 +251,20 @@ TEST_F(CsvImportTest, WritesAsTheScreensDoAndRefusesWhatTheyRefuse)
     dir.write("class.tql", classBytes);
     sample.cipher.turnOn("SECRET");
     dir.write("secret.tql", saved(sample));
+    // Two that a look at their lines would take and tql's reader reads
+    // otherwise: a version line whose stamp lies past the 29 characters tql
+    // reads of it ("File Error."), and a score column numbered past the 64th
+    // character, where the look would end the score information and count
+    // the first student that tql takes for its end.
+    const std::string imported = newFileWith({recordOf({"Anne", "1", " 1"}), recordOf({"Bill", "2", " 1"})});
+    std::filesystem::remove(dir / "new.tql");
+    std::string longVersion = imported;
+    longVersion.replace(longVersion.find("\r\n300\r\n") + 2, 3, "300 1700000000                0 0");
+    dir.write("long.tql", longVersion);
+    std::string farColumn = imported;
+    farColumn.insert(farColumn.find("\x07" "END"), std::string(70, ' ') + "5\r\n");
+    farColumn.erase(farColumn.find("\x07" "END"), 6);
+    dir.write("far.tql", farColumn);
     const std::string list = dir / "list.csv";
     struct Case {
         std::vector<std::string> args;
@@ -263,6 +277,10 @@ TEST_F(CsvImportTest, WritesAsTheScreensDoAndRefusesWhatTheyRefuse)
          dir / "new.tql" + ": no such file: without --append a new gradebook is made"},
         {{"--csv", list, "--name", "Name", "--append", dir / "secret.tql"},
          dir / "secret.tql" + ": A password-protected file can't be appended."},
+        {{"--csv", list, "--name", "Name", "--append", dir / "long.tql"},
+         dir / "long.tql" + ": This is not a TALLYQUILL file."},
+        {{"--csv", list, "--name", "Name", "--append", dir / "far.tql"},
+         dir / "far.tql" + ": This is not a TALLYQUILL file."},
         {{"--csv", list, "--name", "Name", dir / "class.txt"}, dir / "class.txt" + ": File extension must be .TQL!"},
         {{"--csv", dir / "none.csv", "--name", "Name", dir / "new.tql"},
          dir / "none.csv" + ": No such file or directory"},

@@ -93,6 +93,22 @@ TEST_F(ImportRunTest, AUtf8ClassListBecomesANewGradebookWithItsNoteFile)
     EXPECT_EQ(dir.hiddenNames(), "");
 }
 
+// A Ctrl-Z is a control byte like any other: a blank on screen and in the
+// gradebook, inside a line or where a DOS editor left one at the end.
+TEST_F(ImportRunTest, ACtrlZInAClassListIsABlankAndEveryStudentIsImported)
+{
+    dir.write("list.txt",
+              "nnnnnnnnnn iiii\r\n"
+              "Adams, Ann 1001\r\n"
+              "Baker,\x1A" "Bob 1002\r\n"
+              "Clark, Cy  1003\r\n"
+              "Dunn, Di   1004\r\n\x1A");
+    EXPECT_EQ(run(names("list.txt", "class") + "<Esc><Enter>" + "<Enter>"), 0);
+    EXPECT_TRUE(showed("Baker, Bob 1002"));
+    EXPECT_EQ(roster("class.tql"), (std::vector<std::string>{"Adams, Ann|1001|  ", "Baker, Bob|1002|  ",
+                                                             "Clark, Cy|1003|  ", "Dunn, Di|1004|  "}));
+}
+
 TEST_F(ImportRunTest, AReadErrorInTheTextIsReportedAndTheImportGoesOnWithWhatWasRead)
 {
     dir.write("list.txt", "nnnn\nAnne\nBill\n");
@@ -315,7 +331,7 @@ TEST_F(ImportRunTest, AGradebookWrittenInPlaceThatFailsIsKeptWholeInItsCopyAndSa
     dir.write("class.tql", old);
     std::filesystem::create_hard_link(dir / "class.tql", dir / "also.tql");
     dir.write("list.txt", "nnnn\nJoe\n");
-    faulty.limitSpace(old.size() + 100);  // room for the copy, not for the new file
+    faulty.limitSpace(old.size() + 300);  // room for the copy and its record, not for the new file
     EXPECT_EQ(run(names("list.txt", "class") + "<Right><Enter>" + "<Esc><Enter>" + "<Enter><Enter><Enter>" + "<Enter>"), 0);
     ASSERT_TRUE(showed("The old file is kept as"));
     EXPECT_EQ(dir.read("class.tql.copy"), old);

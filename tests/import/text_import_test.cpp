@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"DOS line ends", "ab\r\ncd\r\n", "ab\ncd\n"},
         CleanCase{"a CR alone ends a line", "ab\rcd", "ab\ncd"},
         CleanCase{"tabs and control bytes are blanks", std::string("a\tb\x01" "c\0d\x7F", 8), "a b c d "},
-        CleanCase{"a Ctrl-Z ends the text", "ab\r\n\x1A" "junk", "ab\n"},
+        CleanCase{"a Ctrl-Z is a blank like any control byte", "ab\r\nc\x1A" "d\r\n\x1A", "ab\nc d\n "},
         CleanCase{"bytes of a text that is not UTF-8 are blanks", "M\xFCller \x81", "M ller  "},
         CleanCase{"UTF-8 letters CP437 has become its bytes", "M\xC3\xBCller N\xC3\xBA\xC3\xB1" "ez \xC3\x89" "mile",
                   "M\x81ller N\xA3\xA4" "ez \x90mile"},

@@ -69,6 +69,46 @@ TEST(AllocationFailureDeathTest, AnOutOfMemoryExitEndsTheProgramWithItsStatus)
         ::testing::ExitedWithCode(5), "");
 }
 
+TEST(OutOfMemoryGuard, GivesItsReserveForTheFirstFailureAndStandsAsideForALaterHandler)
+{
+    ScopedNewHandler outer(throwingHandler);
+    {
+        OutOfMemoryGuard guard("prog: out of memory", 5);
+        EXPECT_TRUE(guard.holdsReserve());
+        {
+            // The program's own out-of-memory exit takes over while it is there.
+            ScopedNewHandler later(countingHandler);
+            handlerCalls = 0;
+            AllocationFailure failing(0, 1);
+            EXPECT_EQ(allocateSome()->size(), 100u);
+            EXPECT_EQ(handlerCalls, 1);
+            EXPECT_TRUE(guard.holdsReserve());
+        }
+        AllocationFailure failing(0, 1);
+        EXPECT_THROW(allocateSome(), std::bad_alloc);
+        EXPECT_FALSE(guard.holdsReserve());
+    }
+    EXPECT_EQ(std::get_new_handler(), &throwingHandler);
+}
+
+// With the reserve gone there is nothing to throw with: the message, and the
+// status, at once.
+TEST(OutOfMemoryGuardDeathTest, OnceTheReserveIsGoneTheMessageEndsTheProgram)
+{
+    EXPECT_EXIT(
+        {
+            OutOfMemoryGuard guard("prog: out of memory", 5);
+            AllocationFailure failing(0, AllocationFailure::kEvery);
+            try {
+                allocateSome();
+            } catch (const std::bad_alloc&) {
+            }
+            allocateSome();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(5), "^prog: out of memory\n$");
+}
+
 TEST(MemoryReserve, IsGivenBackOnce)
 {
     MemoryReserve reserve(1 << 20);

@@ -28,6 +28,7 @@ class ScriptedHook final : public CriticalErrorHook {
 public:
     std::deque<DiskErrorAnswer> answers;
     std::vector<int> seen;
+    std::vector<int> devicesSeen;  // deviceError's calls
     std::function<void()> onAsk;
 
     DiskErrorAnswer diskError(int errnum) override
@@ -38,6 +39,11 @@ public:
         DiskErrorAnswer answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+    DiskErrorAnswer deviceError(int errnum) override
+    {
+        devicesSeen.push_back(errnum);
+        return DiskErrorAnswer::Fail;
     }
 };
 
@@ -195,6 +201,30 @@ TEST(DiskErrors, OnlyTheDiskFailingOrFullCounts)
     for (int e : {0, ENOENT, EACCES, EISDIR, EEXIST, ENOTDIR, EPERM, EROFS}) EXPECT_FALSE(isDiskError(e)) << e;
 }
 
+// A printer named as a file (here /dev/full, whose writes fail as a full
+// printer's do) fails as a device that is no disk, not as the disk.
+TEST_F(FilesTest, ADeviceThatFailsIsADevicesErrorNotTheDisks)
+{
+    auto device = files.open("/dev/full", OpenMode::Append);
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(device->write("report line\r\n"));
+    EXPECT_FALSE(device->flush());
+    EXPECT_EQ(device->error(), ENOSPC);
+    EXPECT_EQ(hook.devicesSeen, std::vector<int>{ENOSPC});
+    EXPECT_TRUE(hook.seen.empty()) << "no disk-error box for a printer";
+
+    // A full disk is still the disk's.
+    faulty.limitSpace(3);
+    auto file = files.open(at("report.txt"), OpenMode::Write);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->write("report line"));
+    EXPECT_FALSE(file->flush());
+    EXPECT_EQ(hook.seen, std::vector<int>{ENOSPC});
+    EXPECT_EQ(hook.devicesSeen.size(), 1u);
+    for (int e : {EIO, ENOSPC, ENXIO, ENODEV, ETIMEDOUT}) EXPECT_TRUE(isDeviceError(e)) << e;
+    for (int e : {0, ENOENT, EACCES, EPERM, EBADF}) EXPECT_FALSE(isDeviceError(e)) << e;
+}
+
 // ---------------------------------------------------------------- replacement
 
 class ReplacementTest : public FilesTest {
@@ -331,7 +361,7 @@ TEST_F(ReplacementTest, WithoutFollowingLinksALinkIsRefusedAndWhatItLeadsToKept)
     fs::create_symlink("store/missing.tql", dir.path() / "dangling.tql");
     for (const char* name : {"link.tql", "DANGLING.TQL"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(files.openReplacement(at(name), {.followLinks = false}));
+        EXPECT_FALSE(files.openReplacement(at(name), {.links = LinkRule::Refuse}));
         EXPECT_EQ(files.lastError(), ELOOP);
     }
     EXPECT_EQ(dir.read("store/real.tql"), old);
@@ -339,7 +369,7 @@ TEST_F(ReplacementTest, WithoutFollowingLinksALinkIsRefusedAndWhatItLeadsToKept)
 
     // An ordinary name is replaced as always, a new one made.
     for (const char* name : {"class.tql", "new.tql"}) {
-        auto file = files.openReplacement(at(name), {.followLinks = false});
+        auto file = files.openReplacement(at(name), {.links = LinkRule::Refuse});
         ASSERT_TRUE(file) << name;
         ASSERT_TRUE(file->write("new"));
         ASSERT_TRUE(file->close());
@@ -425,6 +455,43 @@ TEST_F(ReplacementTest, OwnerGroupAndPermissionsStayWhoeverSaves)
     EXPECT_EQ(dir.listing(), "class.tql");
 }
 
+TEST_F(ReplacementTest, OnlyTheUsersOwnLinkIsFollowedAndADerivedFileReplacesAnyLink)
+{
+    dir.write("store/real.tql", old);
+    struct Case {
+        const char* what;
+        bool othersLink;
+        LinkRule rule;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"the user's own link, for a name the user chose", false, LinkRule::FollowOwn, true},
+        {"another user's link, for a name the user chose", true, LinkRule::FollowOwn, false},
+        {"the user's own link, for a derived file", false, LinkRule::ReplaceLink, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.othersLink && ::geteuid() != 0) continue;  // only root may give a link away
+        fs::remove(dir.path() / "link.tql");
+        fs::create_symlink("store/real.tql", dir.path() / "link.tql");
+        if (c.othersLink) {
+            ASSERT_EQ(::lchown(at("link.tql").c_str(), 65534, 65534), 0);
+        }
+        EXPECT_EQ(files.leadsThroughOthersLink(at("LINK.TQL")), c.othersLink);
+        ASSERT_TRUE(replaceWith(files, at("link.tql"), "new", {.links = c.rule, .newPermissions = 0600}));
+        EXPECT_EQ(fs::is_symlink(dir.path() / "link.tql"), c.followed);
+        EXPECT_EQ(dir.read("store/real.tql"), c.followed ? "new" : old);
+        if (!c.followed) {
+            EXPECT_EQ(dir.read("link.tql"), "new");
+            EXPECT_EQ(statOf(at("link.tql")).st_uid, ::geteuid()) << "never the link's owner's";
+            EXPECT_EQ(permissionsOf(at("link.tql")), 0600u) << "made as a new file";
+        }
+        dir.write("store/real.tql", old);
+    }
+    EXPECT_FALSE(files.leadsThroughOthersLink(at("class.tql")));
+    EXPECT_EQ(dir.listing("store"), "real.tql");
+}
+
 TEST_F(ReplacementTest, WhereANewFileCannotTakeThePlaceTheFileIsWrittenInPlaceAfterACopy)
 {
     const std::string data = sampleBytes(150'000);
@@ -476,7 +543,7 @@ TEST_F(ReplacementTest, AnInPlaceWriteThatFailsKeepsItsCopyAndUsesItAgain)
     TempDir home;
     files.setPrivateDirectory(home / "private");
     faulty.makeDirectoryReadOnly(dir.path().string());
-    faulty.failWrites({EIO, 1, 1});  // the copy is one write; the file's first fails
+    faulty.failWrites({EIO, 2, 1});  // the copy is one write, its record one; the file's first fails
     auto file = files.openReplacement(at("class.tql"));
     ASSERT_TRUE(file);
     const std::string copy = file->safetyCopy();
@@ -498,6 +565,71 @@ TEST_F(ReplacementTest, AnInPlaceWriteThatFailsKeepsItsCopyAndUsesItAgain)
     EXPECT_FALSE(nowhere.openReplacement(at("class.tql")));
     EXPECT_EQ(dir.read("class.tql"), "new");
     faulty.clearFaults();
+}
+
+TEST_F(ReplacementTest, AnInPlaceWriteLeftUnfinishedIsUndoneFromItsRollbackCopy)
+{
+    using Outcome = FileSystem::UnfinishedWrite::Outcome;
+    fs::create_hard_link(at("class.tql"), at("also.tql"));
+    {
+        auto file = files.openReplacement(at("class.tql"));
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->safetyCopy(), at("class.tql.copy"));
+        EXPECT_TRUE(dir.has(".class.tql.copy.rollback")) << "its record is made with it";
+        ASSERT_TRUE(file->write(std::string(70'000, 'n')));
+        ASSERT_TRUE(file->flush());
+        file->discard();  // as far as a killed program gets
+    }
+    EXPECT_NE(dir.read("class.tql"), old);
+    const FileSystem::UnfinishedWrite undone = files.undoUnfinishedWrite(at("ALSO.TQL"));
+    EXPECT_EQ(undone.outcome, Outcome::PutBack) << "found from any name of the file";
+    EXPECT_EQ(undone.copy, at("class.tql.copy"));
+    EXPECT_EQ(dir.read("class.tql"), old);
+    EXPECT_EQ(dir.listing(), "also.tql class.tql");
+    EXPECT_EQ(files.undoUnfinishedWrite(at("class.tql")).outcome, Outcome::None);
+
+    // What no record vouches for: a copy cut short while it was made goes (the
+    // file has all of it), anything else is not the program's to remove.
+    dir.write("class.tql.copy", old.substr(0, 5));
+    dir.write("class.tql.copy2", "the user's own notes");
+    dir.write(".class.tql.copy3.rollback", "tql rollback copy\n/x\n1 2 3 4\n");  // without its copy
+    dir.write(".class.tql.copy4.rollback", "tql roll");                              // torn
+    dir.write("class.tql.copy4", old);
+    EXPECT_EQ(files.undoUnfinishedWrite(at("class.tql")).outcome, Outcome::None);
+    EXPECT_EQ(dir.listing(), "also.tql class.tql class.tql.copy2");
+    EXPECT_EQ(dir.read("class.tql"), old);
+
+    // Another file's record is left to that file.
+    dir.write("class.tql.copy", "another file's old state");
+    dir.write(".class.tql.copy.rollback", "tql rollback copy\n/elsewhere/class.tql\n1 2 25 9\n");
+    EXPECT_EQ(files.undoUnfinishedWrite(at("class.tql")).outcome, Outcome::None);
+    EXPECT_TRUE(dir.has("class.tql.copy"));
+    EXPECT_TRUE(dir.has(".class.tql.copy.rollback"));
+    EXPECT_EQ(dir.read("class.tql"), old);
+}
+
+TEST_F(ReplacementTest, ARollbackCopyIsPutBackOnlyFromWhoeverCouldWriteTheFile)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give files away";
+    fs::create_hard_link(at("class.tql"), at("also.tql"));
+    {
+        auto file = files.openReplacement(at("class.tql"));
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->write("planted") && file->flush());
+        file->discard();
+    }
+    // As if a stranger made the pair beside a file only root may write.
+    ::chmod(at("class.tql").c_str(), 0644);
+    for (const char* name : {"class.tql.copy", ".class.tql.copy.rollback"})
+        ASSERT_EQ(::chown(at(name).c_str(), 65534, 65534), 0);
+    const std::string cut = dir.read("class.tql");
+    EXPECT_EQ(files.undoUnfinishedWrite(at("class.tql")).outcome, FileSystem::UnfinishedWrite::Outcome::None);
+    EXPECT_EQ(dir.read("class.tql"), cut);
+    // A member of a group that may write it could have written it anyway.
+    ::chmod(at("class.tql").c_str(), 0664);
+    ASSERT_EQ(::chown(at("class.tql").c_str(), 0, 65534), 0);
+    EXPECT_EQ(files.undoUnfinishedWrite(at("class.tql")).outcome, FileSystem::UnfinishedWrite::Outcome::PutBack);
+    EXPECT_EQ(dir.read("class.tql"), old);
 }
 
 TEST_F(ReplacementTest, PermissionsCanBeGivenForANewFileOrForAnyFile)

@@ -112,6 +112,23 @@ TEST_F(SettingsFile, AFileOthersCouldChangeIsRefusedAndSetsNoPort)
         ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
         EXPECT_TRUE(readPrinterSettings(nullptr, nullptr, path).fileRefused);
     }
+    // A file of the user's alone, in a directory others may write or that is
+    // not the user's: anyone could have put it there in place of the user's.
+    std::filesystem::remove(dir / "printers");
+    const std::string path = write("LPT1 = |evil\n");
+    for (mode_t mode : {0777, 0770, 0702, 01777}) {
+        ::chmod(dir.path().c_str(), mode);
+        EXPECT_TRUE(readPrinterSettings(nullptr, nullptr, path).fileRefused) << std::oct << mode;
+    }
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_FALSE(readPrinterSettings(nullptr, nullptr, path).fileRefused);
+    EXPECT_FALSE(readPrinterSettings(nullptr, nullptr, dir / "missing").fileRefused);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
+        EXPECT_TRUE(readPrinterSettings(nullptr, nullptr, path).fileRefused);
+        ASSERT_EQ(::chown(dir.path().c_str(), 0, 0), 0);
+    }
+    ::chmod(dir.path().c_str(), 0700);
     SystemPrinterPorts ports([](const char*) -> const char* { return nullptr; }, write("LPT1 = |x\n", 0666));
     EXPECT_TRUE(ports.settingsRefused());
     EXPECT_FALSE(ports.port(0).open());

@@ -1,6 +1,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -60,6 +62,40 @@ TEST(UserDirs, MadeDirectoriesArePrivateAndOwnershipIsTold)
 
     // The test program's own directory.
     EXPECT_FALSE(programDirectory("").empty());
+}
+
+TEST(UserDirs, SystemDirectoriesAreToldByWhereTheyLead)
+{
+    struct Case {
+        const char* path;
+        bool system;
+    } cases[] = {
+        {"/", true},          {"/usr/bin", true},  {"/usr/local/bin/", true}, {"/opt/tql", true},
+        {"/bin", true},       {"/etc/tql", true},  {"/var/lib/x", true},      {"/home/t/bin", false},
+        {"/usrx/bin", false}, {"/optional", false}, {"/tmp/build", false},    {"relative/bin", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isSystemDirectory(c.path), c.system) << c.path;
+
+    // A link into the system's directories is judged by its target.
+    tql::testing::TempDir dir;
+    std::filesystem::create_directory_symlink("/usr/bin", dir.path() / "bin");
+    EXPECT_TRUE(isSystemDirectory(dir / "bin"));
+    EXPECT_FALSE(isSystemDirectory(dir.path().string()));
+}
+
+TEST(UserDirs, AUsersOwnFileIsARegularFileOfTheUsers)
+{
+    tql::testing::TempDir dir;
+    dir.write("TQL.PDF", "0 ");
+    std::filesystem::create_symlink(dir / "TQL.PDF", dir.path() / "link.PDF");
+    EXPECT_TRUE(isUsersOwnFile(dir / "TQL.PDF"));
+    EXPECT_FALSE(isUsersOwnFile(dir / "link.PDF"));
+    EXPECT_FALSE(isUsersOwnFile(dir.path().string()));
+    EXPECT_FALSE(isUsersOwnFile(dir / "missing"));
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown((dir / "TQL.PDF").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(isUsersOwnFile(dir / "TQL.PDF"));
+    }
 }
 
 }  // namespace

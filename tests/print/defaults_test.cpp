@@ -110,6 +110,17 @@ TEST_F(Defaults, TheFirstPlaceThatOpensIsUsed)
     EXPECT_EQ(save(places), 0);
 }
 
+TEST_F(Defaults, ALinkAtTheDefaultsFileIsReplacedNotFollowed)
+{
+    // Beside a shared working directory anyone may have put it there.
+    dir.write("someone/theirs.txt", "kept");
+    std::filesystem::create_symlink(dir / "someone/theirs.txt", dir / "TQL.PDF");
+    EXPECT_EQ(save({dir / "TQL.PDF"}), 1);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "TQL.PDF"));
+    EXPECT_EQ(dir.read("TQL.PDF"), "0 0 0 0 0 1 -1 ");
+    EXPECT_EQ(dir.read("someone/theirs.txt"), "kept");
+}
+
 TEST_F(Defaults, AFileIsSavedAgainAsItWasRead)
 {
     // A printer flag of 2 is off, a report option keeps its 2; a number keeps

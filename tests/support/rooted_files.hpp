@@ -32,6 +32,7 @@ public:
         return posix_.open(real(path), mode, permissions, file);
     }
     int stat(const std::string& path, platform::RawStat& out) override { return posix_.stat(real(path), out); }
+    int linkStatus(const std::string& path, platform::RawStat& out) override { return posix_.linkStatus(real(path), out); }
     int readLink(const std::string& path, std::string& target) override { return posix_.readLink(real(path), target); }
     int rename(const std::string& from, const std::string& to) override { return posix_.rename(real(from), real(to)); }
     int unlink(const std::string& path) override { return posix_.unlink(real(path)); }

@@ -372,8 +372,8 @@ TEST(FrameEncoder, SmallTerminalGetsANoticeUntilItGrows)
     VtModel narrow(25, 30);
     narrow.feed(enc.encode(s));
     EXPECT_EQ(narrow.rowText(0), "tql needs a terminal of at    ");
-    EXPECT_EQ(narrow.rowText(1), "least 80 x 25; this one is 30 ");
-    EXPECT_EQ(narrow.rowText(2), "x 25                          ");
+    EXPECT_EQ(narrow.rowText(1), "least 80 x 25; this one is    ");
+    EXPECT_EQ(narrow.rowText(2), "30 x 25                       ");
 
     enc.setTerminalSize({30, 90});
     VtModel vt(30, 90);
@@ -381,6 +381,31 @@ TEST(FrameEncoder, SmallTerminalGetsANoticeUntilItGrows)
     EXPECT_NE(full.find("\x1b[2J"), std::string::npos);
     vt.feed(full);
     for (int r = 0; r < kRows; ++r) EXPECT_EQ(vt.rowText(r).substr(vt.rowText(r).size() - 10), std::string(10, ' '));
+}
+
+// Whatever the window, down to 20 x 5, the notice is there whole, its words
+// wrapped at blanks within the width and never inside a size.
+TEST(FrameEncoder, TheSmallTerminalNoticeFitsEveryWindowDownTo20By5)
+{
+    for (const char* program : {"tql", "tqlimport"})
+        for (int rows = 5; rows <= 30; ++rows)
+            for (int columns = 20; columns <= 100; ++columns) {
+                if (rows >= kRows && columns >= kColumns) continue;
+                FrameEncoder enc(ColourDepth::Colours256, program);
+                enc.setTerminalSize({rows, columns});
+                VtModel vt(rows, columns);
+                vt.feed(enc.encode(dialogScreen()));
+                std::string words;
+                for (int r = 0; r < rows; ++r) {
+                    std::string line = vt.rowText(r);
+                    line.erase(line.find_last_not_of(' ') + 1);
+                    if (line.empty()) continue;
+                    EXPECT_FALSE(line.ends_with(" x") || line.starts_with("x ")) << line << " in " << columns;
+                    if (!words.empty()) words += ' ';
+                    words += line;
+                }
+                EXPECT_EQ(words, enc.smallTerminalNotice()) << program << " in " << columns << " x " << rows;
+            }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -200,6 +201,41 @@ TEST_F(RealTerminalTest, ATerminalWithoutCursorAddressingIsRefusedUntouched)
     termios after{};
     ASSERT_EQ(::tcgetattr(slave_, &after), 0);
     EXPECT_TRUE(sameModes(after, original_));
+}
+
+// Drawn into a file or a pipe, the screen would leave the user before a
+// blank terminal; on another terminal, before someone else.
+TEST_F(RealTerminalTest, OutputThatIsNotTheInputsTerminalIsRefusedUntouched)
+{
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    int otherMaster = -1, otherSlave = -1;
+    ASSERT_EQ(::openpty(&otherMaster, &otherSlave, nullptr, nullptr, nullptr), 0);
+    for (int out : {pipeFds[1], otherSlave}) {
+        RealTerminalOptions o = options();
+        o.outputFd = out;
+        o.programName = "tqlimport";
+        try {
+            RealTerminal term(o);
+            ADD_FAILURE() << "an output of fd " << out << " was taken";
+        } catch (const NotFullScreen& e) {
+            EXPECT_STREQ(e.what(), "tqlimport: standard output is not a terminal");
+        }
+        EXPECT_EQ(output(10), "");
+        termios after{};
+        ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+        EXPECT_TRUE(sameModes(after, original_));
+    }
+    pollfd p{pipeFds[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "nothing was drawn into the pipe";
+    for (int fd : {pipeFds[0], pipeFds[1], otherMaster, otherSlave}) ::close(fd);
+
+    // The same terminal by another descriptor is the terminal.
+    RealTerminalOptions o = options();
+    o.outputFd = ::open(::ttyname(slave_), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(o.outputFd, 0);
+    { RealTerminal term(o); }
+    ::close(o.outputFd);
 }
 
 TEST_F(RealTerminalTest, KittyProtocolWhenTheTerminalAnswersItsQuery)

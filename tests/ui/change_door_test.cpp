@@ -3,6 +3,7 @@
 // the very bytes it had before, redo to those after. A command that changes
 // nothing (Esc, Cancel) hands the door nothing.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,8 +44,11 @@ struct DoorFixture : testing::ClassFilesFixture {
         app.book.roster.putAverage(2, " 70.00");
         app.book.addListener(seen);
         app.sync.showRoster();
-        // A note file without notes.
+        // A note file without notes; the column-selection file beside the
+        // program's working directory goes into the test's own directory.
         dir.write("class.tqn", "\x1F\r\n\x0F\r\n");
+        std::filesystem::create_directories(dir.path() / "work" / "here");
+        app.shell.startupDirectory = (dir.path() / "work" / "here").string();
         app.book.changed = 0;
         app.history.clear();
     }

@@ -450,6 +450,26 @@ TEST_F(ErrorHandlingTest, NonDiskCriticalErrorRescuesTheChangesAndEnds)
     EXPECT_EQ(rosterText(load(dir / "tmp/save0.tql")), expected);
 }
 
+// The FileSystem's hook hears a printer named as a file fail (/dev/full fails
+// every write as a printer out of paper does): that is the call.
+TEST_F(ErrorHandlingTest, APrinterNamedAsAFileThatFailsIsANonDiskCriticalError)
+{
+    openClass(4);
+    const std::string expected = rosterText(app.book);
+    auto printer = files.open("/dev/full", platform::OpenMode::Append);
+    ASSERT_TRUE(printer);
+    session.term.type("x<Enter>");  // any key; OK on the rescue's message
+    EXPECT_EQ(statusOf([&] {
+                  printer->write("TALLYQUILL    File: class.tql\r\n");
+                  printer->flush();
+              }),
+              5);
+    printer->discard();  // the program would have ended: nothing more is sent
+    EXPECT_TRUE(session.term.everShowed("A non-disk critical error"));
+    EXPECT_FALSE(session.term.everShowed("Drive not responding."));
+    EXPECT_EQ(rosterText(load(dir / "tmp/save0.tql")), expected);
+}
+
 TEST_F(ErrorHandlingTest, NonDiskCriticalErrorWithNothingToSave)
 {
     openClass(6);
@@ -506,6 +526,33 @@ TEST_F(ErrorHandlingTest, TerminationWithNothingToSave)
     std::raise(SIGHUP);
     session.term.type("x");
     EXPECT_EQ(statusOf([&] { session.tui.readKey(); }), 5);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+}
+
+// As on the opening screen or after a load that failed (out of memory
+// included): the start-up's empty class, marked changed, bound to no file.
+TEST_F(ErrorHandlingTest, NoEmergencyExitRescuesWhenNoClassIsOpen)
+{
+    const std::function<void(ErrorHandling&)> exits[] = {
+        [](ErrorHandling& e) { e.outOfMemoryExit(); },
+        [](ErrorHandling& e) { e.terminationRescue(SIGHUP); },
+        [](ErrorHandling& e) { e.nonDiskCriticalError(); },
+    };
+    for (const auto& exit : exits) {
+        tql::testing::Session fresh("x");
+        platform::Services services = fresh.services();
+        services.files = &files;
+        services.drives = &drives;
+        App other{fresh.tui, services};
+        ErrorHandling handling(other);
+        handling.setProcessExit(endByThrowing);
+        handling.installErrorHandlers();
+        ASSERT_TRUE(other.book.makeNew(30));
+        EXPECT_EQ(statusOf([&] { exit(handling); }), 5);
+        EXPECT_FALSE(fresh.term.everShowed("File Saved as"));
+        EXPECT_FALSE(fresh.term.everShowed("FILE ERROR!"));
+    }
+    EXPECT_EQ(dir.listing(), "tmp");
     EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
 }
 

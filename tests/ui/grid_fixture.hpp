@@ -73,11 +73,10 @@ struct GridFixture {
     ui::CommandCode turn(std::string_view keys)
     {
         s.term.type(keys);
-        app.shell.pendingCommand = ui::cmd::None;
-        view.runGrid();
+        chosen = view.runGrid();
         app.sync.endGridTurn();
         app.sync.beginGridTurn();
-        return app.shell.pendingCommand;
+        return chosen.code;
     }
     int command(ui::CommandCode code) { return app.commands.run(app, code); }
     // Runs the command on the keys, which it must use up.
@@ -115,6 +114,8 @@ struct GridFixture {
     ui::StatusLine status;
     ui::GradeGridView& view;
     std::vector<int> dataBoxOpenedAt;
+    // What the last turn ended with.
+    ui::Choice chosen;
 };
 
 // Screen places of the ScoreGrid: the interior starts at row 2, column 1.

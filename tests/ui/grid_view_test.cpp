@@ -4,6 +4,7 @@
 
 #include "grid_fixture.hpp"
 #include "tui/menu_bar.hpp"
+#include "ui/go_to_score.hpp"
 
 namespace tql::ui {
 namespace {
@@ -204,9 +205,8 @@ TEST(GradeGrid, HotKeys)
     };
     for (const Case& c : cases) {
         GridFixture g(2);
-        g.app.shell.menuTitle = 'X';
         EXPECT_EQ(g.turn(c.keys), c.code) << c.keys;
-        EXPECT_EQ(g.app.shell.menuTitle, c.title) << c.keys;
+        EXPECT_EQ(g.chosen.menuTitle, c.title) << c.keys;
         EXPECT_EQ(g.s.term.keysLeft(), 0u) << c.keys;
         EXPECT_FALSE(g.s.term.everShowed("Press SPACE")) << c.keys;
         EXPECT_FALSE(g.s.term.everShowed("\xDA\xC4\xC4\xBF")) << c.keys;  // no edit box
@@ -225,14 +225,14 @@ TEST(GradeGrid, StudentDataBoxFromF2EnterAndTheMouse)
     EXPECT_EQ(g.turn("<Down><F2><Down><F2><Esc>"), cmd::OpenMenu);
     EXPECT_EQ(g.dataBoxOpenedAt, (std::vector<int>{1, 2}));
 
-    // Quit asked for in the box ends the turn with Save & Quit.
+    // The box's Save & Quit (which saved) ends the turn, and the program.
     g.app.commands.set(cmd::StudentData, [](App& a) {
         a.shell.quitRequested = true;
         return 1;
     });
-    EXPECT_EQ(g.turn("<F2>"), cmd::SaveAndQuit);
+    EXPECT_EQ(g.turn("<F2>"), cmd::None);
     g.s.term.type("<Esc>");
-    EXPECT_EQ(g.view.runGrid(), 0);
+    EXPECT_EQ(g.view.runGrid().code, cmd::None);
 
     // Enter in NameList opens it; in ScoreGrid it is Down, and on the last row nothing.
     GridFixture list(3, core::NameList);
@@ -335,13 +335,13 @@ TEST(GradeGrid, GoToScore)
         GridFixture g(1);
         g.view.setFirstColumn(4);
         g.s.term.type(c.keys);
-        EXPECT_EQ(g.view.goToScore(), c.result) << c.keys;
+        EXPECT_EQ(goToScoreCommand(g.app), c.result) << c.keys;
         EXPECT_EQ(g.view.firstColumn(), c.first) << c.keys;
         EXPECT_EQ(g.s.term.everShowed("Invalid Number."), c.invalid) << c.keys;
         EXPECT_TRUE(g.s.term.everShowed("Go to score:  1")) << c.keys;
     }
     GridFixture list(1, core::NameList);
-    EXPECT_EQ(list.view.goToScore(), 0);
+    EXPECT_EQ(goToScoreCommand(list.app), 0);
     EXPECT_EQ(list.view.scrollColumns(cmd::ScrollRight), 0);
 }
 

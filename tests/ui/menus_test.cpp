@@ -91,8 +91,7 @@ TEST_F(Menus, PullDownTextsPlacesAndSizes)
 {
     for (const PullDown& p : pullDowns()) {
         rig.term.type("<Esc>");
-        app().shell.menuTitle = p.title;
-        EXPECT_EQ(runMenuBar(app()), 0) << p.title;
+        EXPECT_EQ(runMenuBar(app(), p.title), 0) << p.title;
         const tui::Screen& open = rig.term.frames().back();
         // A frame cannot stand left of the screen: File's moves in by one.
         const std::size_t column = static_cast<std::size_t>(std::max(p.column, 1));
@@ -139,9 +138,7 @@ TEST_F(Menus, EveryHotKeyPicksItsCommandInEitherCase)
             for (const auto& [keys, code] : tries) {
                 SCOPED_TRACE(std::string(1, p.title) + " " + keys);
                 rig.term.type(keys);
-                app().shell.menuTitle = p.title;
-                EXPECT_EQ(runMenuBar(app()), code) << p.title << " " << keys;
-                EXPECT_EQ(app().shell.pendingCommand, code);
+                EXPECT_EQ(runMenuBar(app(), p.title), code) << p.title << " " << keys;
                 ++picks;
             }
             upper = !upper;
@@ -154,7 +151,6 @@ TEST_F(Menus, EveryHotKeyPicksItsCommandInEitherCase)
         tui::Key click = tui::Key::of(tui::KeyCode::Mouse);
         click.mouse = {0, column, 0, true};
         rig.term.press(click);
-        app().shell.menuTitle = 0;
         EXPECT_EQ(runMenuBar(app()), code) << column;
     }
     EXPECT_EQ(rig.term.frames().back().rowText(0).substr(56, 24), "  <<     <    >     >>  ");
@@ -163,9 +159,7 @@ TEST_F(Menus, EveryHotKeyPicksItsCommandInEitherCase)
 TEST_F(Menus, EscOpensTheBarAndEscLeavesItWithNoCommand)
 {
     rig.term.type("<Esc>");
-    app().shell.pendingCommand = cmd::OpenMenu;
-    EXPECT_EQ(dispatchCommand(app()), 1);
-    EXPECT_EQ(app().shell.pendingCommand, cmd::None);
+    EXPECT_EQ(dispatchCommand(app(), cmd::OpenMenu), 1);
     EXPECT_EQ(rig.term.frames().back().at(0, 12).attr, app().tui.colours()[tui::slot::MenuItem]);
     EXPECT_FALSE(rig.term.everShowed("Not Yet Available"));
     EXPECT_FALSE(rig.term.everShowed("Internal Error"));
@@ -182,8 +176,7 @@ TEST_F(Menus, CodesWithoutAHandler)
                           {98, "Internal Error"}};
     for (const Case& c : cases) {
         rig.term.type("<Enter>");
-        app().shell.pendingCommand = c.code;
-        EXPECT_EQ(dispatchCommand(app()), 1) << c.code;
+        EXPECT_EQ(dispatchCommand(app(), c.code), 1) << c.code;
         EXPECT_NE(rig.term.frames().back().rowText(7).find(c.box), std::string::npos) << c.code;
         EXPECT_EQ(rig.term.keysLeft(), 0u);
     }
@@ -192,8 +185,7 @@ TEST_F(Menus, CodesWithoutAHandler)
 TEST_F(Menus, KeyReference)
 {
     rig.term.type("x");
-    app().shell.pendingCommand = cmd::KeyReference;
-    EXPECT_EQ(dispatchCommand(app()), 1);
+    EXPECT_EQ(dispatchCommand(app(), cmd::KeyReference), 1);
     const tui::Screen& shown = rig.term.frames().back();
     // Interior 17 x 55 at row 3, column 11, the titles on its edges.
     EXPECT_EQ(shown.rowText(2).substr(10, 57), "\xDA" + std::string(19, '\xC4') + "[ Key Reference ]" +
@@ -216,7 +208,7 @@ TEST_F(Menus, KeyReference)
         "  menu:      ESC or  F10      edit note:        ALT-N",
         "                              view note:        ALT-V",
         "  quick adder:    Grey +",
-        "",
+        "  undo, redo: CTRL-Z, CTRL-Y",
     };
     for (int i = 0; i < 17; ++i) {
         std::string expected = lines[i];

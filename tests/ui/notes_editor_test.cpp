@@ -154,6 +154,22 @@ TEST(StudentNote, DeleteAsksFirst)
     EXPECT_EQ(f.notes(), tql::testing::crlf(kPlain + kSep + "\n0 <Al_Sm>\nAbout Al" + kSep));
 }
 
+// Delete on a new note has nothing to delete: the note file is not rewritten
+// and the gradebook not saved.
+TEST(StudentNote, DeleteOnANewNoteWritesNothing)
+{
+    NotesFixture f;
+    f.app.book.changed = 1;
+    const std::string notes = f.notes();
+    const platform::FileIdentity before = f.files.identity(f.dir / "class.tqn");
+    EXPECT_EQ(f.edit(0, "Typed<Esc><Tab><Tab><Enter><Enter>"), 1);
+    EXPECT_EQ(f.notes(), notes);
+    EXPECT_EQ(f.files.identity(f.dir / "class.tqn"), before);
+    EXPECT_FALSE(std::filesystem::exists(f.dir.path() / "class.tql"));
+    EXPECT_EQ(f.app.book.changed, 1);
+    EXPECT_EQ(f.roster().getNoteNumber(0), 0);
+}
+
 TEST(StudentNote, LengthWarnings)
 {
     struct Case {

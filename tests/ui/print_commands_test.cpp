@@ -100,19 +100,26 @@ TEST_F(Printing, WhatTheSpoolerSaidOfARefusedJobIsOnTheStatusLine)
     EXPECT_NE(shown->rowText(24).find("lp: queue rejecting jobs"), std::string::npos) << shown->rowText(24);
 }
 
-TEST(PrintDefaultsHome, TheProgramsDirectoryWhenItIsTheUsersElseTheConfigurationDirectory)
+TEST(PrintDefaultsHome, TheProgramsDirectoryOnlyWhereTheUsersOwnTqlPdfIsThere)
 {
     tql::testing::TempDir dir;
     const char* old = ::getenv("XDG_CONFIG_HOME");
     const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
     ::setenv("XDG_CONFIG_HOME", (dir / "conf").c_str(), 1);
+    const std::string conf = dir / "conf/tql";
+    EXPECT_EQ(printDefaultsHomeFor(dir.path().string()), conf) << "no TQL.PDF beside the program yet";
+    EXPECT_EQ(printDefaultsHomeFor(""), conf);
+    std::filesystem::create_directory(dir.path() / "bin");
+    std::filesystem::create_symlink(dir / "elsewhere", dir.path() / "bin/TQL.PDF");
+    EXPECT_EQ(printDefaultsHomeFor(dir / "bin"), conf) << "a link is no TQL.PDF of the user's";
+    dir.write("TQL.PDF", "0 0 0 0 0 1 -1 ");
     EXPECT_EQ(printDefaultsHomeFor(dir.path().string()), dir.path().string());
-    EXPECT_EQ(printDefaultsHomeFor(""), dir / "conf/tql");
+    // An installed program: whoever runs it, root included, keeps the defaults
+    // in the configuration directory.
+    EXPECT_EQ(printDefaultsHomeFor("/usr/bin"), conf);
     if (::geteuid() == 0) {
-        // As an installed program's /usr/bin is root's, a directory of someone else's.
-        std::filesystem::create_directories(dir.path() / "bin");
-        ASSERT_EQ(::chown((dir / "bin").c_str(), 65534, 65534), 0);
-        EXPECT_EQ(printDefaultsHomeFor(dir / "bin"), dir / "conf/tql");
+        ASSERT_EQ(::chown((dir / "TQL.PDF").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(printDefaultsHomeFor(dir.path().string()), conf) << "someone else's TQL.PDF";
     }
     if (saved) ::setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");

@@ -66,7 +66,7 @@ TEST(Adder, BoxLayoutAndScrollingList)
     g.view.sled()->setCursor(0, scoreCell(0));
     // Twelve rows: the list scrolls past its ten visible rows.
     g.s.term.type("1+2+3+4+5+6+7+8+9+10+11+12<Enter><Enter>");
-    g.view.quickAdd();
+    quickAdderCommand(g.app);
     EXPECT_EQ(g.roster().getScore(0, 0), "    78");
     const tui::Screen* box = g.frameShowing("[ Adder ]");
     ASSERT_NE(box, nullptr);
@@ -84,11 +84,11 @@ TEST(Adder, WhereTheQuickAdderDoesNotApplyOrAsks)
     // Not on a score cell.
     GridFixture g(1);
     g.view.sled()->setCursor(0, kNameCell);
-    EXPECT_EQ(g.view.quickAdd(), 0);
+    EXPECT_EQ(quickAdderCommand(g.app), 0);
     EXPECT_EQ(g.status.areaText().substr(9, 23), "Not in a numeric field.");
     EXPECT_EQ(g.s.tone.count(1800), 1);
     GridFixture list(1, core::NameList);
-    EXPECT_EQ(list.view.quickAdd(), 0);
+    EXPECT_EQ(quickAdderCommand(list.app), 0);
 
     // An entry already there: YES goes on; NO and Esc keep it.
     struct Case {
@@ -104,7 +104,7 @@ TEST(Adder, WhereTheQuickAdderDoesNotApplyOrAsks)
         o.app.sync.showRoster();
         o.view.sled()->setCursor(0, scoreCell(0));
         o.s.term.type(c.keys);
-        EXPECT_EQ(o.view.quickAdd(), c.result) << c.keys;
+        EXPECT_EQ(quickAdderCommand(o.app), c.result) << c.keys;
         EXPECT_EQ(o.roster().getScore(0, 0), c.stored) << c.keys;
         EXPECT_TRUE(o.s.term.everShowed("Overwrite current entry?")) << c.keys;
     }
@@ -114,7 +114,7 @@ TEST(Adder, WhereTheQuickAdderDoesNotApplyOrAsks)
     n.s.keys.numLock = false;
     n.view.sled()->setCursor(0, scoreCell(0));
     n.s.term.type("3<Enter><Enter>");
-    EXPECT_EQ(n.view.quickAdd(), 1);
+    EXPECT_EQ(quickAdderCommand(n.app), 1);
     EXPECT_TRUE(n.s.term.everShowed("NumLock is OFF! Set it ON!"));
     EXPECT_EQ(n.roster().getScore(0, 0), "     3");
 
@@ -122,7 +122,7 @@ TEST(Adder, WhereTheQuickAdderDoesNotApplyOrAsks)
     GridFixture e(0);
     e.view.sled()->setCursor(0, scoreCell(0));
     e.s.term.type("9<Enter><Enter>");
-    EXPECT_EQ(e.view.quickAdd(), 1);
+    EXPECT_EQ(quickAdderCommand(e.app), 1);
     ASSERT_EQ(e.roster().count(), 1);
     EXPECT_EQ(e.roster().getScore(0, 0), "     9");
 }

@@ -37,7 +37,7 @@ TEST(EntryCells, NumbersByTheGridsRuleLettersAsTyped)
         {"7", false, "     7", false},       {"95.5", false, "  95.5", false}, {"", false, "      ", false},
         {"x", false, "     x", false},       {"B", true, "    B ", false},     {"B+", true, "    B+", false},
         {"c-", true, "    c-", false},       {"X", true, "    X ", false},     {"", true, "      ", false},
-        {" a", true, "    a ", false},       {"AB", true, "   AB ", false},
+        {" a", true, "    a ", false},       {"AB", true, "   AB ", false},   {"123.45", false, "123.45", false},
     };
     for (const Case& c : cases) {
         bool marked = !c.marked;
@@ -191,6 +191,37 @@ TEST(EnterScores, AutoModeOpensTheAdderForBlankStudentsOnly)
             (i == 0 || !testing::frameShows(f.s.term.frames()[i - 1], "[ Adder ]")))
             ++adders;
     EXPECT_EQ(adders, 2);
+}
+
+// The adder's total goes into the entry whole, as the grid's quick adder puts
+// it into a cell (never cut, never marked), though the entry shows five of
+// its characters.
+TEST(EnterScores, TheAddersTotalIsStoredAsTheGridStoresIt)
+{
+    const std::vector<std::string> sums = {"100+23.45", "60+45.55", "99999+1", "1+x", "2+3"};
+    ColumnsFixture f(static_cast<int>(sums.size()));
+    std::string keys = "<Ctrl-Enter>";
+    for (const std::string& sum : sums) keys += "<Grey+>" + sum + "<Enter><Enter><Enter>";
+    EXPECT_EQ(f.run(cmd::EnterNumericScores, keys + "<Ctrl-Enter>"), 1);
+    EXPECT_EQ(f.cells(0), (Cells{"123.45", "105.55", "100000", " error", "     5"}));
+    EXPECT_EQ(f.s.term.beeps(), 0);
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        testing::GridFixture grid(1);
+        grid.view.sled()->setCursor(0, grid.view.sled()->columnIndex("FLD_score"));
+        EXPECT_EQ(grid.run(cmd::QuickAdder, sums[i] + "<Enter><Enter>"), 1);
+        EXPECT_EQ(grid.roster().getScore(0, 0), f.cells(0)[i]) << sums[i];
+    }
+    const tui::Screen* list = testing::lastFrameShowing(f.s.term, "Done           Cancel");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(testing::frameRows(*list, 2, 4, 18, 16), (Rows{" 123.4 Student 1", " 105.5 Student 2", " 10000 Student 3"}));
+
+    // Typing takes the five positions; what follows a total is typed as ever.
+    ColumnsFixture g(1);
+    EXPECT_EQ(g.run(cmd::EnterNumericScores, "<Ctrl-Enter>123456<Ctrl-Enter>"), 1);
+    EXPECT_EQ(g.cells(0), (Cells{" 12345"}));
+    ColumnsFixture h(1);
+    EXPECT_EQ(h.run(cmd::EnterNumericScores, "<Ctrl-Enter><Grey+>100+23.45<Enter><Enter><BS><Ctrl-Enter>"), 1);
+    EXPECT_EQ(h.cells(0), (Cells{" 123.4"}));
 }
 
 TEST(EnterScores, CancelAsksAndNoKeepsTheEntries)

@@ -98,8 +98,7 @@ public:
     {
         app().sync.beginGridTurn();
         app().sync.endGridTurn();
-        app().shell.pendingCommand = code;
-        return dispatchCommand(app());
+        return dispatchCommand(app(), code);
     }
 
     // The whole program: its exit status.

@@ -320,9 +320,8 @@ TEST(Leaving, LoadFromTheMenuOffersToSaveFirst)
         app.book.markChanged();
         rig.term.type(c.keys);
         app.sync.showRoster();
-        app.shell.pendingCommand = cmd::Load;
         // The load's own result: 0 when it was cancelled.
-        EXPECT_EQ(dispatchCommand(app), c.loaded ? 1 : 0);
+        EXPECT_EQ(dispatchCommand(app, cmd::Load), c.loaded ? 1 : 0);
         EXPECT_TRUE(rig.term.everShowed("Save current file first?"));
         EXPECT_EQ(rig.term.everShowed("[ Load File ]"), c.loaded);
         EXPECT_EQ(app.book.roster.getName(0), c.loaded ? "Baker, Bo" : "Adams, Ann");

@@ -228,8 +228,12 @@ TEST(StudentBox, FromTheGridsTurnAndAltQForSaveAndQuit)
     EXPECT_EQ(f.turn("<F2><PgDn><PgDn><Ctrl-Enter><Esc>"), cmd::OpenMenu);
     EXPECT_EQ(f.view.currentStudentIndex(), 2);
 
-    // Alt+Q closes the box and is the grid's Save & Quit.
-    EXPECT_EQ(f.turn("<F2><Alt-q>"), cmd::SaveAndQuit);
+    // Alt+Q closes the box and is Save & Quit, run once, as from the grid:
+    // saved, the grid's turn ends and the program with it.
+    EXPECT_EQ(f.turn("<F2><Alt-q>"), cmd::None);
+    EXPECT_TRUE(f.app.shell.quitRequested);
+    EXPECT_EQ(f.app.book.changed, 0);
+    EXPECT_EQ(f.saved().roster.getGrade(0), "B");
     f.s.tui.refresh();
     EXPECT_FALSE(f.s.term.shows("Undo"));
 }
