@@ -344,6 +344,9 @@ private:
         if (options_.format == ExportFormat::Moodle && static_cast<float>(value) > c.points && c.points > 0.0f)
             warn(student(name, i) + ", " + c.title + ": " + text(score.text) + " of " + format("%g", c.points) +
                  " points is above the maximum (Moodle takes it only where the site allows grades above it)");
+        if (options_.format == ExportFormat::Moodle && value < 0.0)
+            warn(student(name, i) + ", " + c.title + ": " + text(score.text) +
+                 " is below 0 (Moodle takes no grade below an item's minimum, 0)");
         if (percents) {
             if (!(c.points > 0.0f)) return out.empty();
             return out.number(value / c.points * 100.0, 2);

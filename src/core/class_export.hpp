@@ -23,8 +23,9 @@
 // (a number, or a letter grade in a letter column); what reads as neither is
 // left blank and named in the warnings. A row the system could not match is
 // left out and named: for Moodle a student without an ID number, for Canvas
-// one with neither name nor ID. A Moodle grade above its item's maximum is
-// written and named (the site takes it only where it allows such grades).
+// one with neither name nor ID. A Moodle grade above its item's maximum, or
+// below 0, is written and named (the site takes it only where it allows such
+// grades).
 //
 // Marks, in every layout: a dropped score ("L=  16", "L85") and a starred one
 // ("85*") export as the score they carry; an invalid entry (first character

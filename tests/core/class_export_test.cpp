@@ -124,13 +124,15 @@ TEST(ClassExport, EachLayoutReadsBackCellByCell)
           {"Ada", "Lovelace", "1001", "95.00", "16.00", "81.25", "85.00"},
           {"Jos\u00e9", "M\u00fcller", "'=1+1", "850.00", "", "43.75", ""},
           {"", "O'Neil \"Pat\"", "-7", "", "92.00", "100.00", "-5.00"}},
-         {jose + ", Quiz: 85 of 10 points is above the maximum", jose + ", Lab: the invalid entry \"E23456\""}},
+         {jose + ", Quiz: 85 of 10 points is above the maximum", jose + ", Lab: the invalid entry \"E23456\"",
+          "O'Neil \"Pat\", Lab: -5 is below 0"}},
         {{ExportFormat::Moodle, true},
          {{"First name", "Last name", "ID number", "Quiz", "Score 2", "'=SUM(A1)", "Lab"},
           {"Ada", "Lovelace", "1001", "9.5", "16", "3.25", "85"},
           {"Jos\u00e9", "M\u00fcller", "'=1+1", "85", "", "1.75", ""},
           {"", "O'Neil \"Pat\"", "-7", "", "92", "4", "-5"}},
-         {jose + ", Quiz: 85 of 10 points is above the maximum", jose + ", Lab: the invalid entry \"E23456\""}},
+         {jose + ", Quiz: 85 of 10 points is above the maximum", jose + ", Lab: the invalid entry \"E23456\"",
+          "O'Neil \"Pat\", Lab: -5 is below 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.options.format) + 10 * c.options.asPoints);
