@@ -24,9 +24,8 @@ namespace {
 using bench::kStudents;
 
 struct FullClass {
-    FullClass() : tui(term, platform::Services{}), app(tui, platform::Services{}), prompter(app), view(app.grid)
+    FullClass() : tui(term, platform::Services{}), app(tui, platform::Services{}), view(app.grid)
     {
-        app.prompter = &prompter;
         ui::installCommands(app);
         ui::buildMenuBar(app, bar);
         bench::fillFullClass(app.book);
@@ -46,7 +45,6 @@ struct FullClass {
     tui::HeadlessTerminal term;
     tui::Tui tui;
     ui::App app;
-    ui::UiPrompter prompter;
     std::unique_ptr<tui::MenuBar> bar;
     ui::GradeGridView& view;
 };

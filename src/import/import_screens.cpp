@@ -19,29 +19,35 @@ constexpr std::string_view kBookExtension = ".tql";
 
 // ------------------------------------------------------------------ the texts
 
-constexpr std::array<std::string_view, 9> kMainLines = {
-    "",
-    "                 TALLYQUILL IMPORT",
-    "",
-    "  Import columnar data from a plain text file to a ",
-    "  TALLYQUILL file. Data may be imported into a new ",
-    "  file or appended to an existing file.",
-    "",
-    "  Import from text file:",
-    "  to TALLYQUILL file:",
+// The two names, each in a field that scrolls.
+constexpr tui::DialogItem kMainItems[] = {
+    tui::label(1, 0, "                 TALLYQUILL IMPORT"),
+    tui::label(3, 0, "  Import columnar data from a plain text file to a "),
+    tui::label(4, 0, "  TALLYQUILL file. Data may be imported into a new "),
+    tui::label(5, 0, "  file or appended to an existing file."),
+    tui::label(7, 0, "  Import from text file:"),
+    tui::label(8, 0, "  to TALLYQUILL file:"),
+    tui::textField("FLD_textfile", 7, 25, 23, kNameCapacity),
+    tui::textField("FLD_tqlfile", 8, 25, 23, kNameCapacity),
 };
+// Tab from the second name ends the screen as Enter does.
+constexpr tui::Dialog kMain{{5, 12, 13, 52}, {}, tui::KeyConvention::Plain, kMainItems, {.tabOnLastEnds = true}};
 
-// '\xB3' is the line character of code page 437.
-constexpr std::array<std::string_view, 7> kEditorHeader = {
-    "                               TALLYQUILL IMPORT                         ",
-    "",
-    "  On the FIRST line of the file:       \xB3   Press F1 for Help. Remove any",
-    "  put nnn..nnn above the name field,   \xB3   unwanted or blank lines. Fields",
-    "  put iii..iii above the id field,     \xB3   need not be connected.",
-    "  put ss above the section number ,    \xB3",
-    "  and press Esc when finished.         \xB3   Ctrl-Delete =  Delete a line",
-};
+// The whole screen but the last row: no room for a frame. The header's
+// '\xB3' is the line character of code page 437. Only Esc ends the editing:
+// Ctrl+Enter, Tab and the rest stay in the text.
 constexpr int kEditorFirstRow = 8;
+constexpr tui::DialogItem kEditorItems[] = {
+    tui::label(0, 0, "                               TALLYQUILL IMPORT                         "),
+    tui::label(2, 0, "  On the FIRST line of the file:       \xB3   Press F1 for Help. Remove any"),
+    tui::label(3, 0, "  put nnn..nnn above the name field,   \xB3   unwanted or blank lines. Fields"),
+    tui::label(4, 0, "  put iii..iii above the id field,     \xB3   need not be connected."),
+    tui::label(5, 0, "  put ss above the section number ,    \xB3"),
+    tui::label(6, 0, "  and press Esc when finished.         \xB3   Ctrl-Delete =  Delete a line"),
+    tui::editorField("FLD_text", kEditorFirstRow, 0, tui::kRows - 1 - kEditorFirstRow, tui::kColumns),
+};
+constexpr tui::Dialog kEditor{{0, 0, tui::kRows - 1, tui::kColumns}, {}, tui::KeyConvention::Plain, kEditorItems,
+                              {.enterOnLastEnds = false, .framed = false}};
 
 constexpr std::array<std::string_view, 13> kInstructions = {
     "",
@@ -109,13 +115,11 @@ void ImportScreens::offerHelp(tui::Form& form)
 int ImportScreens::mainScreen(std::string& textName, std::string& bookName)
 {
     if (!main_) {
-        main_ = std::make_unique<tui::Form>(tui_, tui::Rect{5, 12, 13, 52}, tui::KeyConvention::Plain);
-        for (std::size_t k = 0; k < kMainLines.size(); ++k) main_->label(static_cast<int>(k), 0, kMainLines[k]);
-        textField_ = &main_->addText("FLD_textfile", 7, 25, 23, kNameCapacity);
-        bookField_ = &main_->addText("FLD_tqlfile", 8, 25, 23, kNameCapacity);
+        main_ = std::make_unique<tui::Form>(tui_, kMain);
+        textField_ = &main_->field<tui::TextField>("FLD_textfile");
+        bookField_ = &main_->field<tui::TextField>("FLD_tqlfile");
         tui::takeBackslashAsSlash(*textField_);
         tui::takeBackslashAsSlash(*bookField_);
-        main_->tabOnLastEnds = true;
         offerHelp(*main_);
     }
     textField_->setValue(textName);
@@ -132,18 +136,10 @@ int ImportScreens::mainScreen(std::string& textName, std::string& bookName)
 int ImportScreens::editorScreen(EditingText& text)
 {
     if (!editor_) {
-        // The whole screen but the last row: no room for a frame.
-        editor_ = std::make_unique<tui::Form>(tui_, tui::Rect{0, 0, tui::kRows - 1, tui::kColumns},
-                                              tui::KeyConvention::Plain);
-        editor_->window().setFrame(tui::FrameStyle::None);
-        editor_->window().setShadow(false);
-        for (std::size_t k = 0; k < kEditorHeader.size(); ++k)
-            editor_->label(static_cast<int>(k), 0, kEditorHeader[k]);
-        text_ = &editor_->addEditor("FLD_text", kEditorFirstRow, 0, tui::kRows - 1 - kEditorFirstRow, tui::kColumns);
+        editor_ = std::make_unique<tui::Form>(tui_, kEditor);
+        text_ = &editor_->field<tui::TextEditor>("FLD_text");
         text_->setValue(text.text);
         text_->limit = text.limit;
-        // Only Esc ends the editing: Ctrl+Enter, Tab and the rest stay in the text.
-        editor_->enterOnLastEnds = false;
         offerHelp(*editor_);
     }
     if (main_) tui_.hide(main_->window());
@@ -186,32 +182,37 @@ void ImportScreens::instructionsScreen()
 
 void ImportScreens::messageBox(std::string_view text)
 {
-    const tui::BoxText texts[] = {{1, 2, tui::centred(text, 48)}};
-    const tui::BoxButton ok[] = {{"doit_butt", 3, 20, "    OK    ", 1}};
-    tui::buttonBox(tui_, {7, 12, 4, 52}, texts, ok);
+    const std::string line = tui::centred(text, 48);
+    const tui::DialogItem items[] = {
+        tui::label(1, 2, line),
+        tui::button("doit_butt", 3, 20, "    OK    ", 1),
+    };
+    tui::buttonBox(tui_, {{7, 12, 4, 52}, {}, tui::KeyConvention::Plain, items});
 }
 
 int ImportScreens::readyBox()
 {
-    const tui::BoxText texts[] = {{1, 4, tui::centred(kReadyToImport, 48)}};
-    const tui::BoxButton buttons[] = {
-        {"doit_butt", 3, 6, "   Do it   ", kDoIt},
-        {"cancel_butt", 3, 23, "  Cancel  ", kCancel},
-        {"goback_butt", 3, 39, "  Go Back  ", kGoBack},
+    const std::string line = tui::centred(kReadyToImport, 48);
+    const tui::DialogItem items[] = {
+        tui::label(1, 4, line),
+        tui::button("doit_butt", 3, 6, "   Do it   ", kDoIt),
+        tui::button("cancel_butt", 3, 23, "  Cancel  ", kCancel),
+        tui::button("goback_butt", 3, 39, "  Go Back  ", kGoBack),
     };
-    const int result = tui::buttonBox(tui_, {10, 12, 5, 56}, texts, buttons);
+    const int result = tui::buttonBox(tui_, {{10, 12, 5, 56}, {}, tui::KeyConvention::Plain, items});
     return result == tui::kEscaped ? kReadyEsc : result;
 }
 
 int ImportScreens::existsBox()
 {
-    const tui::BoxText texts[] = {{1, 4, tui::centred(kAlreadyExists, 48)}};
-    const tui::BoxButton buttons[] = {
-        {"append_butt", 3, 6, "  Append  ", kAppend},
-        {"overwrite_butt", 3, 22, " Overwrite ", kOverwrite},
-        {"cancel_butt", 3, 39, "  Cancel  ", kExistsCancel},
+    const std::string line = tui::centred(kAlreadyExists, 48);
+    const tui::DialogItem items[] = {
+        tui::label(1, 4, line),
+        tui::button("append_butt", 3, 6, "  Append  ", kAppend),
+        tui::button("overwrite_butt", 3, 22, " Overwrite ", kOverwrite),
+        tui::button("cancel_butt", 3, 39, "  Cancel  ", kExistsCancel),
     };
-    const int result = tui::buttonBox(tui_, {7, 12, 5, 55}, texts, buttons);
+    const int result = tui::buttonBox(tui_, {{7, 12, 5, 55}, {}, tui::KeyConvention::Plain, items});
     return result == tui::kEscaped ? kExistsEsc : result;
 }
 

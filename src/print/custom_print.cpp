@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -34,42 +35,54 @@ constexpr int kListWidth = 24;
 
 bool isChoose(const tui::Key& key) { return key.is(tui::KeyCode::Enter) || (key.isChar() && key.ch == ' ' && key.mods == 0); }
 
-// The list's frame, with its title, drawn in the dialog's background.
-void frameList(tui::Form& form)
+// The items in two columns (up to the first tab, then the rest); the cursor
+// only marks them.
+constexpr tui::DialogItem itemField(int code)
 {
-    const std::uint8_t attr = form.palette().background;
-    tui::Window& w = form.window();
-    const int top = kListRow - 1, bottom = kListRow + kListRows;
-    const int left = kListColumn - 1, right = kListColumn + kListWidth;
-    std::string edge(static_cast<std::size_t>(kListWidth), tui::cp437::kHorizontal);
-    w.put(top, left, "\xDA" + edge + "\xBF", attr);
-    w.put(bottom, left, "\xC0" + edge + "\xD9", attr);
-    for (int r = kListRow; r < bottom; ++r) {
-        w.put(r, left, "\xB3", attr);
-        w.put(r, right, "\xB3", attr);
-    }
-    w.put(top, left + (kListWidth + 2 - 8) / 2, " scores ", attr);
+    const bool left = code < item::kFirstTab;
+    const int row = 1 + (left ? code : code - item::kFirstTab);
+    return tui::readOnlyField("FLD_item", row, left ? 2 : 20, left ? 15 : 12);
 }
+
+constexpr std::string_view kListTitle = " scores ";
+
+// The items, then the score columns in a frame of their own, the title in its top edge.
+constexpr tui::DialogItem kCustomPrintItems[] = {
+    itemField(0),
+    itemField(1),
+    itemField(2),
+    itemField(3),
+    itemField(4),
+    itemField(5),
+    itemField(6),
+    itemField(7),
+    itemField(8),
+    itemField(9),
+    itemField(10),
+    itemField(11),
+    itemField(12),
+    itemField(13),
+    tui::frame(kListRow - 1, kListColumn - 1, kListRows + 2, kListWidth + 2),
+    tui::label(kListRow - 1, kListColumn - 1 + (kListWidth + 2 - static_cast<int>(kListTitle.size())) / 2, kListTitle),
+    tui::sledField("FLD_scores", kListRow, kListColumn, kListRows, kListWidth),
+    tui::sledReadOnly("FLD_score", 0, kListWidth),
+    tui::button("doit_butt", 10, 9, "Accept", 1),
+    tui::button("clear_butt", 10, 29, "Clear", 2),
+    tui::button("exit_butt", 10, 49, "Exit", 0),
+};
+static_assert(std::size(kCustomPrintItems) == item::kFirstScore + 7);
+constexpr tui::Dialog kCustomPrint{
+    {4, 5, 12, 68}, "[ Custom Print ]", tui::KeyConvention::Form, kCustomPrintItems, {.enterOnLastEnds = false}};
 
 }  // namespace
 
 int runCustomPrintDialog(tui::Tui& tui, CustomLayout& layout, const core::ClassBook& book)
 {
-    tui::Form form(tui, {4, 5, 12, 68}, tui::KeyConvention::Form, "[ Custom Print ]");
-    form.enterOnLastEnds = false;
-    std::vector<std::pair<tui::TextField*, int>> items;
-    for (int code = 0; code < item::kFirstScore; ++code) {
-        const bool left = code < item::kFirstTab;
-        const int row = 1 + (left ? code : code - item::kFirstTab);
-        auto& field = form.addText("FLD_item", row, left ? 2 : 20, left ? 15 : 12);
-        field.readOnly = true;
-        field.showCursor = false;
-        items.emplace_back(&field, code);
-    }
-    frameList(form);
+    tui::Form form(tui, kCustomPrint);
+    std::vector<std::pair<tui::Field*, int>> items;
+    for (tui::Field* field : form.fieldsNamed("FLD_item")) items.emplace_back(field, static_cast<int>(items.size()));
     const int listed = std::min(kListedScores, book.columnCount());
-    auto& list = form.addSled("FLD_scores", kListRow, kListColumn, kListRows, kListWidth);
-    list.addReadOnly("FLD_score", 0, kListWidth);
+    auto& list = form.field<tui::Sled>("FLD_scores");
     list.showCursor = false;
     list.setRowCount(listed);
 
@@ -103,14 +116,11 @@ int runCustomPrintDialog(tui::Tui& tui, CustomLayout& layout, const core::ClassB
         return key.is(tui::KeyCode::Right);
     };
 
-    form.addButton("doit_butt", 10, 9, "Accept", 1);
-    auto& clear = form.addButton("clear_butt", 10, 29, "Clear", 2);
-    clear.onPress = [&](tui::Form&, tui::Button&) {
+    form.field<tui::Button>("clear_butt").onPress = [&](tui::Form&, tui::Button&) {
         layout.clearLayout();
         showMarkers();
         return false;
     };
-    form.addButton("exit_butt", 10, 49, "Exit", 0);
     showMarkers();
     return form.run() == 1 ? 1 : 0;
 }

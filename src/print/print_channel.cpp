@@ -12,7 +12,6 @@
 #include "print/pdf_report.hpp"
 #include "tui/boxes.hpp"
 #include "tui/choice_field.hpp"
-#include "tui/dialog_hints.hpp"
 #include "tui/file_name_dialog.hpp"
 #include "tui/form.hpp"
 #include "tui/screen.hpp"
@@ -46,16 +45,22 @@ std::unique_ptr<tui::Window> makeBox(tui::Tui& tui, tui::Rect interior)
     return box;
 }
 
+// The file's name, as much of it as the field shows.
+constexpr tui::DialogItem kExistsItems[] = {
+    tui::label(1, 1, "The file"),
+    tui::protectedField("FLD_name", 1, 11, 12),
+    tui::label(1, 24, "already exists."),
+    tui::button("append_butt", 3, 2, "Append", 1),
+    tui::button("overwrite_butt", 3, 15, "Overwrite", 2),
+    tui::button("cancel_butt", 3, 29, "Cancel", 0),
+};
+constexpr tui::Dialog kExists{{6, 19, 5, 42}, {}, tui::KeyConvention::Plain, kExistsItems};
+
 // "Append" 1, "Overwrite" 2, Cancel or Esc 0.
 int existsBox(tui::Tui& tui, std::string_view name)
 {
-    tui::Form form(tui, {6, 19, 5, 42}, tui::KeyConvention::Plain);
-    form.label(1, 1, "The file");
-    form.addProtected("FLD_name", 1, 11, 12, name.substr(0, std::min<std::size_t>(12, name.size())));
-    form.label(1, 24, "already exists.");
-    form.addButton("append_butt", 3, 2, "Append", 1);
-    form.addButton("overwrite_butt", 3, 15, "Overwrite", 2);
-    form.addButton("cancel_butt", 3, 29, "Cancel", 0);
+    tui::Form form(tui, kExists);
+    form["FLD_name"].setValue(name.substr(0, std::min<std::size_t>(12, name.size())));
     const int answer = form.run();
     return answer == 1 || answer == 2 ? answer : 0;
 }
@@ -99,11 +104,13 @@ int PrintChannel::open()
     if (destination_ != Closed) return 1;
     failed_ = 0;
     tui::Tui& tui = host_.tui();
-    const tui::BoxText texts[] = {{1, 0, "  Send print output to:"}};
-    const tui::BoxButton buttons[] = {{"printer_butt", 3, 2, "Printer", ToPrinter},
-                                      {"file_butt", 3, 14, "File", ToFile},
-                                      {"cancel_butt", 3, 25, "Cancel", 0}};
-    const int chosen = tui::buttonBox(tui, {6, 21, 5, 35}, texts, buttons);
+    static constexpr tui::DialogItem kItems[] = {
+        tui::label(1, 0, "  Send print output to:"),
+        tui::button("printer_butt", 3, 2, "Printer", ToPrinter),
+        tui::button("file_butt", 3, 14, "File", ToFile),
+        tui::button("cancel_butt", 3, 25, "Cancel", 0),
+    };
+    const int chosen = tui::buttonBox(tui, {{6, 21, 5, 35}, {}, tui::KeyConvention::Plain, kItems});
     if (chosen == ToPrinter) {
         destination_ = ToPrinter;
         if (!printerIsReady()) return 0;
@@ -158,9 +165,13 @@ int PrintChannel::openFile()
     }
     // A PDF, and a file written over, are made whole at the end of the job;
     // until then an old file of that name stays as it was, and stays so when
-    // the job fails. A print of a private class is as private as the class.
+    // the job fails. A device (a printer named as the file) is written to as
+    // it is: it has no contents to keep. A print of a private class is as
+    // private as the class.
     const std::optional<unsigned> permissions = host_.printFilePermissions();
-    replacing_ = pdf || (exists && mode == platform::OpenMode::Write);
+    const std::optional<platform::RawStat> st = exists ? files.status(path) : std::nullopt;
+    const bool device = st && !st->isRegular && !st->isDirectory;
+    replacing_ = !device && (pdf || (exists && mode == platform::OpenMode::Write));
     std::optional<platform::File> opened = replacing_ ? files.openReplacement(path, {.permissions = permissions})
                                                       : files.open(path, mode, permissions);
     if (!opened) {
@@ -190,9 +201,12 @@ int PrintChannel::openFile()
 int PrintChannel::notReadyBox()
 {
     drawCount();
-    const tui::BoxText texts[] = {{1, 0, "     Printer Not Ready!"}};
-    const tui::BoxButton buttons[] = {{"retry_butt", 3, 3, "Retry", 1}, {"cancel_butt", 3, 15, "Cancel", 0}};
-    return tui::buttonBox(host_.tui(), {7, 24, 5, 27}, texts, buttons) == 1 ? 1 : 0;
+    static constexpr tui::DialogItem kItems[] = {
+        tui::label(1, 0, "     Printer Not Ready!"),
+        tui::button("retry_butt", 3, 3, "Retry", 1),
+        tui::button("cancel_butt", 3, 15, "Cancel", 0),
+    };
+    return tui::buttonBox(host_.tui(), {{7, 24, 5, 27}, {}, tui::KeyConvention::Plain, kItems}) == 1 ? 1 : 0;
 }
 
 bool PrintChannel::printerIsReady()
@@ -452,23 +466,37 @@ void PrintChannel::presentCount()
 int PrintChannel::editOptions(ReportOptions& report)
 {
     tui::Tui& tui = host_.tui();
-    tui::Form form(tui, {3, 41, 15, 30}, tui::KeyConvention::Plain, "[ Print Options ]");
-    auto yesNo = [](int v) { return v ? "Yes" : "No"; };
-    auto choice = [&](int row, std::string_view label, std::string name, int column, int width,
-                      std::string_view choices, std::string_view current) -> tui::ChoiceField& {
-        form.label(row, 2, label);
-        auto& field = form.addChoice(std::move(name), row, column, width, choices, current);
-        tui::showHint(field, " Space Bar for options ");
-        return field;
+    // Each choice just past its label.
+    static constexpr std::string_view kHint = " Space Bar for options ";
+    static constexpr tui::DialogItem kItems[] = {
+        tui::label(1, 2, "Printer port:"),
+        tui::choiceField("FLD_port", 1, 16, 4, "LPT1,LPT2").withHint(kHint),
+        tui::label(3, 2, "Compatibility:"),
+        tui::choiceField("FLD_compat", 3, 18, 9, "IBM/Epson,HP Laser").withHint(kHint),
+        tui::label(5, 2, "Graphics Characters:"),
+        tui::choiceField("FLD_graphics", 5, 23, 3, "Yes,No").withHint(kHint),
+        tui::label(7, 2, "Compressed font:"),
+        tui::choiceField("FLD_compressed", 7, 19, 3, "Yes,No").withHint(kHint),
+        tui::label(9, 2, "Cover Page:"),
+        tui::choiceField("FLD_cover", 9, 14, 3, "Yes,No").withHint(kHint),
+        tui::label(11, 2, "Headers:"),
+        tui::choiceField("FLD_headers", 11, 11, 3, "Yes,No").withHint(kHint),
+        tui::button("doit_butt", 13, 10, "OK", 1),
     };
-    auto& portField = choice(1, "Printer port:", "FLD_port", 16, 4, "LPT1,LPT2", port == 1 ? "LPT2" : "LPT1");
-    auto& compatField = choice(3, "Compatibility:", "FLD_compat", 18, 9, "IBM/Epson,HP Laser",
-                               compatibility == HpLaser ? "HP Laser" : "IBM/Epson");
-    auto& graphicsField = choice(5, "Graphics Characters:", "FLD_graphics", 23, 3, "Yes,No", yesNo(graphicsCharacters));
-    auto& compressedField = choice(7, "Compressed font:", "FLD_compressed", 19, 3, "Yes,No", yesNo(compressedFont));
-    auto& coverField = choice(9, "Cover Page:", "FLD_cover", 14, 3, "Yes,No", yesNo(report.coverPage));
-    auto& headersField = choice(11, "Headers:", "FLD_headers", 11, 3, "Yes,No", yesNo(report.headers));
-    form.addButton("doit_butt", 13, 10, "OK", 1);
+    tui::Form form(tui, {{3, 41, 15, 30}, "[ Print Options ]", tui::KeyConvention::Plain, kItems});
+    auto yesNo = [](int v) { return v ? "Yes" : "No"; };
+    auto& portField = form["FLD_port"];
+    auto& compatField = form["FLD_compat"];
+    auto& graphicsField = form["FLD_graphics"];
+    auto& compressedField = form["FLD_compressed"];
+    auto& coverField = form["FLD_cover"];
+    auto& headersField = form["FLD_headers"];
+    portField.setValue(port == 1 ? "LPT2" : "LPT1");
+    compatField.setValue(compatibility == HpLaser ? "HP Laser" : "IBM/Epson");
+    graphicsField.setValue(yesNo(graphicsCharacters));
+    compressedField.setValue(yesNo(compressedFont));
+    coverField.setValue(yesNo(report.coverPage));
+    headersField.setValue(yesNo(report.headers));
     if (form.run() != 1) return 0;
     port = portField.value() == "LPT2" ? 1 : 0;
     compatibility = compatField.value() == "HP Laser" ? HpLaser : IbmEpson;

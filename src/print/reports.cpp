@@ -14,7 +14,6 @@
 #include "platform/clock.hpp"
 #include "print/print_channel.hpp"
 #include "tui/choice_field.hpp"
-#include "tui/dialog_hints.hpp"
 #include "tui/form.hpp"
 #include "tui/screen.hpp"
 #include "tui/text_util.hpp"
@@ -153,21 +152,23 @@ std::string_view methodText(int method)
 
 bool hasFraction(float v) { return v != std::floor(v); }
 
+constexpr tui::DialogItem kPrintStudentsItems[] = {
+    tui::label(2, 1, "Attach notes:"),
+    tui::choiceField("FLD_notes", 2, 15, 3, "Yes,No").withInitial("No").withHint(" Space Bar for options "),
+    tui::label(4, 1, "Save Paper:"),
+    tui::choiceField("FLD_paper", 4, 15, 3, "Yes,No").withInitial("Yes").withHint(" Space Bar for options "),
+    tui::button("doit_butt", 6, 6, "OK", 1),
+    tui::button("cancel_butt", 8, 6, "Cancel", 0),
+};
+constexpr tui::Dialog kPrintStudents{{4, 26, 10, 23}, "[ Print Students ]", tui::KeyConvention::Form, kPrintStudentsItems};
+
 // "[ Print Students ]": 1 OK with the two choices, 0 Cancel.
 int askPrintStudents(tui::Tui& tui, bool& attachNotes, bool& savePaper)
 {
-    tui::Form form(tui, {4, 26, 10, 23}, tui::KeyConvention::Form, "[ Print Students ]");
-    form.label(2, 1, "Attach notes:");
-    auto& notes = form.addChoice("FLD_notes", 2, 15, 3, "Yes,No", "No");
-    tui::showHint(notes, " Space Bar for options ");
-    form.label(4, 1, "Save Paper:");
-    auto& paper = form.addChoice("FLD_paper", 4, 15, 3, "Yes,No", "Yes");
-    tui::showHint(paper, " Space Bar for options ");
-    form.addButton("doit_butt", 6, 6, "OK", 1);
-    form.addButton("cancel_butt", 8, 6, "Cancel", 0);
+    tui::Form form(tui, kPrintStudents);
     if (form.run() != 1) return 0;
-    attachNotes = notes.value() == "Yes";
-    savePaper = paper.value() == "Yes";
+    attachNotes = form.value("FLD_notes") == "Yes";
+    savePaper = form.value("FLD_paper") == "Yes";
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "tui/boxes.hpp"
 
+#include <string>
 #include <vector>
 
 #include "tui/form.hpp"
@@ -10,33 +11,37 @@ namespace tql::tui {
 namespace {
 
 constexpr int kTextWidth = 36;
+constexpr int kBoxColumns = 40;
+constexpr int kLineColumn = 2;
 
+// One line or two in a box of 40 columns at row 6, column 18, the buttons on
+// the row after a blank one.
 int runBox(Tui& tui, std::initializer_list<std::string_view> lines, bool yesNo, bool startOnNo = false)
 {
     const int rows = static_cast<int>(lines.size()) + 3;
-    std::vector<BoxText> texts;
-    int row = 1;
-    for (std::string_view line : lines) texts.push_back({row++, 2, centred(line, kTextWidth)});
     const int buttonRow = rows - 1;
+    std::vector<std::string> texts;
+    for (std::string_view line : lines) texts.push_back(centred(line, kTextWidth));
+    std::vector<DialogItem> items;
+    for (std::size_t k = 0; k < texts.size(); ++k) items.push_back(label(1 + static_cast<int>(k), kLineColumn, texts[k]));
     if (yesNo) {
-        const BoxButton buttons[] = {{"yes_butt", buttonRow, 7, "   YES   ", 1}, {"no_butt", buttonRow, 25, "   NO   ", 0}};
-        const int result = buttonBox(tui, {6, 18, rows, 40}, texts, buttons, {}, startOnNo ? 1 : 0);
-        return result == 1 ? 1 : result == 0 ? 0 : -1;
+        items.push_back(button("yes_butt", buttonRow, 7, "   YES   ", 1));
+        items.push_back(button("no_butt", buttonRow, 25, "   NO   ", 0));
+    } else {
+        items.push_back(button("doit_butt", buttonRow, 15, "    OK    ", 1));
     }
-    const BoxButton ok[] = {{"doit_butt", buttonRow, 15, "    OK    ", 1}};
-    buttonBox(tui, {6, 18, rows, 40}, texts, ok);
-    return 1;
+    const int result = buttonBox(tui, Dialog({6, 18, rows, kBoxColumns}, {}, KeyConvention::Plain, items),
+                                 startOnNo ? "no_butt" : "");
+    if (!yesNo) return 1;
+    return result == 1 ? 1 : result == 0 ? 0 : -1;
 }
 
 }  // namespace
 
-int buttonBox(Tui& tui, Rect interior, std::span<const BoxText> texts, std::span<const BoxButton> buttons,
-              std::string_view title, std::size_t startButton)
+int buttonBox(Tui& tui, const Dialog& box, std::string_view startButton)
 {
-    Form form(tui, interior, KeyConvention::Plain, title);
-    for (const BoxText& t : texts) form.label(t.row, t.column, t.text);
-    for (const BoxButton& b : buttons) form.addButton(std::string(b.name), b.row, b.column, std::string(b.label), b.result);
-    if (startButton > 0 && startButton < buttons.size()) form.focus(buttons[startButton].name);
+    Form form(tui, box);
+    if (!startButton.empty()) form.focus(startButton);
     return form.run();
 }
 

@@ -7,12 +7,10 @@
 //
 // Boxes of other sizes and buttons (tqlimport's) are built with buttonBox.
 
-#include <span>
-#include <string>
 #include <string_view>
 
+#include "tui/dialog.hpp"
 #include "tui/session.hpp"
-#include "tui/window.hpp"
 
 namespace tql::tui {
 
@@ -26,24 +24,9 @@ int yesNoBox(Tui& tui, std::string_view line1, std::string_view line2);
 // The same with the cursor on NO, for a question whose YES can lose work.
 int yesNoBoxDefaultNo(Tui& tui, std::string_view line1, std::string_view line2 = {});
 
-// A framed box with texts and buttons, all placed inside its interior.
-struct BoxText {
-    int row = 0;
-    int column = 0;
-    std::string text;
-};
-struct BoxButton {
-    std::string_view name;  // the field's name ("doit_butt")
-    int row = 0;
-    int column = 0;
-    std::string_view label;
-    int result = 0;  // what pressing it returns
-};
-
-// Runs the box with plain keys until a button is pressed: that button's result,
-// or kEscaped (form.hpp) after Esc. The button startButton (the first by
-// default) has the cursor.
-int buttonBox(Tui& tui, Rect interior, std::span<const BoxText> texts, std::span<const BoxButton> buttons,
-              std::string_view title = {}, std::size_t startButton = 0);
+// Runs a box of texts and buttons, declared as a Dialog (dialog.hpp), until a
+// button is pressed: that button's code, or kEscaped (form.hpp) after Esc. The
+// cursor starts on the button named startButton (the first by default).
+int buttonBox(Tui& tui, const Dialog& box, std::string_view startButton = {});
 
 }  // namespace tql::tui

@@ -15,6 +15,13 @@ bool isNameCharacter(unsigned char c)
     return letterOrDigit || c == '\\' || c == '/' || c == '.' || c == ':' || c == '_';
 }
 
+constexpr DialogItem kFileNameItems[] = {
+    label(1, 0, " Filename:"),
+    // 25 positions on screen, scrolling to hold any name the check allows:
+    // a long name is never cut unseen.
+    textField("FLD_filename", 1, 10, 25, kLongestFileName),
+};
+
 }  // namespace
 
 void takeBackslashAsSlash(TextField& field)
@@ -62,11 +69,9 @@ int isValidFileName(Tui& tui, std::string_view name)
 int askFileName(Tui& tui, std::string_view title, std::string_view defaultExtension, std::string& name)
 {
     for (;;) {
-        Form form(tui, {7, 21, 3, 36}, KeyConvention::Plain, title);
-        form.label(1, 0, " Filename:");
-        // 25 positions on screen, scrolling to hold any name the check allows:
-        // a long name is never cut unseen.
-        auto& field = form.addText("FLD_filename", 1, 10, 25, kLongestFileName, defaultExtension);
+        Form form(tui, Dialog({7, 21, 3, 36}, title, KeyConvention::Plain, kFileNameItems));
+        auto& field = form.field<TextField>("FLD_filename");
+        field.setValue(defaultExtension);
         takeBackslashAsSlash(field);
         startInInsertMode(tui);
         const int result = form.run();

@@ -4,7 +4,9 @@
 #include <limits>
 #include <stdexcept>
 
+#include "tui/choice_field.hpp"
 #include "tui/sled.hpp"
+#include "tui/text_editor.hpp"
 
 namespace tql::tui {
 
@@ -21,6 +23,18 @@ Form::Form(Tui& tui, Rect interior, KeyConvention keys, std::string_view title, 
 {
     window_.setTitle(title);
     window_.setShadow(true, palette.shadow);
+}
+
+Form::Form(Tui& tui, const Dialog& dialog, const FieldMaker& make)
+    : Form(tui, dialog.interior, dialog.keys, dialog.title)
+{
+    enterOnLastEnds = dialog.options.enterOnLastEnds;
+    tabOnLastEnds = dialog.options.tabOnLastEnds;
+    if (!dialog.options.framed) {
+        window_.setFrame(FrameStyle::None);
+        window_.setShadow(false);
+    }
+    build(dialog.items, make);
 }
 
 Form::~Form() = default;
@@ -71,6 +85,118 @@ ToggleField& Form::addToggle(std::string name, int row, int column, int width, s
 Button& Form::addButton(std::string name, int row, int column, std::string_view label, int code)
 {
     return add(std::make_unique<Button>(std::move(name), row, column, label, code));
+}
+
+namespace {
+
+std::unique_ptr<Field> made(const FieldMaker& make, const DialogItem& item)
+{
+    std::unique_ptr<Field> field = make ? make(item) : nullptr;
+    if (!field) throw std::logic_error("no field made for " + std::string(item.name));
+    return field;
+}
+
+// The field's hint shows on the window's bottom edge while the cursor is on it.
+void showHint(Field& field, std::string_view hint)
+{
+    field.onEnter = [hint = std::string(hint)](Form& f, Field&) { f.window().setBottomTitle(hint); };
+    field.onLeave = [](Form& f, Field&) { f.window().setBottomTitle({}); };
+}
+
+void applyItemOptions(Field& field, const DialogItem& item)
+{
+    if (auto* text = dynamic_cast<TextField*>(&field); text && item.allCharacters) text->takesAllCharacters = true;
+    if (auto* number = dynamic_cast<NumericField*>(&field); number && item.accepts) number->accepts = item.accepts;
+    if (!item.hint.empty()) showHint(field, item.hint);
+}
+
+Field& addColumn(Sled& sled, const DialogItem& item, const FieldMaker& make)
+{
+    using Kind = DialogItem::Kind;
+    std::string name(item.name);
+    Field* field = nullptr;
+    switch (item.kind) {
+    case Kind::Text: field = &sled.addText(std::move(name), item.column, item.width, item.capacity); break;
+    case Kind::Protected: field = &sled.addProtected(std::move(name), item.column, item.width); break;
+    case Kind::ReadOnly: field = &sled.addReadOnly(std::move(name), item.column, item.width); break;
+    case Kind::Numeric: field = &sled.addNumeric(std::move(name), item.column, item.width, item.capacity); break;
+    case Kind::Toggle: field = &sled.addToggle(std::move(name), item.column, item.width, item.text); break;
+    case Kind::Custom: field = &sled.addColumn(made(make, item)); break;
+    default: throw std::logic_error("no sled column of this kind: " + name);
+    }
+    applyItemOptions(*field, item);
+    return *field;
+}
+
+}  // namespace
+
+void Form::build(std::span<const DialogItem> items, const FieldMaker& make)
+{
+    using Kind = DialogItem::Kind;
+    Sled* sled = nullptr;
+    for (const DialogItem& item : items) {
+        if (item.inSled) {
+            if (!sled) throw std::logic_error("a sled column without its sled: " + std::string(item.name));
+            addColumn(*sled, item, make);
+            continue;
+        }
+        sled = nullptr;
+        if (item.kind == Kind::Label) {
+            label(item.row, item.column, item.text);
+        } else if (item.kind == Kind::Frame) {
+            frame(item.row, item.column, item.rows, item.width);
+        } else if (item.kind == Kind::Rule) {
+            window_.fill(item.row, item.column, 1, item.width, static_cast<std::uint8_t>(cp437::kHorizontal),
+                         palette_.background);
+        } else {
+            Field& field = addItem(item, make);
+            if (item.kind == Kind::Sled) sled = &static_cast<Sled&>(field);
+        }
+    }
+}
+
+Field& Form::addItem(const DialogItem& item, const FieldMaker& make)
+{
+    using Kind = DialogItem::Kind;
+    std::string name(item.name);
+    Field* field = nullptr;
+    switch (item.kind) {
+    case Kind::Text:
+        field = &addText(std::move(name), item.row, item.column, item.width, item.capacity, item.initial);
+        break;
+    case Kind::Hidden: field = &addHidden(std::move(name), item.row, item.column, item.width); break;
+    case Kind::Protected:
+        field = &addProtected(std::move(name), item.row, item.column, item.width, item.initial);
+        break;
+    case Kind::ReadOnly: {
+        TextField& f = addText(std::move(name), item.row, item.column, item.width, 0, item.initial);
+        f.readOnly = true;
+        f.showCursor = false;
+        field = &f;
+        break;
+    }
+    case Kind::Numeric: {
+        auto& f = add(std::make_unique<NumericField>(std::move(name), item.row, item.column, item.width, item.capacity));
+        f.setValue(item.initial);
+        field = &f;
+        break;
+    }
+    case Kind::Toggle:
+        field = &addToggle(std::move(name), item.row, item.column, item.width, item.text, item.initial);
+        break;
+    case Kind::Choice:
+        field = &addChoice(std::move(name), item.row, item.column, item.width, item.text, item.initial);
+        break;
+    case Kind::Button: field = &addButton(std::move(name), item.row, item.column, item.text, item.code); break;
+    case Kind::Editor: field = &addEditor(std::move(name), item.row, item.column, item.rows, item.width); break;
+    case Kind::Sled: field = &addSled(std::move(name), item.row, item.column, item.rows, item.width); break;
+    case Kind::Custom: field = &add(made(make, item)); break;
+    case Kind::Label:
+    case Kind::Frame:
+    case Kind::Rule: throw std::logic_error("not a field");
+    }
+    applyItemOptions(*field, item);
+    return *field;
 }
 
 // ---------------------------------------------------------------- fields

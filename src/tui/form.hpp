@@ -1,15 +1,21 @@
 #pragma once
 // A form: a window with fields, run modally until a button or an exit key ends
-// it. Build it, run it, read the fields back:
+// it. Build it from its declaration (dialog.hpp), run it, read the fields back:
 //
-//   Form form(tui, {8, 21, 7, 38}, KeyConvention::Form, "[ Password Protection ]");
-//   form.label(1, 0, "   Encryption:");
-//   auto& onOff = form.addToggle("FLD_toggle", 1, 15, 3, " ON,OFF", " ON");
-//   auto& pw = form.addHidden("FLD_password", 3, 14, 18);
-//   pw.skipWhen = [&] { return onOff.value() == "OFF"; };
-//   form.addButton("doit_butt", 5, 3, "  Accept  ", 1);
-//   form.addButton("cancel_butt", 5, 24, "  Cancel  ", 0);
+//   constexpr DialogItem kItems[] = {
+//       label(1, 0, "   Encryption:"),
+//       toggleField("FLD_toggle", 1, 15, 3, " ON,OFF"),
+//       hiddenField("FLD_password", 3, 14, 18),
+//       button("doit_butt", 5, 3, "  Accept  ", 1),
+//       button("cancel_butt", 5, 24, "  Cancel  ", 0),
+//   };
+//   constexpr Dialog kProtection{{8, 21, 7, 38}, "[ Password Protection ]", KeyConvention::Form, kItems};
+//   Form form(tui, kProtection);
+//   auto& onOff = form.field<ToggleField>("FLD_toggle");
+//   form["FLD_password"].skipWhen = [&] { return onOff.value() == "OFF"; };
 //   int result = form.run();   // 1, 0, or kEscaped
+//
+// (The add* calls build a form field by field, for what is made at run time.)
 //
 // A key goes, in this order, to the current field's onKey, the form's onKey, the
 // field's own keys, and then the form's key convention:
@@ -29,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tui/dialog.hpp"
 #include "tui/field.hpp"
 #include "tui/session.hpp"
 #include "tui/window.hpp"
@@ -39,8 +46,6 @@ class ChoiceField;
 class Sled;
 class TextEditor;
 
-enum class KeyConvention : std::uint8_t { Plain, Form };
-
 inline constexpr int kEscaped = -1;      // Esc in the plain convention
 inline constexpr int kEnteredLast = -2;  // Enter on the last field
 
@@ -50,6 +55,9 @@ public:
     // palette when none is given).
     Form(Tui& tui, Rect interior, KeyConvention keys = KeyConvention::Form, std::string_view title = {});
     Form(Tui& tui, Rect interior, KeyConvention keys, std::string_view title, const Palette& palette);
+    // The dialog as its declaration has it (dialog.hpp); make turns its custom
+    // items into fields.
+    explicit Form(Tui& tui, const Dialog& dialog, const FieldMaker& make = {});
     ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -92,6 +100,13 @@ public:
     Field* find(std::string_view name);
     // Throws std::out_of_range when there is no such field.
     Field& operator[](std::string_view name);
+    // The field of that name as the class it is (a ToggleField, a Sled); throws
+    // std::out_of_range when there is none, std::bad_cast when it is another.
+    template <class F>
+    F& field(std::string_view name)
+    {
+        return dynamic_cast<F&>((*this)[name]);
+    }
     std::string value(std::string_view name) { return (*this)[name].value(); }
     // Every field with that name, sled columns included (the six FLD_score cells).
     std::vector<Field*> fieldsNamed(std::string_view name);
@@ -134,6 +149,8 @@ public:
     bool tabOnLastEnds = false;
 
 private:
+    void build(std::span<const DialogItem> items, const FieldMaker& make);
+    Field& addItem(const DialogItem& item, const FieldMaker& make);
     bool leaveCurrent();
     void arrive(Field& field);
     bool navigate(Key& key);

@@ -17,9 +17,11 @@
 // stack, tui.hide(w) or its destructor takes it off; the stack is composed and
 // presented when the session next waits for a key, and only when it changed.
 //
-// A Form (form.hpp) is a window with fields, run modally: build it from a few
-// add* calls (positions inside the interior), run() until a button or a handler
-// ends it, read the fields back by name. Two key conventions: Plain (message
+// A Form (form.hpp) is a window with fields, run modally: build it from its
+// declaration (dialog.hpp: one table of its rectangle, title, texts, fields
+// and buttons, positions inside the interior) or from add* calls for what is
+// made at run time, run() until a button or a handler ends it, read the fields
+// back by name. Two key conventions: Plain (message
 // boxes) and Form (data entry: Esc goes to `doit_butt`, Ctrl+Enter presses it).
 // Fields (field.hpp): TextField (insert/overwrite, sideways scrolling, hidden
 // entry with echo '*', protected), NumericField (calculator entry, allowed
@@ -41,6 +43,7 @@
 
 #include "tui/choice_field.hpp"
 #include "tui/colours.hpp"
+#include "tui/dialog.hpp"
 #include "tui/field.hpp"
 #include "tui/form.hpp"
 #include "tui/key.hpp"

@@ -26,6 +26,7 @@
 #include "ui/commands.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/roster_sync.hpp"
+#include "ui/ui_prompter.hpp"
 
 namespace tql::tui {
 class Window;
@@ -36,7 +37,6 @@ namespace tql::ui {
 
 class StatusLine;
 class ErrorHandling;
-class UiPrompter;
 
 struct ShellState {
     bool quitRequested = false;
@@ -72,6 +72,8 @@ public:
     // The journal of unsaved changes (core/journal.hpp); journals once the
     // start-up has given it its files.
     core::Journal journal{book};
+    // Core's questions, answered in the program's boxes.
+    UiPrompter prompter{*this};
     // The grade grid: there from the start, its window built at start-up.
     GradeGridView grid{*this};
     // Shows the roster on the grid again after a command (roster_sync.hpp).
@@ -85,7 +87,6 @@ public:
     print::ReportOptions reportOptions;
     print::CustomLayout customLayout;
 
-    UiPrompter* prompter = nullptr;     // core's questions, answered on screen
     tui::Window* backdrop = nullptr;
     ErrorHandling* errors = nullptr;    // the boxes built at start-up, and the hooks
     tui::MenuBar* menuBar = nullptr;

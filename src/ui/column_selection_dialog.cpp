@@ -18,6 +18,20 @@ constexpr int kAccept = 1;
 constexpr int kCancel = 0;
 constexpr std::string_view kMark = "\xFB";  // the check mark of CP437
 
+// One line per column that may be averaged, its mark first.
+constexpr tui::DialogItem kSelectItems[] = {
+    tui::label(0, 0, " Press ESC when done."),
+    tui::label(1, 0, "      Col    Title         Date"),
+    tui::sledField("scorinfosled", 2, 1, 10, 36),
+    tui::sledReadOnly("FLD_mark", 1, 1),
+    tui::sledProtected("FLD_col", 5, 3),
+    tui::sledProtected("FLD_title", 9, 12),
+    tui::sledProtected("FLD_date", 24, 8),
+    tui::button("doit_butt", 13, 4, "  Accept  ", kAccept),
+    tui::button("cancel_butt", 13, 24, "  Cancel  ", kCancel),
+};
+constexpr tui::Dialog kSelect{{3, 17, 15, 38}, "[ Select Score Columns ]", tui::KeyConvention::Form, kSelectItems};
+
 bool selectedAt(const core::ColumnSelection& s, int k)
 {
     return k >= 0 && static_cast<std::size_t>(k) < s.size() && s[static_cast<std::size_t>(k)] != 0;
@@ -35,15 +49,9 @@ int SelectScoreColumns(App& app, const core::ColumnSelection& available, core::C
         return 0;
     }
 
-    tui::Form form(app.tui, {3, 17, 15, 38}, tui::KeyConvention::Form, "[ Select Score Columns ]");
-    form.label(0, 0, " Press ESC when done.");
-    form.label(1, 0, "      Col    Title" + std::string(9, ' ') + "Date");
-    tui::Sled& list = form.addSled("scorinfosled", 2, 1, 10, 36);
-    const int mark = list.columnCount();
-    list.addReadOnly("FLD_mark", 1, 1);
-    list.addProtected("FLD_col", 5, 3);
-    list.addProtected("FLD_title", 9, 12);
-    list.addProtected("FLD_date", 24, 8);
+    tui::Form form(app.tui, kSelect);
+    tui::Sled& list = form.field<tui::Sled>("scorinfosled");
+    const int mark = list.columnIndex("FLD_mark");
     list.downLeaves = true;
     list.setRowCount(static_cast<int>(listed.size()));
     for (int line = 0; line < list.rowCount(); ++line) {
@@ -61,8 +69,6 @@ int SelectScoreColumns(App& app, const core::ColumnSelection& available, core::C
         list.setCell(line, mark, list.cell(line, mark) == kMark ? " " : kMark);
         return true;
     };
-    form.addButton("doit_butt", 13, 4, "  Accept  ", kAccept);
-    form.addButton("cancel_butt", 13, 24, "  Cancel  ", kCancel);
 
     const int result = form.run();
     app.tui.hide(form.window());
@@ -86,7 +92,7 @@ int averageOfCommand(App& app)
     if (SelectScoreColumns(app, available, selection) == 1) {
         // Not kept is no reason not to average.
         if (app.os.files) core::WriteColumnSelection(*app.os.files, app.shell.startupDirectory, selection);
-        core::ComputeAverages(book, selection, *app.prompter);
+        core::ComputeAverages(book, selection, app.prompter);
     }
     book.markChanged();
     return 1;

@@ -10,27 +10,9 @@ namespace tql::ui {
 bool isIntegerCharacter(std::uint8_t c) { return c >= '0' && c <= '9'; }
 bool isDecimalCharacter(std::uint8_t c) { return isIntegerCharacter(c) || c == '.' || c == '-'; }
 
-tui::NumericField& addIntegerField(tui::Form& form, std::string name, int row, int column, int width, int value)
-{
-    auto& f = form.addNumeric(std::move(name), row, column, width, std::to_string(value));
-    f.accepts = isIntegerCharacter;
-    return f;
-}
+void showInteger(tui::Field& field, int value) { field.setValue(std::to_string(value)); }
 
-tui::NumericField& addDecimalField(tui::Form& form, std::string name, int row, int column, int width,
-                                   double value)
-{
-    auto& f = form.addNumeric(std::move(name), row, column, width, decimalText(value, width));
-    f.accepts = isDecimalCharacter;
-    return f;
-}
-
-tui::NumericField& addDecimalColumn(tui::Sled& sled, std::string name, int column, int width)
-{
-    auto& f = sled.addNumeric(std::move(name), column, width);
-    f.accepts = isDecimalCharacter;
-    return f;
-}
+void showDecimal(tui::Field& field, double value) { field.setValue(decimalText(value, field.width())); }
 
 std::optional<int> typedInteger(std::string_view text)
 {

@@ -17,14 +17,27 @@
 
 namespace tql::ui {
 
-tui::NumericField& addIntegerField(tui::Form& form, std::string name, int row, int column, int width, int value);
-tui::NumericField& addDecimalField(tui::Form& form, std::string name, int row, int column, int width,
-                                   double value);
-// The column of a sled: an integer or decimal field.
-tui::NumericField& addDecimalColumn(tui::Sled& sled, std::string name, int column, int width);
-
 bool isIntegerCharacter(std::uint8_t c);
 bool isDecimalCharacter(std::uint8_t c);
+
+// The fields as items of a dialog's table (tui/dialog.hpp).
+constexpr tui::DialogItem integerField(std::string_view name, int row, int column, int width)
+{
+    return tui::numericField(name, row, column, width).accepting(isIntegerCharacter);
+}
+constexpr tui::DialogItem decimalField(std::string_view name, int row, int column, int width)
+{
+    return tui::numericField(name, row, column, width).accepting(isDecimalCharacter);
+}
+// The column of a sled.
+constexpr tui::DialogItem decimalColumn(std::string_view name, int column, int width)
+{
+    return tui::sledNumeric(name, column, width).accepting(isDecimalCharacter);
+}
+
+// The number as the field shows it: an integer as it is, a decimal by decimalText in the field's width.
+void showInteger(tui::Field& field, int value);
+void showDecimal(tui::Field& field, double value);
 
 // The one reading of an integer the user typed: the text without its blanks
 // is an optional minus sign and digits, and nothing else; nothing when it is

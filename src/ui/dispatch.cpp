@@ -26,7 +26,7 @@ namespace tql::ui {
 
 core::BookIo bookIo(App& app)
 {
-    return core::BookIo{*app.os.files, *app.os.clock, *app.os.drives, *app.prompter};
+    return core::BookIo{*app.os.files, *app.os.clock, *app.os.drives, app.prompter};
 }
 
 int saveAndQuit(App& app)
@@ -70,9 +70,9 @@ void installCommands(App& app)
     t.set(cmd::KeyReference, showKeyReference);
 
     // Stats
-    t.set(cmd::ComputeAverage, [](App& a) { return core::computeAverageCommand(a.book, *a.prompter); });
+    t.set(cmd::ComputeAverage, [](App& a) { return core::computeAverageCommand(a.book, a.prompter); });
     t.set(cmd::Distributions, [](App& a) { return showDistributions(a); });
-    t.set(cmd::ZScores, [](App& a) { return core::zScoresCommand(a.book, *a.prompter); });
+    t.set(cmd::ZScores, [](App& a) { return core::zScoresCommand(a.book, a.prompter); });
     t.set(cmd::DropLow, [](App& a) { return core::dropLowScoresCommand(a.book); });
     t.set(cmd::DropNextLowest, [](App& a) { return core::dropNextLowestCommand(a.book); });
     t.set(cmd::DropHighAndLow, [](App& a) { return core::dropHighAndLowCommand(a.book); });
@@ -87,7 +87,7 @@ void installCommands(App& app)
         int column = -1;
         if (a.grid.currentScoreColumn(column) != 1) column = -1;
         // Off a score column core reports "Cursor is not in a score column." and sorts nothing.
-        return core::sortByScoreCommand(a.book, column, *a.prompter);
+        return core::sortByScoreCommand(a.book, column, a.prompter);
     });
     t.set(cmd::GroupBySection, [](App& a) { return core::groupBySectionCommand(a.book); });
     t.set(cmd::ExchangeName, [](App& a) {

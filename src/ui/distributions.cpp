@@ -1,7 +1,9 @@
 #include "ui/distributions.hpp"
 
 #include <cstdint>
+#include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "core/text.hpp"
 #include "print/print_channel.hpp"
@@ -107,9 +109,31 @@ constexpr int kPrev = 2;
 constexpr int kPrint = 3;
 constexpr int kExit = 4;
 
-// Where the page's lines stand in the window.
-constexpr int kLineRows[kLines] = {1, 2, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15};
 constexpr int kLineWidth = 70;
+
+// The page's lines in the window, the buttons below them.
+constexpr tui::DialogItem kDistributionItems[] = {
+    tui::button("next_butt", 17, 6, "  Next  ", kNext),
+    tui::button("prev_butt", 17, 22, "  Prev  ", kPrev),
+    tui::button("print_butt", 17, 38, "  Print  ", kPrint),
+    tui::button("exit_butt", 17, 55, "  Exit  ", kExit),
+    tui::protectedField("FLD_line", 1, 0, kLineWidth),
+    tui::protectedField("FLD_line", 2, 0, kLineWidth),
+    tui::protectedField("FLD_line", 4, 0, kLineWidth),
+    tui::protectedField("FLD_line", 5, 0, kLineWidth),
+    tui::protectedField("FLD_line", 6, 0, kLineWidth),
+    tui::protectedField("FLD_line", 8, 0, kLineWidth),
+    tui::protectedField("FLD_line", 9, 0, kLineWidth),
+    tui::protectedField("FLD_line", 10, 0, kLineWidth),
+    tui::protectedField("FLD_line", 11, 0, kLineWidth),
+    tui::protectedField("FLD_line", 12, 0, kLineWidth),
+    tui::protectedField("FLD_line", 13, 0, kLineWidth),
+    tui::protectedField("FLD_line", 14, 0, kLineWidth),
+    tui::protectedField("FLD_line", 15, 0, kLineWidth),
+};
+static_assert(std::size(kDistributionItems) == 4 + kLines);
+constexpr tui::Dialog kDistributions{
+    {2, 4, 18, 70}, "[ Normalized Distributions ]", tui::KeyConvention::Plain, kDistributionItems};
 
 }  // namespace
 
@@ -179,13 +203,8 @@ int showDistributions(App& app, int student)
     // The pages show the columns that held entries when the screen opened.
     const core::ColumnSelection inUse = core::ColumnsInUse(book);
 
-    tui::Form form(app.tui, {2, 4, 18, 70}, tui::KeyConvention::Plain, "[ Normalized Distributions ]");
-    form.addButton("next_butt", 17, 6, "  Next  ", kNext);
-    form.addButton("prev_butt", 17, 22, "  Prev  ", kPrev);
-    form.addButton("print_butt", 17, 38, "  Print  ", kPrint);
-    form.addButton("exit_butt", 17, 55, "  Exit  ", kExit);
-    std::array<tui::TextField*, kLines> shown{};
-    for (int i = 0; i < kLines; ++i) shown[static_cast<std::size_t>(i)] = &form.addProtected("FLD_line", kLineRows[i], 0, kLineWidth);
+    tui::Form form(app.tui, kDistributions);
+    const std::vector<tui::Field*> shown = form.fieldsNamed("FLD_line");
 
     DistributionPage page;
     page.column = book.columnCount();

@@ -33,6 +33,13 @@ namespace {
 constexpr std::string_view kDiskErrorTitle = "[ DISK ERROR ]";
 constexpr std::string_view kFatalPrompt = "Attempt to save your data? [y/n]";
 
+constexpr tui::DialogItem kFloppyItems[] = {
+    tui::label(1, 0, "   Floppy Drive Not Ready.  "),
+    tui::button("retry_butt", 3, 3, "  Retry  ", 1),
+    tui::button("cancel_butt", 3, 15, "  Cancel  ", 0),
+};
+constexpr tui::Dialog kFloppyNotReady{{7, 24, 5, 28}, kDiskErrorTitle, tui::KeyConvention::Plain, kFloppyItems};
+
 void exitProcess(int status) { std::exit(status); }
 
 // The new-handler: the out-of-memory exit, which does not come back; when it
@@ -297,10 +304,7 @@ int ErrorHandling::checkFloppyReady(char letter)
         for (int attempt = 0; attempt < 3; ++attempt)
             if (drives.probe(drive)) return 1;
         if (s.silent) return 0;
-        tui::Form box(app_.tui, {7, 24, 5, 28}, tui::KeyConvention::Plain, kDiskErrorTitle);
-        box.label(1, 0, "   Floppy Drive Not Ready.  ");
-        box.addButton("retry_butt", 3, 3, "  Retry  ", 1);
-        box.addButton("cancel_butt", 3, 15, "  Cancel  ", 0);
+        tui::Form box(app_.tui, kFloppyNotReady);
         if (box.run() != 1) return 0;
     }
 }

@@ -20,7 +20,7 @@ platform::Drives& FileContext::drives() { return *app.os.drives; }
 
 FileContext fileContextOf(App& app)
 {
-    assert(app.prompter && app.os.files && app.os.clock && app.os.drives);
+    assert(app.os.files && app.os.clock && app.os.drives);
     FileScreens screens;
     // Another gradebook may have another column count and default layout: the
     // grid is built again for it, then filled.
@@ -34,7 +34,7 @@ FileContext fileContextOf(App& app)
     screens.refreshStatus = [&app] {
         if (app.status) app.status->refresh();
     };
-    return FileContext(app, *app.prompter, std::move(screens));
+    return FileContext(app, app.prompter, std::move(screens));
 }
 
 }  // namespace tql::ui

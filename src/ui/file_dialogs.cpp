@@ -14,7 +14,6 @@
 #include "platform/files.hpp"
 #include "tui/toolkit.hpp"
 #include "tui/boxes.hpp"
-#include "tui/dialog_hints.hpp"
 #include "tui/file_name_dialog.hpp"
 #include "ui/file_context.hpp"
 
@@ -35,6 +34,27 @@ constexpr std::string_view kColumnChoices = " 30, 60, 90,120,180,300";
 constexpr int kAccept = 1;
 constexpr int kCancel = 0;
 
+// The new file's name and its number of score columns; the title is the command's.
+constexpr tui::DialogItem kNewFileItems[] = {
+    tui::label(1, 0, "   New Filename:"),
+    tui::label(3, 0, "   Maximum scores per student:"),
+    tui::textField("FLD_filename", 1, 16, 23, 50),
+    tui::toggleField("FLD_scores", 3, 31, 3, kColumnChoices).withInitial(" 30").withHint(" Press SPACE for options "),
+    tui::button("doit_butt", 5, 3, "  Accept  ", kAccept),
+    tui::button("cancel_butt", 5, 28, "  Cancel  ", kCancel),
+};
+constexpr tui::Rect kNewFileBox{7, 20, 7, 40};
+
+constexpr tui::DialogItem kScoresPerStudentItems[] = {
+    tui::label(2, 0, "   Maximum scores per student is currently    ."),
+    tui::protectedField("FLD_current", 2, 43, 3),
+    tui::label(4, 0, "   Choose new value:"),
+    tui::toggleField("FLD_scores", 4, 20, 3, kColumnChoices).withHint(" press SPACE for options  "),
+    tui::button("doit_butt", 7, 3, "  Accept  ", kAccept),
+    tui::button("cancel_butt", 7, 37, "  Cancel  ", kCancel),
+};
+constexpr tui::Dialog kScoresPerStudent{{6, 16, 9, 48}, {}, tui::KeyConvention::Plain, kScoresPerStudentItems};
+
 }  // namespace
 
 int columnCountOf(std::string_view toggleText)
@@ -53,15 +73,12 @@ int askNewFile(tui::Tui& tui, std::string_view title, std::string_view defaultEx
                int& columns)
 {
     for (;;) {
-        tui::Form form(tui, {7, 20, 7, 40}, tui::KeyConvention::Plain, title);
-        form.label(1, 0, "   New Filename:");
-        form.label(3, 0, "   Maximum scores per student:");
-        auto& field = form.addText("FLD_filename", 1, 16, 23, 50, defaultExtension);
+        tui::Form form(tui, tui::Dialog(kNewFileBox, title, tui::KeyConvention::Plain, kNewFileItems));
+        auto& field = form.field<tui::TextField>("FLD_filename");
+        field.setValue(defaultExtension);
         takeBackslashAsSlash(field);
-        auto& count = form.addToggle("FLD_scores", 3, 31, 3, kColumnChoices, " 30");
-        showHint(count, " Press SPACE for options ");
-        auto& accept = form.addButton("doit_butt", 5, 3, "  Accept  ", kAccept);
-        form.addButton("cancel_butt", 5, 28, "  Cancel  ", kCancel);
+        auto& count = form.field<tui::ToggleField>("FLD_scores");
+        auto& accept = form.field<tui::Button>("doit_butt");
         // Enter in either field accepts the dialog, as the Accept button does.
         form.onKey = [&accept](tui::Form& f, Key& key) {
             if (!key.is(KeyCode::Enter) || !f.current() || f.current()->isButton()) return false;
@@ -105,14 +122,10 @@ int changeScoresPerStudent(FileContext& ctx)
         }
 
     tui::Tui& tui = ctx.tui();
-    tui::Form form(tui, {6, 16, 9, 48}, tui::KeyConvention::Plain);
-    form.label(2, 0, "   Maximum scores per student is currently    .");
-    form.addProtected("FLD_current", 2, 43, 3, core::format("%3d", book.columnCount()));
-    form.label(4, 0, "   Choose new value:");
-    auto& count = form.addToggle("FLD_scores", 4, 20, 3, kColumnChoices, start);
-    showHint(count, " press SPACE for options  ");
-    form.addButton("doit_butt", 7, 3, "  Accept  ", kAccept);
-    form.addButton("cancel_butt", 7, 37, "  Cancel  ", kCancel);
+    tui::Form form(tui, kScoresPerStudent);
+    form["FLD_current"].setValue(core::format("%3d", book.columnCount()));
+    auto& count = form.field<tui::ToggleField>("FLD_scores");
+    count.setValue(start);
     const int result = form.run();
     tui.hide(form.window());
     if (result != kAccept) return 0;
@@ -208,9 +221,13 @@ int runList(tui::Tui& tui, const std::vector<ListEntry>& entries)
     const int lineWidth = width + 4;
     const int rows = std::clamp(static_cast<int>(entries.size()), 1, kVisibleRows);
 
-    tui::Form form(tui, {4, 28, rows, lineWidth}, tui::KeyConvention::Plain, "[ Load File ]");
-    auto& list = form.addSled("FLD_files", 0, 0, rows, lineWidth);
-    list.addReadOnly("FLD_file", 0, lineWidth);
+    // As long as the list and as wide as its widest entry.
+    const tui::DialogItem items[] = {
+        tui::sledField("FLD_files", 0, 0, rows, lineWidth),
+        tui::sledReadOnly("FLD_file", 0, lineWidth),
+    };
+    tui::Form form(tui, tui::Dialog({4, 28, rows, lineWidth}, "[ Load File ]", tui::KeyConvention::Plain, items));
+    auto& list = form.field<tui::Sled>("FLD_files");
     list.showCursor = false;
     list.setRowCount(static_cast<int>(entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i)

@@ -9,14 +9,23 @@
 
 namespace tql::ui {
 
+namespace {
+
+constexpr tui::DialogItem kGoToItems[] = {
+    tui::label(1, 2, "Go to score:"),
+    tui::numericField("FLD_goto", 1, 14, 3).withInitial("1"),
+};
+constexpr tui::Dialog kGoTo{{9, 28, 3, 21}, {}, tui::KeyConvention::Plain, kGoToItems};
+
+}  // namespace
+
 int goToScoreCommand(App& app)
 {
     GradeGridView& grid = app.grid;
     const int n = app.book.columnCount();
     if (grid.currentLayout() != core::ScoreGrid || !grid.form() || n <= 0) return 0;
-    tui::Form box(app.tui, {9, 28, 3, 21}, tui::KeyConvention::Plain);
-    box.label(1, 2, "Go to score:");
-    tui::NumericField& number = box.addNumeric("FLD_goto", 1, 14, 3, "1");
+    tui::Form box(app.tui, kGoTo);
+    tui::Field& number = box["FLD_goto"];
     if (box.run() != tui::kEnteredLast) return 0;
     const std::optional<int> value = typedInteger(number.value());
     if (!value || *value < 1 || *value > n) {

@@ -9,7 +9,6 @@
 #include "core/letter_grades.hpp"
 #include "core/score_columns.hpp"
 #include "core/text.hpp"
-#include "tui/dialog_hints.hpp"
 #include "tui/toolkit.hpp"
 #include "ui/app.hpp"
 #include "ui/dialog_fields.hpp"
@@ -21,24 +20,54 @@ namespace {
 constexpr int kAccept = 1;
 constexpr int kCancel = 0;
 
-// In the order the dialog offers them, each padded to 25 characters.
-constexpr std::array<std::string_view, 4> kMethodChoices = {
-    " Total Points            ", " Normalized Total Points ", " Weighted Average        ",
-    " Gradepoint Average      "};
-
-// The choices as the choice field takes them: one comma-separated list.
-std::string methodList()
+// In the order the dialog offers them, each padded to 25 characters, as the
+// choice field takes them: one comma-separated list.
+constexpr std::string_view kMethodList =
+    " Total Points            , Normalized Total Points , Weighted Average        , Gradepoint Average      ";
+constexpr std::size_t kMethodChars = 25;
+static_assert(kMethodList.size() == 4 * (kMethodChars + 1) - 1);
+constexpr std::string_view methodChoice(std::size_t k)
 {
-    std::string list;
-    for (std::string_view choice : kMethodChoices) {
-        if (!list.empty()) list += ',';
-        list += choice;
-    }
-    return list;
+    return kMethodList.substr(k * (kMethodChars + 1), kMethodChars);
 }
+constexpr std::array<std::string_view, 4> kMethodChoices = {methodChoice(0), methodChoice(1), methodChoice(2),
+                                                            methodChoice(3)};
 
 constexpr int kPointsWidth = 5;
 constexpr int kWeightWidth = 4;
+
+// One line per score column, the method below them in a frame of its own.
+constexpr tui::DialogItem kAveragingMethodItems[] = {
+    tui::label(0, 0, "      Title         Date     Type  Drop  Points  Weight"),
+    tui::sledField("scorinfosled", 1, 1, 10, 56),
+    tui::sledProtected("FLD_col", 0, 3),
+    tui::sledText("FLD_title", 4, 12, 12),
+    tui::sledText("FLD_date", 19, 8, 8),
+    tui::sledToggle("FLD_type", 28, 3, "Let,Num"),
+    tui::sledToggle("FLD_drop", 34, 3, "Yes,No"),
+    decimalColumn("FLD_points", 40, kPointsWidth),
+    decimalColumn("FLD_weight", 48, kWeightWidth),
+    tui::label(12, 0, "  Averaging Method:"),
+    tui::frame(11, 19, 3, 27),
+    tui::choiceField("FLD_method", 12, 20, 25, kMethodList).withHint(" Space Bar for options "),
+    tui::button("doit_butt", 16, 13, "  Accept  ", kAccept),
+    tui::button("cancel_butt", 16, 35, "  Cancel  ", kCancel),
+};
+constexpr tui::Dialog kAveragingMethod{{2, 8, 18, 58}, "[ Averaging Method ]", tui::KeyConvention::Form,
+                                       kAveragingMethodItems};
+
+// The thirteen grades and their points, the top grade below them.
+constexpr tui::DialogItem kLetterGradesItems[] = {
+    tui::sledField("FLD_grades", 0, 3, 8, 9),
+    tui::sledProtected("FLD_grade", 0, 2),
+    decimalColumn("FLD_points", 4, kPointsWidth),
+    tui::label(9, 1, "Total points"),
+    tui::label(10, 3, "based on:"),
+    tui::toggleField("FLD_top", 10, 13, 2, "A ,A+"),
+    tui::button("doit_butt", 12, 5, "  Accept  ", kAccept),
+    tui::button("cancel_butt", 14, 5, "  Cancel  ", kCancel),
+};
+constexpr tui::Dialog kLetterGrades{{3, 25, 16, 20}, "[ Letter Grades ]", tui::KeyConvention::Form, kLetterGradesItems};
 
 // The type as the table's toggle shows it: as grading reads it.
 std::string typeShown(const core::ScoreInfo& info) { return info.averagesAsLetters() ? "Let" : "Num"; }
@@ -87,23 +116,15 @@ int averagingMethodDialog(App& app)
         }
     }
 
-    tui::Form form(app.tui, {2, 8, 18, 58}, tui::KeyConvention::Form, "[ Averaging Method ]");
-    form.label(0, 0, "      Title" + std::string(9, ' ') + "Date     Type  Drop  Points  Weight");
-    tui::Sled& table = form.addSled("scorinfosled", 1, 1, 10, 56);
-    const int number = table.columnCount();
-    table.addProtected("FLD_col", 0, 3);
-    const int title = table.columnCount();
-    table.addText("FLD_title", 4, 12, 12);
-    const int date = table.columnCount();
-    table.addText("FLD_date", 19, 8, 8);
-    const int type = table.columnCount();
-    table.addToggle("FLD_type", 28, 3, "Let,Num");
-    const int drop = table.columnCount();
-    table.addToggle("FLD_drop", 34, 3, "Yes,No");
-    const int points = table.columnCount();
-    addDecimalColumn(table, "FLD_points", 40, kPointsWidth);
-    const int weight = table.columnCount();
-    addDecimalColumn(table, "FLD_weight", 48, kWeightWidth);
+    tui::Form form(app.tui, kAveragingMethod);
+    tui::Sled& table = form.field<tui::Sled>("scorinfosled");
+    const int number = table.columnIndex("FLD_col");
+    const int title = table.columnIndex("FLD_title");
+    const int date = table.columnIndex("FLD_date");
+    const int type = table.columnIndex("FLD_type");
+    const int drop = table.columnIndex("FLD_drop");
+    const int points = table.columnIndex("FLD_points");
+    const int weight = table.columnIndex("FLD_weight");
     table.downLeaves = true;
 
     const int n = book.columnCount();
@@ -129,12 +150,8 @@ int averagingMethodDialog(App& app)
         table.setCell(k, weight, s.weight.shown);
     }
 
-    form.label(12, 0, "  Averaging Method:");
-    form.frame(11, 19, 3, 27);
-    auto& method = form.addChoice("FLD_method", 12, 20, 25, methodList(), methodChoiceText(book.settings.method));
-    tui::showHint(method, " Space Bar for options ");
-    form.addButton("doit_butt", 16, 13, "  Accept  ", kAccept);
-    form.addButton("cancel_butt", 16, 35, "  Cancel  ", kCancel);
+    auto& method = form["FLD_method"];
+    method.setValue(methodChoiceText(book.settings.method));
 
     const int result = form.run();
     app.tui.hide(form.window());
@@ -162,10 +179,8 @@ int averagingMethodDialog(App& app)
 int letterGradesDialog(App& app)
 {
     const core::LetterGradeTable& grades = app.book.letterGrades;
-    tui::Form form(app.tui, {3, 25, 16, 20}, tui::KeyConvention::Form, "[ Letter Grades ]");
-    tui::Sled& table = form.addSled("FLD_grades", 0, 3, 8, 9);
-    table.addProtected("FLD_grade", 0, 2);
-    addDecimalColumn(table, "FLD_points", 4, kPointsWidth);
+    tui::Form form(app.tui, kLetterGrades);
+    tui::Sled& table = form.field<tui::Sled>("FLD_grades");
     table.downLeaves = true;
     table.setRowCount(core::kLetterGrades);
     std::array<ShownNumber, core::kLetterGrades> shown;
@@ -175,11 +190,8 @@ int letterGradesDialog(App& app)
         table.setCell(g, 0, core::kLetterGradeNames[at]);
         table.setCell(g, 1, shown[at].shown);
     }
-    form.label(9, 1, "Total points");
-    form.label(10, 3, "based on:");
-    auto& top = form.addToggle("FLD_top", 10, 13, 2, "A ,A+", grades.topGradeIsAPlus ? "A+" : "A ");
-    form.addButton("doit_butt", 12, 5, "  Accept  ", kAccept);
-    form.addButton("cancel_butt", 14, 5, "  Cancel  ", kCancel);
+    auto& top = form["FLD_top"];
+    top.setValue(grades.topGradeIsAPlus ? "A+" : "A ");
 
     const int result = form.run();
     app.tui.hide(form.window());

@@ -18,14 +18,14 @@ constexpr std::size_t kBoxLine = 36;
 void tellKeptAside(App& app, const std::string& aside)
 {
     if (aside.empty()) return;
-    app.prompter->message("Unsaved changes kept as", core::shortPath(aside, kBoxLine));
+    app.prompter.message("Unsaved changes kept as", core::shortPath(aside, kBoxLine));
 }
 
 }  // namespace
 
 void offerRecovery(App& app)
 {
-    if (!app.os.files || !app.os.clock || !app.prompter) return;
+    if (!app.os.files || !app.os.clock) return;
     platform::FileSystem& files = *app.os.files;
     core::ClassBook& book = app.book;
     const core::FoundJournal found = core::inspectJournal(files, book.bookFile.path);
@@ -36,11 +36,11 @@ void offerRecovery(App& app)
         files.remove(found.path);
         return;
     case core::JournalVerdict::Garbled:
-        app.prompter->message("Unsaved changes of this file", "cannot be read.");
+        app.prompter.message("Unsaved changes of this file", "cannot be read.");
         tellKeptAside(app, core::keepJournalAside(files, found.path, *app.os.clock));
         return;
     case core::JournalVerdict::Changed:
-        app.prompter->message("File changed since its unsaved", "changes were made: not applied.");
+        app.prompter.message("File changed since its unsaved", "changes were made: not applied.");
         tellKeptAside(app, core::keepJournalAside(files, found.path, *app.os.clock));
         return;
     case core::JournalVerdict::Fits: break;
@@ -52,13 +52,13 @@ void offerRecovery(App& app)
     core::CipherState cipher = book.cipher;
     if (base.enciphered && !(book.cipher.isOn() && book.cipher.checkValue() == base.checkValue)) {
         core::CipherState asked;
-        if (!app.prompter->askPassword(base.checkValue, asked)) {
+        if (!app.prompter.askPassword(base.checkValue, asked)) {
             tellKeptAside(app, core::keepJournalAside(files, found.path, *app.os.clock));
             return;
         }
         cipher = asked;
     }
-    if (app.prompter->askYesNo("Recover unsaved changes?") != 1) {
+    if (app.prompter.askYesNo("Recover unsaved changes?") != 1) {
         tellKeptAside(app, core::keepJournalAside(files, found.path, *app.os.clock));
         return;
     }

@@ -33,29 +33,43 @@ constexpr int kDelete = 2;
 
 constexpr std::string_view kClassLabel = " ";
 
-// The two forms of the note dialog.
+// The two forms of the note dialog: the dialog, and how its text area wraps
+// and how much it holds.
 struct NoteLayout {
-    tui::Rect interior;
-    int editorRows;
-    int editorColumns;
+    tui::Dialog dialog;
     int wrapWidth;
-    int buttonRow;
-    int acceptColumn;
-    int cancelColumn;
-    int deleteColumn;  // -1: no Delete button
     std::size_t editorLimit;
 };
 
-constexpr NoteLayout kStudentLayout{{3, 14, 13, 50}, 9, 48, 46, 12, 5, 20, 35, notes::kStudentEditorLimit};
-constexpr NoteLayout kClassLayout{{3, 9, 16, 60}, 12, 58, 56, 15, 12, 33, -1, notes::kClassEditorLimit};
+constexpr int kNameChars = static_cast<int>(core::record::kNameChars);
+
+constexpr tui::DialogItem kStudentNoteItems[] = {
+    tui::label(0, 0, " Name:"),
+    tui::protectedField("FLD_name", 0, 7, kNameChars),
+    tui::customField("FLD_note", 1, 1, 48, 9),
+    tui::button("doit_butt", 12, 5, "Accept", kAccept),
+    tui::button("cancel_butt", 12, 20, "Cancel", kCancel),
+    tui::button("delete_butt", 12, 35, "Delete", kDelete),
+};
+constexpr NoteLayout kStudentLayout{
+    {{3, 14, 13, 50}, {}, tui::KeyConvention::Form, kStudentNoteItems}, 46, notes::kStudentEditorLimit};
+
+constexpr tui::DialogItem kClassNoteItems[] = {
+    tui::label(0, 0, " Class Note:"),
+    tui::customField("FLD_note", 1, 1, 58, 12),
+    tui::button("doit_butt", 15, 12, "Accept", kAccept),
+    tui::button("cancel_butt", 15, 33, "Cancel", kCancel),
+};
+constexpr NoteLayout kClassLayout{
+    {{3, 9, 16, 60}, {}, tui::KeyConvention::Form, kClassNoteItems}, 56, notes::kClassEditorLimit};
 
 // The text area: the toolkit's editor, which puts the cursor at the end of the
 // text whenever it is entered and warns on the status line, before it reads
 // each key, when the text nears its limit.
 class NoteTextArea final : public tui::TextEditor {
 public:
-    NoteTextArea(App& app, const NoteLayout& layout)
-        : TextEditor("FLD_note", 1, 1, layout.editorRows, layout.editorColumns), app_(app)
+    NoteTextArea(App& app, const tui::DialogItem& place, const NoteLayout& layout)
+        : TextEditor(std::string(place.name), place.row, place.column, place.rows, place.width), app_(app)
     {
         limit = layout.editorLimit;
         wrapWidth = layout.wrapWidth;
@@ -105,24 +119,19 @@ public:
     // name: the student's name (25 characters) for the student form; the
     // class form has none.
     NoteDialog(App& app, const NoteLayout& layout, const std::string* name, std::string_view text)
-        : app_(app), form_(app.tui, layout.interior, tui::KeyConvention::Form)
+        : app_(app), form_(app.tui, layout.dialog, [&](const tui::DialogItem& item) {
+              return std::make_unique<NoteTextArea>(app, item, layout);
+          })
     {
-        if (name) {
-            form_.label(0, 0, " Name:");
-            form_.addProtected("FLD_name", 0, 7, static_cast<int>(core::record::kNameChars), *name);
-        } else {
-            form_.label(0, 0, " Class Note:");
-        }
-        editor_ = &form_.add(std::make_unique<NoteTextArea>(app, layout));
+        if (name) form_["FLD_name"].setValue(*name);
+        editor_ = &form_.field<NoteTextArea>("FLD_note");
         editor_->setValue(text);
         // The scrap of cut and copy lives as long as the dialog.
         editor_->scrap = &scrap_;
-        form_.addButton("doit_butt", layout.buttonRow, layout.acceptColumn, "Accept", kAccept);
-        form_.addButton("cancel_butt", layout.buttonRow, layout.cancelColumn, "Cancel", kCancel);
-        if (layout.deleteColumn >= 0) {
-            tui::Button& del = form_.addButton("delete_butt", layout.buttonRow, layout.deleteColumn, "Delete", kDelete);
-            del.onPress = [](tui::Form& f, tui::Button&) { return yesNoBox(f.tui(), "Delete note?") == 1; };
-        }
+        if (tui::Field* del = form_.find("delete_butt"))
+            static_cast<tui::Button&>(*del).onPress = [](tui::Form& f, tui::Button&) {
+                return yesNoBox(f.tui(), "Delete note?") == 1;
+            };
         // The dialog ends only through a button: Esc on one only beeps (in
         // the text area it goes on to the buttons).
         form_.onKey = [](tui::Form& f, tui::Key& key) {

@@ -14,24 +14,28 @@ namespace {
 constexpr int kLoad = 1;
 constexpr int kNew = 2;
 
-// A "TQ" in double-line box characters, four rows.
-const char* const kLogo[] = {
-    "\xC9\xCD\xCD\xCB\xCD\xCD\xBB  \xC9\xCD\xCD\xCD\xCD\xBB  \xCB",
-    "   \xBA     \xBA    \xBA  \xBA",
-    "   \xBA     \xBA  \xCD\xB9  \xBA",
-    "   \xCA     \xC8\xCD\xCD\xCD\xCA\xBC  \xC8\xCD\xCD\xCD\xCD",
+constexpr std::string_view kProgramName = "TALLYQUILL version ";
+
+// A "TQ" in double-line box characters, four rows, the version beside it; a
+// rule across the box above the two buttons.
+constexpr tui::DialogItem kOpeningItems[] = {
+    tui::label(1, 2, "\xC9\xCD\xCD\xCB\xCD\xCD\xBB  \xC9\xCD\xCD\xCD\xCD\xBB  \xCB"),
+    tui::label(2, 2, "   \xBA     \xBA    \xBA  \xBA"),
+    tui::label(3, 2, "   \xBA     \xBA  \xCD\xB9  \xBA"),
+    tui::label(4, 2, "   \xCA     \xC8\xCD\xCD\xCD\xCA\xBC  \xC8\xCD\xCD\xCD\xCD"),
+    tui::label(2, 25, kProgramName),
+    tui::label(2, 25 + static_cast<int>(kProgramName.size()), kVersion),
+    tui::rule(5, 0, 57),
+    tui::button("load_butt", 8, 3, "Load File", kLoad),
+    tui::button("new_butt", 8, 22, "New File", kNew),
 };
+constexpr tui::Dialog kOpening{{5, 11, 10, 57}, {}, tui::KeyConvention::Plain, kOpeningItems};
 
 }  // namespace
 
 int runOpeningScreen(App& app)
 {
-    tui::Form form(app.tui, {5, 11, 10, 57}, tui::KeyConvention::Plain);
-    for (int r = 0; r < 4; ++r) form.label(r + 1, 2, kLogo[r]);
-    form.label(2, 25, std::string("TALLYQUILL version ") + kVersion);
-    form.label(5, 0, std::string(57, '\xC4'));
-    form.addButton("load_butt", 8, 3, "Load File", kLoad);
-    form.addButton("new_butt", 8, 22, "New File", kNew);
+    tui::Form form(app.tui, kOpening);
     while (!app.shell.quitRequested) {
         const int choice = form.run();
         int opened = 0;

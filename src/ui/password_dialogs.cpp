@@ -8,7 +8,6 @@
 #include "tui/toolkit.hpp"
 #include "ui/app.hpp"
 #include "tui/boxes.hpp"
-#include "tui/dialog_hints.hpp"
 #include "ui/file_context.hpp"
 #include "ui/ui_prompter.hpp"
 
@@ -24,14 +23,36 @@ constexpr int kAccept = 1;
 constexpr int kCancel = 0;
 constexpr std::string_view kCancelled = "Password protection cancelled.";
 
-// One hidden field of 18 characters after a label, in a box of its own;
-// Enter ends it. The text typed, or nothing for Esc.
-std::optional<std::string> askHidden(tui::Tui& tui, tui::Rect box, std::string_view title,
-                                     std::string_view label)
+constexpr tui::DialogItem kProtectionItems[] = {
+    tui::label(1, 0, "   Encryption:"),
+    tui::label(3, 0, "   Password:"),
+    tui::toggleField("FLD_encrypt", 1, 15, 3, " ON,OFF").withHint(" Press SPACE for options "),
+    tui::hiddenField("FLD_password", 3, 14, kPasswordChars),
+    tui::button("doit_butt", 5, 3, "  Accept  ", kAccept),
+    tui::button("cancel_butt", 5, 24, "  Cancel  ", kCancel),
+};
+// Enter in a field only moves on: the dialog ends with Esc or a button.
+constexpr tui::Dialog kProtection{
+    {8, 21, 7, 38}, "[ Password Protection ]", tui::KeyConvention::Plain, kProtectionItems, {.enterOnLastEnds = false}};
+
+// One hidden field of 18 characters after a label, in a box of its own; Enter ends it.
+constexpr tui::DialogItem kVerifyItems[] = {
+    tui::label(1, 0, "  Retype Password:"),
+    tui::hiddenField("FLD_password", 1, 18, kPasswordChars),
+};
+constexpr tui::Dialog kVerify{{10, 20, 3, 40}, "[ Verify Password ]", tui::KeyConvention::Plain, kVerifyItems};
+
+constexpr tui::DialogItem kEnterItems[] = {
+    tui::label(1, 0, "  Enter Password:"),
+    tui::hiddenField("FLD_password", 1, 18, kPasswordChars),
+};
+constexpr tui::Dialog kEnter{{8, 21, 3, 40}, {}, tui::KeyConvention::Plain, kEnterItems};
+
+// The text typed, or nothing for Esc.
+std::optional<std::string> askHidden(tui::Tui& tui, const tui::Dialog& box)
 {
-    tui::Form form(tui, box, tui::KeyConvention::Plain, title);
-    form.label(1, 0, label);
-    auto& field = form.addHidden("FLD_password", 1, 18, kPasswordChars);
+    tui::Form form(tui, box);
+    auto& field = form["FLD_password"];
     const int result = form.run();
     tui.hide(form.window());
     if (result == tui::kEscaped) return std::nullopt;
@@ -54,17 +75,11 @@ int editProtection(FileContext& ctx)
     tui::Tui& tui = ctx.tui();
     core::ClassBook& book = ctx.book();
 
-    tui::Form form(tui, {8, 21, 7, 38}, tui::KeyConvention::Plain, "[ Password Protection ]");
-    form.label(1, 0, "   Encryption:");
-    form.label(3, 0, "   Password:");
-    auto& onOff = form.addToggle("FLD_encrypt", 1, 15, 3, " ON,OFF", book.cipher.isOn() ? " ON" : "OFF");
-    showHint(onOff, " Press SPACE for options ");
-    auto& password = form.addHidden("FLD_password", 3, 14, kPasswordChars);
+    tui::Form form(tui, kProtection);
+    auto& onOff = form.field<tui::ToggleField>("FLD_encrypt");
+    onOff.setValue(book.cipher.isOn() ? " ON" : "OFF");
+    auto& password = form["FLD_password"];
     password.skipWhen = [&onOff] { return onOff.value() == "OFF"; };
-    form.addButton("doit_butt", 5, 3, "  Accept  ", kAccept);
-    form.addButton("cancel_butt", 5, 24, "  Cancel  ", kCancel);
-    // Enter in a field only moves on: the dialog ends with Esc or a button.
-    form.enterOnLastEnds = false;
 
     const int result = form.run();
     tui.hide(form.window());
@@ -83,8 +98,7 @@ int editProtection(FileContext& ctx)
         messageBox(tui, "A password must have", "at least four characters");
         return refuse(ctx);
     }
-    const std::optional<std::string> again =
-        askHidden(tui, {10, 20, 3, 40}, "[ Verify Password ]", "  Retype Password:");
+    const std::optional<std::string> again = askHidden(tui, kVerify);
     if (!again) return refuse(ctx);
     if (core::CipherState::normalForm(*again) != normal) {
         messageBox(tui, "Passwords do not match!");
@@ -99,7 +113,7 @@ int editProtection(FileContext& ctx)
 bool askPassword(tui::Tui& tui, std::uint16_t stored, core::CipherState& cipher)
 {
     for (;;) {
-        const std::optional<std::string> typed = askHidden(tui, {8, 21, 3, 40}, {}, "  Enter Password:");
+        const std::optional<std::string> typed = askHidden(tui, kEnter);
         if (!typed) return false;
         if (cipher.tryPassword(*typed, stored)) return true;
         errorBox(tui, core::Error::PasswordMismatch);
@@ -108,9 +122,8 @@ bool askPassword(tui::Tui& tui, std::uint16_t stored, core::CipherState& cipher)
 
 void installPasswordDialog(App& app)
 {
-    if (!app.prompter) return;
     tui::Tui& tui = app.tui;
-    app.prompter->passwordDialog = [&tui](std::uint16_t stored, core::CipherState& cipher) {
+    app.prompter.passwordDialog = [&tui](std::uint16_t stored, core::CipherState& cipher) {
         return askPassword(tui, stored, cipher);
     };
 }

@@ -36,7 +36,7 @@ public:
     platform::FileSystem& files() override { return app_.os.files ? *app_.os.files : fallbackFiles_; }
     const platform::Drives& drives() override { return app_.os.drives ? *app_.os.drives : noDrives_; }
     platform::PrinterPorts& printers() override { return app_.os.printers ? *app_.os.printers : noPrinters_; }
-    bool floppyReady(char drive) override { return app_.prompter ? app_.prompter->floppyReady(drive) : true; }
+    bool floppyReady(char drive) override { return app_.prompter.floppyReady(drive); }
     platform::Paper paper() override { return platform::localePaper(); }
     void statusAlert(std::string_view text) override { statusMessage(app_.status, text, core::StatusKind::Alert); }
     std::vector<std::string> filesInUse() override { return core::gradebookFiles(app_.book.bookFile); }

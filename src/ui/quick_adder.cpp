@@ -19,6 +19,14 @@ namespace {
 constexpr int kTotalChars = 6;
 constexpr int kRowWidth = 5;
 
+// A list of numbers to add, one row to begin with, the total below it.
+constexpr tui::DialogItem kAdderItems[] = {
+    tui::sledField("FLD_adder", 0, 1, 10, 7),
+    tui::sledNumeric("FLD_add", 1, kRowWidth),
+    tui::numericField("FLD_total", 12, 2, kRowWidth),
+};
+constexpr tui::Dialog kAdder{{3, 50, 13, 11}, "[ Adder ]", tui::KeyConvention::Plain, kAdderItems};
+
 }  // namespace
 
 std::string adderTotal(const std::vector<std::string>& rows)
@@ -45,12 +53,12 @@ int runAdder(tui::Tui& tui, std::string& total)
 {
     using tui::Key;
     using tui::KeyCode;
-    tui::Form form(tui, {3, 50, 13, 11}, tui::KeyConvention::Plain, "[ Adder ]");
-    tui::Sled& list = form.addSled("FLD_adder", 0, 1, 10, 7);
-    list.addNumeric("FLD_add", 1, kRowWidth);
+    tui::Form form(tui, kAdder);
+    tui::Sled& list = form.field<tui::Sled>("FLD_adder");
     list.setRowCount(1);
     list.upLeaves = true;
-    tui::NumericField& totalField = form.addNumeric("FLD_total", 12, 2, kRowWidth, total);
+    tui::NumericField& totalField = form.field<tui::NumericField>("FLD_total");
+    totalField.setValue(total);
     // What the total field showed last; anything else was typed into it.
     std::string shown = totalField.value();
 

@@ -32,6 +32,40 @@ constexpr int kSectionChars = static_cast<int>(core::record::kSectionChars);
 constexpr int kScrollWidth = 19;  // the name and ID shown in the list of new students
 constexpr int kListRows = 8;
 
+constexpr tui::DialogItem kAddStudentsItems[] = {
+    tui::label(0, 0, "      Name:                ID number:         Sec:"),
+    tui::sledField("select", 1, 0, kListRows, 52),
+    tui::sledProtected("line_num", 0, 4),
+    tui::sledText("FLD_name", 5, kScrollWidth, kTextChars).takingAllCharacters(),
+    tui::sledText("FLD_id", 25, kScrollWidth, kTextChars),
+    tui::sledText("FLD_sec", 45, kSectionChars, kSectionChars),
+    tui::button("doit_butt", 10, 9, "  Accept  ", kAccept),
+    tui::button("cancel_butt", 10, 28, "  Cancel  ", kCancel),
+};
+constexpr tui::Dialog kAddStudents{{5, 15, 11, 52}, "[ Add Students ]", tui::KeyConvention::Form, kAddStudentsItems};
+
+constexpr tui::DialogItem kAddStudentItems[] = {
+    tui::label(1, 0, "        Name:"),
+    tui::label(2, 0, "   ID number:"),
+    tui::label(3, 0, "     Section:"),
+    tui::textField("FLD_name", 1, 13, kTextChars, kTextChars).takingAllCharacters(),
+    tui::textField("FLD_id", 2, 13, kTextChars, kTextChars),
+    tui::textField("FLD_sec", 3, 13, kSectionChars, kSectionChars),
+    tui::button("doit_butt", 5, 6, "  Accept  ", kAccept),
+    tui::button("cancel_butt", 5, 26, "  Cancel  ", kCancel),
+};
+constexpr tui::Dialog kAddStudent{{4, 19, 7, 40}, "[ Add Student ]", tui::KeyConvention::Form, kAddStudentItems};
+
+// The student's name and ID centred in the fields.
+constexpr tui::DialogItem kDeleteStudentItems[] = {
+    tui::label(1, 0, "    Delete the student:"),
+    tui::protectedField("FLD_name", 3, 1, kTextChars),
+    tui::protectedField("FLD_id", 4, 1, kTextChars),
+    tui::button("doit_butt", 6, 3, "  Do it  ", kAccept),
+    tui::button("cancel_butt", 6, 14, "  Cancel  ", kCancel),
+};
+constexpr tui::Dialog kDeleteStudent{{6, 24, 8, 27}, {}, tui::KeyConvention::Plain, kDeleteStudentItems};
+
 // The checks both add commands make before showing anything: false when
 // there is nothing they may do.
 bool roomForStudents(App& app)
@@ -64,22 +98,15 @@ int addNewStudents(App& app)
     const core::RosterGrid& roster = app.book.roster;
     const int lines = std::min(kLinesAtOnce, core::kMaxStudents - roster.count());
 
-    tui::Form form(app.tui, {5, 15, 11, 52}, tui::KeyConvention::Form, "[ Add Students ]");
-    form.label(0, 0, "      Name:" + std::string(16, ' ') + "ID number:" + std::string(9, ' ') + "Sec:");
-    auto& list = form.addSled("select", 1, 0, kListRows, 52);
-    const int number = list.columnCount();
-    list.addProtected("line_num", 0, 4);
-    const int name = list.columnCount();
-    list.addText("FLD_name", 5, kScrollWidth, kTextChars).takesAllCharacters = true;
-    const int id = list.columnCount();
-    list.addText("FLD_id", 25, kScrollWidth, kTextChars);
-    const int section = list.columnCount();
-    list.addText("FLD_sec", 45, kSectionChars, kSectionChars);
+    tui::Form form(app.tui, kAddStudents);
+    auto& list = form.field<tui::Sled>("select");
+    const int number = list.columnIndex("line_num");
+    const int name = list.columnIndex("FLD_name");
+    const int id = list.columnIndex("FLD_id");
+    const int section = list.columnIndex("FLD_sec");
     list.downLeaves = true;
     list.setRowCount(lines);
     for (int i = 0; i < lines; ++i) list.setCell(i, number, core::format("%3d)", i + 1));
-    form.addButton("doit_butt", 10, 9, "  Accept  ", kAccept);
-    form.addButton("cancel_butt", 10, 28, "  Cancel  ", kCancel);
 
     const int result = form.run();
     app.tui.hide(form.window());
@@ -106,16 +133,10 @@ int addOneStudent(App& app)
 {
     if (!roomForStudents(app)) return 0;
 
-    tui::Form form(app.tui, {4, 19, 7, 40}, tui::KeyConvention::Form, "[ Add Student ]");
-    form.label(1, 0, "        Name:");
-    form.label(2, 0, "   ID number:");
-    form.label(3, 0, "     Section:");
-    auto& name = form.addText("FLD_name", 1, 13, kTextChars, kTextChars);
-    name.takesAllCharacters = true;
-    auto& id = form.addText("FLD_id", 2, 13, kTextChars, kTextChars);
-    auto& section = form.addText("FLD_sec", 3, 13, kSectionChars, kSectionChars);
-    form.addButton("doit_butt", 5, 6, "  Accept  ", kAccept);
-    form.addButton("cancel_butt", 5, 26, "  Cancel  ", kCancel);
+    tui::Form form(app.tui, kAddStudent);
+    auto& name = form["FLD_name"];
+    auto& id = form["FLD_id"];
+    auto& section = form["FLD_sec"];
 
     const int result = form.run();
     app.tui.hide(form.window());
@@ -132,12 +153,9 @@ int deleteStudent(App& app)
     // An empty class still shows one blank grid row: there is no one to delete.
     if (student < 0 || student >= roster.count()) return 0;
 
-    tui::Form form(app.tui, {6, 24, 8, 27}, tui::KeyConvention::Plain);
-    form.label(1, 0, "    Delete the student:");
-    form.addProtected("FLD_name", 3, 1, kTextChars, tui::centred(roster.getName(student), kTextChars));
-    form.addProtected("FLD_id", 4, 1, kTextChars, tui::centred(roster.getId(student), kTextChars));
-    form.addButton("doit_butt", 6, 3, "  Do it  ", kAccept);
-    form.addButton("cancel_butt", 6, 14, "  Cancel  ", kCancel);
+    tui::Form form(app.tui, kDeleteStudent);
+    form["FLD_name"].setValue(tui::centred(roster.getName(student), kTextChars));
+    form["FLD_id"].setValue(tui::centred(roster.getId(student), kTextChars));
     const int result = form.run();
     app.tui.hide(form.window());
 

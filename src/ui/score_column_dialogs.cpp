@@ -36,6 +36,90 @@ constexpr int kLetterEntry = 4;
 constexpr int kListName = 19;    // the list shows this much of a name
 constexpr int kListRows = 16;
 
+// "[ Enter Scores ]" (numeric and letter) and "[ Copy Average ]": the labels
+// stand as one block at the left edge, the fields begin in column 8.
+constexpr tui::DialogItem kNumericColumnItems[] = {
+    tui::label(1, 0, " Title:"),   tui::textField("FLD_title", 1, 8, kTitleChars, kTitleChars),
+    tui::label(2, 0, " Date:"),    tui::textField("FLD_date", 2, 8, kDateChars, kDateChars),
+    tui::label(3, 0, " Drop:"),    tui::toggleField("FLD_drop", 3, 8, 4, "Yes,No").withInitial("No"),
+    tui::label(4, 0, " Points:"),  decimalField("FLD_points", 4, 8, 5),
+    tui::label(5, 0, " Weight:"),  decimalField("FLD_weight", 5, 8, 4),
+    tui::label(6, 0, " Column:"),  integerField("FLD_column", 6, 8, 4),
+    tui::label(7, 0, " Adder:"),   tui::toggleField("FLD_adder", 7, 8, 6, "Auto,Grey +").withInitial("Grey +"),
+    tui::label(8, 0, " Sort:"),    tui::toggleField("FLD_sort", 8, 8, 4, "Yes,No").withInitial("Yes"),
+    tui::button("doit_butt", 10, 6, "    OK    ", kOk),
+    tui::button("cancel_butt", 12, 6, "  Cancel  ", kCancel),
+};
+constexpr tui::Dialog kNumericColumn{{4, 26, 14, 23}, "[ Enter Scores ]", tui::KeyConvention::Form, kNumericColumnItems};
+
+constexpr tui::DialogItem kLetterColumnItems[] = {
+    tui::label(1, 0, " Title:"),   tui::textField("FLD_title", 1, 8, kTitleChars, kTitleChars),
+    tui::label(2, 0, " Date:"),    tui::textField("FLD_date", 2, 8, kDateChars, kDateChars),
+    tui::label(3, 0, " Drop:"),    tui::toggleField("FLD_drop", 3, 8, 3, "Yes,No").withInitial("No"),
+    tui::label(4, 0, " Weight:"),  decimalField("FLD_weight", 4, 8, 4),
+    tui::label(5, 0, " Column:"),  integerField("FLD_column", 5, 8, 4),
+    tui::label(6, 0, " Quick:"),   tui::toggleField("FLD_quick", 6, 8, 4, "Yes,No").withInitial("Yes"),
+    tui::label(7, 0, " Sort:"),    tui::toggleField("FLD_sort", 7, 8, 4, "Yes,No").withInitial("Yes"),
+    tui::button("doit_butt", 9, 6, "    OK    ", kOk),
+    tui::button("cancel_butt", 11, 6, "  Cancel  ", kCancel),
+};
+constexpr tui::Dialog kLetterColumn{{4, 26, 13, 23}, "[ Enter Scores ]", tui::KeyConvention::Form, kLetterColumnItems};
+
+constexpr tui::DialogItem kAverageColumnItems[] = {
+    tui::label(1, 0, " Title:"),   tui::textField("FLD_title", 1, 8, kTitleChars, kTitleChars),
+    tui::label(2, 0, " Date:"),    tui::textField("FLD_date", 2, 8, kDateChars, kDateChars),
+    tui::label(3, 0, " Drop:"),    tui::toggleField("FLD_drop", 3, 8, 4, "Yes,No").withInitial("No"),
+    tui::label(4, 0, " Points:"),  decimalField("FLD_points", 4, 8, 5),
+    tui::label(5, 0, " Weight:"),  decimalField("FLD_weight", 5, 8, 4),
+    tui::label(6, 0, " Column:"),  integerField("FLD_column", 6, 8, 4),
+    tui::button("doit_butt", 8, 6, "    OK    ", kOk),
+    tui::button("cancel_butt", 10, 6, "  Cancel  ", kCancel),
+};
+constexpr tui::Dialog kAverageColumn{{4, 26, 12, 23}, "[ Copy Average ]", tui::KeyConvention::Form, kAverageColumnItems};
+
+// The list of students with the new column's entry before each name.
+constexpr tui::DialogItem kNumberEntryItems[] = {
+    tui::sledField("enterscore2", 0, 0, kListRows, 34),
+    tui::sledNumeric("FLD_entry", 1, kNumberEntry, kScoreCellWidth),  // a whole adder total
+    tui::sledProtected("FLD_name", 7, kListName),
+    tui::button("doit_butt", 17, 4, "   Done   ", kOk),
+    tui::button("cancel_butt", 17, 20, "  Cancel  ", kCancel),
+};
+constexpr tui::Dialog kNumberEntryList{{2, 18, 19, 34}, "[ Enter Scores ]", tui::KeyConvention::Form, kNumberEntryItems};
+
+constexpr tui::DialogItem kLetterEntryItems[] = {
+    tui::sledField("enterscore2", 0, 0, kListRows, 34),
+    tui::sledText("FLD_entry", 1, kLetterEntry, kLetterEntry),
+    tui::sledProtected("FLD_name", 7, kListName),
+    tui::button("doit_butt", 17, 4, "   Done   ", kOk),
+    tui::button("cancel_butt", 17, 20, "  Cancel  ", kCancel),
+};
+constexpr tui::Dialog kLetterEntryList{{2, 18, 19, 34}, "[ Enter Scores ]", tui::KeyConvention::Form, kLetterEntryItems};
+
+// The column under the cursor is offered.
+constexpr tui::DialogItem kDeleteColumnItems[] = {
+    tui::label(1, 1, "Delete column number:"),
+    integerField("FLD_column", 1, 23, 3),
+};
+constexpr tui::Dialog kDeleteColumn{{4, 26, 3, 28}, "[ Delete Column ]", tui::KeyConvention::Plain, kDeleteColumnItems};
+
+// From the column under the cursor to the first free one.
+constexpr tui::DialogItem kCopyColumnItems[] = {
+    tui::label(1, 1, "Copy column number:"),
+    tui::label(2, 3, "to column number:"),
+    integerField("FLD_from", 1, 21, 3),
+    integerField("FLD_to", 2, 21, 3),
+};
+constexpr tui::Dialog kCopyColumn{{4, 27, 4, 26}, "[ Copy Column ]", tui::KeyConvention::Plain, kCopyColumnItems};
+
+constexpr tui::DialogItem kMoveColumnItems[] = {
+    tui::label(1, 1, "Move column number:"),
+    tui::label(2, 3, "to column number:"),
+    integerField("FLD_from", 1, 21, 3),
+    integerField("FLD_to", 2, 21, 3),
+};
+constexpr tui::Dialog kMoveColumn{{4, 27, 4, 26}, "[ Move Column ]", tui::KeyConvention::Plain, kMoveColumnItems};
+
 // Which columns hold entries. Without it nothing may be written: a command
 // that cannot have it changes nothing. (The program's new-handler normally
 // ends the program before that.)
@@ -80,41 +164,21 @@ class ColumnDialog {
 public:
     ColumnDialog(App& app, NewColumn kind, const core::ScoreInfo& info, int suggested)
         : app_(app), suggested_(suggested),
-          form_(app.tui, {4, 26, kind == NewColumn::Numeric ? 14 : kind == NewColumn::Letter ? 13 : 12, 23},
-                tui::KeyConvention::Form, kind == NewColumn::Average ? "[ Copy Average ]" : "[ Enter Scores ]")
+          form_(app.tui, kind == NewColumn::Numeric  ? kNumericColumn
+                         : kind == NewColumn::Letter ? kLetterColumn
+                                                     : kAverageColumn),
+          title_(form_.field<tui::TextField>("FLD_title")), date_(form_.field<tui::TextField>("FLD_date")),
+          drop_(form_.field<tui::ToggleField>("FLD_drop")),
+          points_(dynamic_cast<tui::NumericField*>(form_.find("FLD_points"))),
+          weight_(form_.field<tui::NumericField>("FLD_weight")), column_(form_.field<tui::NumericField>("FLD_column")),
+          adder_(dynamic_cast<tui::ToggleField*>(form_.find("FLD_adder"))),
+          quick_(dynamic_cast<tui::ToggleField*>(form_.find("FLD_quick"))),
+          sort_(dynamic_cast<tui::ToggleField*>(form_.find("FLD_sort")))
     {
-        const bool letters = kind == NewColumn::Letter;
-        int row = 1;
-        // The labels stand as one block at the left edge; the fields begin in column 8.
-        auto label = [&](std::string_view text) { form_.label(row, 0, text); };
-        label(" Title:");
-        title_ = &form_.addText("FLD_title", row++, 8, kTitleChars, kTitleChars);
-        label(" Date:");
-        date_ = &form_.addText("FLD_date", row++, 8, kDateChars, kDateChars, info.date);
-        label(" Drop:");
-        drop_ = &form_.addToggle("FLD_drop", row++, 8, letters ? 3 : 4, "Yes,No", "No");
-        if (!letters) {
-            label(" Points:");
-            points_ = &addDecimalField(form_, "FLD_points", row++, 8, 5, info.points);
-        }
-        label(" Weight:");
-        weight_ = &addDecimalField(form_, "FLD_weight", row++, 8, 4, info.weight);
-        label(" Column:");
-        column_ = &addIntegerField(form_, "FLD_column", row++, 8, 4, suggested + 1);
-        if (kind == NewColumn::Numeric) {
-            label(" Adder:");
-            adder_ = &form_.addToggle("FLD_adder", row++, 8, 6, "Auto,Grey +", "Grey +");
-        }
-        if (letters) {
-            label(" Quick:");
-            quick_ = &form_.addToggle("FLD_quick", row++, 8, 4, "Yes,No", "Yes");
-        }
-        if (kind != NewColumn::Average) {
-            label(" Sort:");
-            sort_ = &form_.addToggle("FLD_sort", row++, 8, 4, "Yes,No", "Yes");
-        }
-        form_.addButton("doit_butt", row + 1, 6, "    OK    ", kOk);
-        form_.addButton("cancel_butt", row + 3, 6, "  Cancel  ", kCancel);
+        date_.setValue(info.date);
+        if (points_) showDecimal(*points_, info.points);
+        showDecimal(weight_, info.weight);
+        showInteger(column_, suggested + 1);
     }
 
     // OK: true; Cancel: false.
@@ -124,22 +188,22 @@ public:
     bool autoAdder() const { return adder_ && adder_->value() == "Auto"; }
     bool quickEntry() const { return quick_ && quick_->value() == "Yes"; }
     // 0-based; -1 and below for what is no column number.
-    int column() const { return integerOf(column_->value()) - 1; }
+    int column() const { return integerOf(column_.value()) - 1; }
 
     // After a refused column number the dialog is shown again with the cursor on it.
     void again(bool backToSuggested)
     {
-        if (backToSuggested) column_->setValue(std::to_string(suggested_ + 1));
-        form_.focus(*column_);
+        if (backToSuggested) column_.setValue(std::to_string(suggested_ + 1));
+        form_.focus(column_);
     }
     void hide() { app_.tui.hide(form_.window()); }
 
     core::ScoreInfo descriptor(core::ScoreInfo info) const
     {
-        core::setTitleAndDate(info, title_->value(), date_->value());
-        info.drop = drop_->value() == "Yes" ? 1 : 0;
+        core::setTitleAndDate(info, title_.value(), date_.value());
+        info.drop = drop_.value() == "Yes" ? 1 : 0;
         if (points_) info.points = decimalOf(points_->value());
-        info.weight = decimalOf(weight_->value());
+        info.weight = decimalOf(weight_.value());
         return info;
     }
 
@@ -147,15 +211,15 @@ private:
     App& app_;
     int suggested_;
     tui::Form form_;
-    tui::TextField* title_ = nullptr;
-    tui::TextField* date_ = nullptr;
-    tui::ToggleField* drop_ = nullptr;
-    tui::NumericField* points_ = nullptr;
-    tui::NumericField* weight_ = nullptr;
-    tui::NumericField* column_ = nullptr;
-    tui::ToggleField* adder_ = nullptr;
-    tui::ToggleField* quick_ = nullptr;
-    tui::ToggleField* sort_ = nullptr;
+    tui::TextField& title_;
+    tui::TextField& date_;
+    tui::ToggleField& drop_;
+    tui::NumericField* points_;  // not in the letter column's dialog
+    tui::NumericField& weight_;
+    tui::NumericField& column_;
+    tui::ToggleField* adder_;  // the numeric column's only
+    tui::ToggleField* quick_;  // the letter column's only
+    tui::ToggleField* sort_;   // not in Copy Average
 };
 
 // Runs the dialog until it is cancelled (nothing) or gives a free usable
@@ -182,15 +246,10 @@ class EntryList {
 public:
     EntryList(App& app, bool letters, bool autoAdder, bool quick)
         : app_(app), letters_(letters), autoAdder_(autoAdder && !letters), quick_(quick && letters),
-          form_(app.tui, {2, 18, 19, 34}, tui::KeyConvention::Form, "[ Enter Scores ]"),
-          list_(form_.addSled("enterscore2", 0, 0, kListRows, 34))
+          form_(app.tui, letters ? kLetterEntryList : kNumberEntryList),
+          list_(form_.field<tui::Sled>("enterscore2"))
     {
         const core::RosterGrid& roster = app.book.roster;
-        if (letters_)
-            list_.addText("FLD_entry", 1, kLetterEntry, kLetterEntry);
-        else
-            list_.addNumeric("FLD_entry", 1, kNumberEntry, kScoreCellWidth);  // a whole adder total
-        list_.addProtected("FLD_name", 7, kListName);
         list_.downLeaves = true;
         const int rows = std::max(roster.count(), 0);
         list_.setRowCount(rows);
@@ -203,9 +262,7 @@ public:
                 return false;
             };
         list_.onKey = [this](tui::Form& f, tui::Field&, Key& key) { return this->key(f, key); };
-        form_.addButton("doit_butt", 17, 4, "   Done   ", kOk);
-        auto& cancel = form_.addButton("cancel_butt", 17, 20, "  Cancel  ", kCancel);
-        cancel.onPress = [this](tui::Form& f, tui::Button&) {
+        form_.field<tui::Button>("cancel_butt").onPress = [this](tui::Form& f, tui::Button&) {
             if (yesNoBox(app_.tui, "Cancel Operation?") == 1) return true;
             if (list_.canHoldCursor()) f.focus(list_);
             return false;
@@ -398,9 +455,9 @@ int deleteColumn(App& app)
 {
     const std::optional<core::ColumnSelection> inUse = occupancy(app);
     if (!inUse) return -1;
-    tui::Form form(app.tui, {4, 26, 3, 28}, tui::KeyConvention::Plain, "[ Delete Column ]");
-    form.label(1, 1, "Delete column number:");
-    auto& number = addIntegerField(form, "FLD_column", 1, 23, 3, cursorColumnNumber(app));
+    tui::Form form(app.tui, kDeleteColumn);
+    auto& number = form["FLD_column"];
+    showInteger(number, cursorColumnNumber(app));
     const int result = form.run();
     app.tui.hide(form.window());
     if (result != tui::kEnteredLast) return 0;
@@ -424,11 +481,11 @@ int copyColumnCommand(App& app, bool move)
     if (!inUse) return -1;
     const std::optional<int> suggested = suggestion(app, *inUse);
     if (!suggested) return 0;
-    tui::Form form(app.tui, {4, 27, 4, 26}, tui::KeyConvention::Plain, move ? "[ Move Column ]" : "[ Copy Column ]");
-    form.label(1, 1, move ? "Move column number:" : "Copy column number:");
-    form.label(2, 3, "to column number:");
-    auto& source = addIntegerField(form, "FLD_from", 1, 21, 3, cursorColumnNumber(app));
-    auto& destination = addIntegerField(form, "FLD_to", 2, 21, 3, *suggested + 1);
+    tui::Form form(app.tui, move ? kMoveColumn : kCopyColumn);
+    auto& source = form["FLD_from"];
+    auto& destination = form["FLD_to"];
+    showInteger(source, cursorColumnNumber(app));
+    showInteger(destination, *suggested + 1);
     const int result = form.run();
     app.tui.hide(form.window());
     if (result != tui::kEnteredLast) return 0;

@@ -139,15 +139,13 @@ int Shell::startUp()
     app.shell.startupDirectory = os.files->currentDirectory();
     app.shell.fileToOpen = line_.fileToOpen;
     app.shell.scheme = scheme;
-    prompter_ = std::make_unique<UiPrompter>(app);
-    app.prompter = prompter_.get();
     installCommands(app);
     // The journal writes without the disk-error box: a journal that cannot
     // be written says so on the status line and the work goes on.
     journalFiles_ = std::make_unique<platform::FileSystem>(os.files->raw());
     journalFiles_->setPrivateDirectory(os.files->privateDirectory());
     app.journal.attach(*journalFiles_, *os.clock);
-    app.journal.setPrompter(prompter_.get());
+    app.journal.setPrompter(&app.prompter);
     app.journal.setWriteNewClass([&app] {
         // Written at its first change, the class stays unsaved for the user.
         core::BookIo io = bookIo(app);
@@ -191,7 +189,7 @@ int Shell::startUp()
 
     // Rescue files an earlier run made when it had to stop at once, named once.
     for (const std::string& rescued : core::takeRescueNotes(*os.files))
-        app.prompter->message("Rescued gradebook:", core::shortPath(rescued, 36));
+        app.prompter.message("Rescued gradebook:", core::shortPath(rescued, 36));
 
     // A gradebook: the one named, else the opening screen's.
     const bool open = !line_.fileToOpen.empty() && loadGradebookByNameCommand(app, line_.fileToOpen) == 1;
@@ -256,8 +254,6 @@ void Shell::shutDown()
         backdrop_.reset();
         app.errors = nullptr;
         errors_.reset();
-        app.prompter = nullptr;
-        prompter_.reset();
         tui_->refresh();
     }
     app_.reset();

@@ -105,7 +105,6 @@ private:
     std::unique_ptr<platform::FileSystem> journalFiles_;
     std::unique_ptr<App> app_;
     std::unique_ptr<tui::Window> backdrop_;
-    std::unique_ptr<UiPrompter> prompter_;
     std::unique_ptr<ErrorHandling> errors_;
     std::unique_ptr<tui::MenuBar> menuBar_;
     std::unique_ptr<BookStatus> bookStatus_;

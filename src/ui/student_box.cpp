@@ -50,6 +50,42 @@ constexpr int kPointsWidth = 13;
 constexpr int kGradeWidth = 3;
 constexpr const char* kNoteLeft = "\x10";   // ►
 constexpr const char* kNoteRight = "\x11";  // ◄
+constexpr int kNameChars = static_cast<int>(core::record::kNameChars);
+constexpr int kIdChars = static_cast<int>(core::record::kIdChars);
+constexpr int kAverageChars = static_cast<int>(core::record::kAverageChars);
+constexpr int kScoreChars = static_cast<int>(core::record::kScoreChars);
+
+// The edited cells (name, ID, grade, each score) are the box's own kind of
+// field; the score list has one row per score column: its description, the
+// student's score and the points/weight text.
+constexpr tui::DialogItem kStudentBoxItems[] = {
+    tui::label(0, 0, "   Name:"),
+    tui::customField("FLD_name", 0, 8, kNameChars),
+    tui::label(0, 36, "Aver:"),
+    tui::protectedField("fnAver", 0, 41, kAverageChars),
+    // A small frame from row 0, column 55 to row 4, column 64, "Note" in its
+    // top edge between the two note marks, around the View and Edit buttons.
+    tui::frame(0, 55, 5, 10),
+    tui::label(0, 58, "Note"),
+    tui::protectedField("fnNoteFlagL", 0, 57, 1),
+    tui::protectedField("fnNoteFlagR", 0, 62, 1),
+    tui::label(1, 0, "   ID:"),
+    tui::customField("FLD_id", 1, 8, kIdChars),
+    tui::label(1, 36, "Grade:"),
+    tui::customField("FLD_grade", 1, 42, kGradeWidth),
+    tui::button("fnViewButt", 1, 56, "View", kView),
+    tui::button("fnEditButt", 3, 56, "Edit", kEdit),
+    tui::sledField("sled", 3, 3, kListRows, kListWidth),
+    tui::sledProtected("FLD_ScoreInfo", 0, kInfoWidth),
+    tui::sledCustom("FLD_sledscore", 27, kScoreChars),
+    tui::sledProtected("fnPtsWt", 34, kPointsWidth),
+    tui::button("fnNextButt", 6, 56, "Next", kNext),
+    tui::button("fnPrevButt", 8, 56, "Prev", kPrev),
+    tui::button("fnUndoButt", 11, 56, "Undo", kUndo),
+    tui::button("fnDoneButt", 14, 56, "Done", kDone),
+};
+constexpr tui::Dialog kStudentBox{
+    kInterior, {}, tui::KeyConvention::Form, kStudentBoxItems, {.enterOnLastEnds = false}};
 
 // The keys the box's cells leave to the form: its movement, and Enter, which
 // goes on to the next field (in the score list, the next score).
@@ -82,9 +118,8 @@ public:
 private:
     // An edited field of the form, width characters, with the cell rule its
     // name gives (cellKindByName).
-    CellField& cell(const char* name, int row, int column, int width);
-    void buildNoteFrame();
-    void buildScoreList();
+    std::unique_ptr<tui::Field> cell(const tui::DialogItem& item);
+    void listScoreColumns();
     bool key(tui::Form& form, Key& key);
 
     App& app_;
@@ -100,61 +135,40 @@ private:
     tui::Button* done_ = nullptr;
 };
 
-StudentBox::StudentBox(App& app) : app_(app), form_(app.tui, kInterior, tui::KeyConvention::Form)
+StudentBox::StudentBox(App& app)
+    : app_(app), form_(app.tui, kStudentBox, [this](const tui::DialogItem& item) { return cell(item); })
 {
-    form_.label(0, 0, "   Name:");
-    name_ = &cell("FLD_name", 0, 8, static_cast<int>(core::record::kNameChars));
-    form_.label(0, 36, "Aver:");
-    average_ = &form_.addProtected("fnAver", 0, 41, static_cast<int>(core::record::kAverageChars));
-    buildNoteFrame();
-    form_.label(1, 0, "   ID:");
-    id_ = &cell("FLD_id", 1, 8, static_cast<int>(core::record::kIdChars));
-    form_.label(1, 36, "Grade:");
-    grade_ = &cell("FLD_grade", 1, 42, kGradeWidth);
-    form_.addButton("fnViewButt", 1, 56, "View", kView);
-    form_.addButton("fnEditButt", 3, 56, "Edit", kEdit);
-    buildScoreList();
-    form_.addButton("fnNextButt", 6, 56, "Next", kNext);
-    form_.addButton("fnPrevButt", 8, 56, "Prev", kPrev);
-    form_.addButton("fnUndoButt", 11, 56, "Undo", kUndo);
-    done_ = &form_.addButton("fnDoneButt", 14, 56, "Done", kDone);
-    form_.enterOnLastEnds = false;
+    name_ = &form_.field<CellField>("FLD_name");
+    average_ = &form_.field<tui::TextField>("fnAver");
+    markLeft_ = &form_.field<tui::TextField>("fnNoteFlagL");
+    markRight_ = &form_.field<tui::TextField>("fnNoteFlagR");
+    id_ = &form_.field<CellField>("FLD_id");
+    grade_ = &form_.field<CellField>("FLD_grade");
+    listScoreColumns();
+    done_ = &form_.field<tui::Button>("fnDoneButt");
     form_.onKey = [this](tui::Form& f, Key& k) { return key(f, k); };
 }
 
-CellField& StudentBox::cell(const char* name, int row, int column, int width)
+std::unique_ptr<tui::Field> StudentBox::cell(const tui::DialogItem& item)
 {
-    auto& f = form_.add(std::make_unique<CellField>(app_, name, column, width, width, row));
-    f.passes = cellMovementKey;
+    auto f = item.inSled ? std::make_unique<CellField>(app_, std::string(item.name), item.column, item.width, item.width)
+                         : std::make_unique<CellField>(app_, std::string(item.name), item.column, item.width,
+                                                       item.width, item.row);
+    f->passes = cellMovementKey;
     return f;
 }
 
-// A small frame from row 0, column 55 to row 4, column 64, "Note" in its top
-// edge between the two note marks, around the View and Edit buttons.
-void StudentBox::buildNoteFrame()
-{
-    form_.frame(0, 55, 5, 10);
-    form_.label(0, 58, "Note");
-    markLeft_ = &form_.addProtected("fnNoteFlagL", 0, 57, 1);
-    markRight_ = &form_.addProtected("fnNoteFlagR", 0, 62, 1);
-}
-
-// One row per score column: its description, the student's score and the
-// points/weight text, the texts made once, when the box opens.
-void StudentBox::buildScoreList()
+// The texts of the score list, made once, when the box opens.
+void StudentBox::listScoreColumns()
 {
     const core::ClassBook& book = app_.book;
-    tui::Sled& list = form_.addSled("sled", 3, 3, kListRows, kListWidth);
+    tui::Sled& list = form_.field<tui::Sled>("sled");
     scores_ = &list;
-    const int info = list.columnCount();
-    list.addProtected("FLD_ScoreInfo", 0, kInfoWidth);
-    scoreColumn_ = list.columnCount();
-    const int width = static_cast<int>(core::record::kScoreChars);
-    auto& score = list.addColumn(std::make_unique<CellField>(app_, "FLD_sledscore", 27, width, width));
-    score.passes = cellMovementKey;
+    const int info = list.columnIndex("FLD_ScoreInfo");
+    scoreColumn_ = list.columnIndex("FLD_sledscore");
+    auto& score = static_cast<CellField&>(list.field(scoreColumn_));
     score.kindOf = [this, &list] { return scoreCellKind(app_.book, list.currentRow()); };
-    const int points = list.columnCount();
-    list.addProtected("fnPtsWt", 34, kPointsWidth);
+    const int points = list.columnIndex("fnPtsWt");
     list.setRowCount(book.columnCount());
     for (int k = 0; k < book.columnCount(); ++k) {
         const core::ScoreInfo& column = *book.column(k);

@@ -23,7 +23,7 @@ bool withoutLostNotes(App& app, int countBefore)
 {
     core::ClassBook& book = app.book;
     const core::RosterGrid& roster = book.roster;
-    if (roster.count() <= countBefore || !app.os.files || !app.prompter || !app.os.clock || !app.os.drives) return false;
+    if (roster.count() <= countBefore || !app.os.files || !app.os.clock || !app.os.drives) return false;
     bool anyNote = false;
     for (int i = 0; i < roster.count() && !anyNote; ++i) anyNote = roster.getNoteNumber(i) > 0;
     if (!anyNote) return false;

@@ -7,6 +7,7 @@
 
 #include "../tui/test_support.hpp"
 #include "../ui/frames.hpp"
+#include "picture.hpp"
 
 namespace tql::import {
 namespace {
@@ -62,6 +63,45 @@ TEST_F(ImportScreensTest, TheMainScreenTakesBothNamesKeepsTheTextNameAndStartsTh
                           "  TALLYQUILL file. Data may be imported into a new ",
                           "  file or appended to an existing file.", "", "  Import from text file:",
                           "  to TALLYQUILL file:    .tql", "", "", "", ""}));
+    // The text name's field under the cursor, the gradebook's in the field colour.
+    EXPECT_PICTURE(s.term.frames().front(), (tql::testing::Picture{
+        .row = 4, .column = 11,
+        .text = {
+            "┌────────────────────────────────────────────────────┐  ",
+            "│                                                    │  ",
+            "│                 TALLYQUILL IMPORT                  │  ",
+            "│                                                    │  ",
+            "│  Import columnar data from a plain text file to a  │  ",
+            "│  TALLYQUILL file. Data may be imported into a new  │  ",
+            "│  file or appended to an existing file.             │  ",
+            "│                                                    │  ",
+            "│  Import from text file:                            │  ",
+            "│  to TALLYQUILL file:    .tql                       │  ",
+            "│                                                    │  ",
+            "│                                                    │  ",
+            "│                                                    │  ",
+            "│                                                    │  ",
+            "└────────────────────────────────────────────────────┘  ",
+            "                                                        ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddcccccccccccccccccccccccdddddss",
+            "ddddddddddddddddddddddddddfffffffffffffffffffffffdddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
 
     // Shown again: the text name as it was, the gradebook's back to ".tql";
     // Enter in the last field finishes, Tab there too, Esc leaves with 0.
@@ -110,6 +150,63 @@ TEST_F(ImportScreensTest, F1ShowsTheInstructionsWithTheirExampleUntilAKeyAndCome
                       box + "\xC0" + std::string(53, '\xC4') + "\xD9",
                       ""},
                      "[ TALLYQUILL IMPORT INSTRUCTIONS ]"));
+    // The whole screen: the window and its shadow on the last row.
+    EXPECT_PICTURE(*help, (tql::testing::Picture{
+        .row = 0, .column = 0,
+        .text = {
+            "┌──────────────────────[ TALLYQUILL IMPORT INSTRUCTIONS ]──────────────────────┐",
+            "│                                                                              │",
+            "│This program reads columnar data from a plain text file and writes it to a    │",
+            "│TALLYQUILL file. You need to identify where to find the data in the text file.│",
+            "│                                                                              │",
+            "│The contents of the text file are displayed in a standard editor, you move    │",
+            "│around with the PgUp, PgDn, Home, End, and arrow keys, delete characters with │",
+            "│the Delete key, and delete lines with Ctrl-Delete.                            │",
+            "│                                                                              │",
+            "│To identify where the names can be found, place a string of n's in the first  │",
+            "│line above the names in the data list. Place a string of i's above the ID     │",
+            "│numbers, and s's above the section number.                                    │",
+            "│                                                                              │",
+            "│EXAMPLE:                                                                      │",
+            "│                    ┌─────────────────────────────────────────────────────┐   │",
+            "│First line -------->│      nnnnnnnnnnnnnnnnnnnn  iiiiiiiiiii          s   │   │",
+            "│                    │001)  Adams, John           123-456-789   PSY101.1   │   │",
+            "│                    │002)  Baker, Mary           234-567-890   PSY101.2   │   │",
+            "│                    │003)  Clark, Susan          345-678-901   PSY101.1   │   │",
+            "│Delete this row---->│***************                                      │   │",
+            "│                    │                                                     │   │",
+            "│                    └─────────────────────────────────────────────────────┘   │",
+            "│                                                                              │",
+            "└──────────────────────────────────────────────────────────────────────────────┘",
+            "                                                                                ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "..ssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
 }
 
 TEST_F(ImportScreensTest, TheEditorScreenEditsUnderItsHeaderAndOnlyEscWithTheReadyBoxEndsIt)
@@ -138,6 +235,63 @@ TEST_F(ImportScreensTest, TheEditorScreenEditsUnderItsHeaderAndOnlyEscWithTheRea
     EXPECT_EQ(windowRows(first, 0, 0, 9, 80), header);
     EXPECT_EQ(first.cursor.row, 8);
     EXPECT_EQ(first.cursor.column, 0);
+    // The whole screen: the header in the dialog colour, the text below it in the field colour.
+    EXPECT_PICTURE(first, (tql::testing::Picture{
+        .row = 0, .column = 0,
+        .text = {
+            "                               TALLYQUILL IMPORT                                ",
+            "                                                                                ",
+            "  On the FIRST line of the file:       │   Press F1 for Help. Remove any        ",
+            "  put nnn..nnn above the name field,   │   unwanted or blank lines. Fields      ",
+            "  put iii..iii above the id field,     │   need not be connected.               ",
+            "  put ss above the section number ,    │                                        ",
+            "  and press Esc when finished.         │   Ctrl-Delete =  Delete a line         ",
+            "                                                                                ",
+            "Jones 1                                                                         ",
+            "Smith 2                                                                         ",
+            "Brown 3                                                                         ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+            "................................................................................",
+        }}));
 
     // The ready box: 56 x 5 at row 10, column 12.
     const tui::Screen* ready = firstFrameShowing(s.term, std::string(kReadyToImport));
@@ -145,6 +299,28 @@ TEST_F(ImportScreensTest, TheEditorScreenEditsUnderItsHeaderAndOnlyEscWithTheRea
     EXPECT_EQ(windowRows(*ready, 9, 11, 7, 58),
               framed(56, {"", "       Ready to import data to a TALLYQUILL file?   ", "",
                           "      " + std::string("   Do it   ") + "      " + "  Cancel  " + "      " + "  Go Back  ", ""}));
+    EXPECT_PICTURE(*ready, (tql::testing::Picture{
+        .row = 9, .column = 11,
+        .text = {
+            "┌────────────────────────────────────────────────────────┐  ",
+            "│                                                        │  ",
+            "│       Ready to import data to a TALLYQUILL file?       │  ",
+            "│                                                        │  ",
+            "│         Do it           Cancel          Go Back        │  ",
+            "│                                                        │  ",
+            "└────────────────────────────────────────────────────────┘  ",
+            "                                                            ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddff",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddcccccccccccddddddbbbbbbbbbbddddddbbbbbbbbbbbdddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ffssssssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     EXPECT_TRUE(firstFrameShowing(s.term, "[ TALLYQUILL IMPORT INSTRUCTIONS ]"));
 }
 
@@ -204,11 +380,53 @@ TEST_F(ImportScreensTest, TheBoxesAnswerWithTheirButtons)
     EXPECT_EQ(windowRows(s.term.screen(), 6, 11, 7, 57),
               framed(55, {"", "            TALLYQUILL file already exists.         ", "",
                           "      " + std::string("  Append  ") + "      " + " Overwrite " + "      " + "  Cancel  ", ""}));
+    EXPECT_PICTURE(s.term.screen(), (tql::testing::Picture{
+        .row = 6, .column = 11,
+        .text = {
+            "┌───────────────────────────────────────────────────────┐  ",
+            "│                                                       │  ",
+            "│            TALLYQUILL file already exists.            │  ",
+            "│                                                       │  ",
+            "│        Append         Overwrite         Cancel        │  ",
+            "│                                                       │  ",
+            "└───────────────────────────────────────────────────────┘  ",
+            "                                                           ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddd..",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddccccccccccddddddbbbbbbbbbbbddddddbbbbbbbbbbdddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "..sssssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     screens.messageBox("Unable to open text file");
     // 52 x 4 at row 7, column 12; OK at row 3, column 20.
     EXPECT_EQ(windowRows(s.term.screen(), 6, 11, 6, 54),
               framed(52, {"", "              Unable to open text file            ", "",
                           std::string(20, ' ') + "    OK    "}));
+    EXPECT_PICTURE(s.term.screen(), (tql::testing::Picture{
+        .row = 6, .column = 11,
+        .text = {
+            "┌────────────────────────────────────────────────────┐  ",
+            "│                                                    │  ",
+            "│              Unable to open text file              │  ",
+            "│                                                    │  ",
+            "│                        OK                          │  ",
+            "└────────────────────────────────────────────────────┘  ",
+            "                                                        ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddccccccccccdddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
 }
 
 }  // namespace

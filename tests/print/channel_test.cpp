@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../ui/frames.hpp"
+#include "picture.hpp"
 #include "print_fixture.hpp"
 
 namespace tql::print {
@@ -90,6 +91,28 @@ TEST_F(Channel, TheDestinationBoxAndThePrintingBox)
                                         "\xB3  Printer     File       Cancel    \xB3",
                                         "\xB3" + std::string(35, ' ') + "\xB3",
                                         "\xC0" + std::string(35, '\xC4') + "\xD9"}));
+    EXPECT_PICTURE(*firstFrameShowing(s.term, "Send print output to:"), (tql::testing::Picture{
+        .row = 5, .column = 20,
+        .text = {
+            "┌───────────────────────────────────┐  ",
+            "│                                   │  ",
+            "│  Send print output to:            │  ",
+            "│                                   │  ",
+            "│  Printer     File       Cancel    │  ",
+            "│                                   │  ",
+            "└───────────────────────────────────┘  ",
+            "                                       ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddddddddddd..",
+            "dddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddss",
+            "dddcccccccdddddbbbbdddddddbbbbbbdddddss",
+            "dddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddss",
+            "..sssssssssssssssssssssssssssssssssssss",
+        }}));
     EXPECT_NE(firstFrameShowing(s.term, "[ Print File ]"), nullptr);
     // The "Printing" box: 1 x 21 at row 9, column 28, its count at column 16.
     EXPECT_TRUE(channel.printingBoxShown());
@@ -148,6 +171,28 @@ TEST_F(Channel, AnExistingFileIsAppendedToOrOverwritten)
               (std::vector<std::string>{" The file  report.txt   already exists.   ", std::string(42, ' '),
                                         "  Append       Overwrite     Cancel      "
                                         " "}));
+    EXPECT_PICTURE(*firstFrameShowing(s.term, "already exists."), (tql::testing::Picture{
+        .row = 5, .column = 18,
+        .text = {
+            "┌──────────────────────────────────────────┐  ",
+            "│                                          │  ",
+            "│ The file  report.txt   already exists.   │  ",
+            "│                                          │  ",
+            "│  Append       Overwrite     Cancel       │  ",
+            "│                                          │  ",
+            "└──────────────────────────────────────────┘  ",
+            "                                              ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddffffffffffffddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddccccccdddddddbbbbbbbbbdddddbbbbbbddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     channel.writeLine("new");
     channel.close();
     EXPECT_EQ(printed("report.txt"), "old\r\nnew\r\n");
@@ -172,6 +217,21 @@ TEST_F(Channel, AnExistingFileIsAppendedToOrOverwritten)
     EXPECT_TRUE(s.term.everShowed("A file error has occured"));
     EXPECT_EQ(printed("report.txt"), "newer\r\n");
     EXPECT_EQ(dir.hiddenNames(), "");
+}
+
+// A printer named as the print file (a device) is written to as it is,
+// Overwrite or Append: there is no old file to keep whole.
+TEST_F(Channel, ADeviceNamedAsTheFileIsWrittenToOverwriteOrAppend)
+{
+    for (const char* answer : {"<Right><Enter>", "<Enter>"}) {
+        SCOPED_TRACE(answer);
+        keys(std::string("<Right><Enter>/dev/null<Enter>") + answer);
+        ASSERT_EQ(channel.open(), 1);
+        EXPECT_EQ(channel.writeLine("to the printer"), 1);
+        channel.close();
+        expectKeysUsed();
+        EXPECT_FALSE(s.term.everShowed("Could not access file!"));
+    }
 }
 
 // A print of a private class is as private as the class, whatever the umask:
@@ -337,6 +397,28 @@ TEST_F(Channel, APrinterNotReadyAtTheProbe)
     EXPECT_EQ(window("Printer Not Ready!", 8, 3, 24, 27),
               (std::vector<std::string>{"     Printer Not Ready!    ", std::string(27, ' '),
                                         "   Retry       Cancel      "}));
+    EXPECT_PICTURE(*firstFrameShowing(s.term, "Printer Not Ready!"), (tql::testing::Picture{
+        .row = 6, .column = 23,
+        .text = {
+            "┌───────────────────────────┐  ",
+            "│                           │  ",
+            "│     Printer Not Ready!    │  ",
+            "│                           │  ",
+            "│   Retry       Cancel      │  ",
+            "│                           │  ",
+            "└───────────────────────────┘  ",
+            "                               ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddd..",
+            "dddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddss",
+            "ddddcccccdddddddbbbbbbdddddddss",
+            "dddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddss",
+            "..sssssssssssssssssssssssssssss",
+        }}));
     channel.close();
     EXPECT_EQ(bytesOn(ports.lpt1), "\r");
 
@@ -461,6 +543,48 @@ TEST_F(Channel, PrintOptions)
     EXPECT_EQ(channel.editOptions(report), 0);
     const tui::Screen* shown = firstFrameShowing(s.term, "[ Print Options ]");
     ASSERT_NE(shown, nullptr);
+    EXPECT_PICTURE(*shown, (tql::testing::Picture{
+        .row = 2, .column = 40,
+        .text = {
+            "┌──────[ Print Options ]───────┐  ",
+            "│                              │  ",
+            "│  Printer port: LPT1          │  ",
+            "│                              │  ",
+            "│  Compatibility:  IBM/Epson   │  ",
+            "│                              │  ",
+            "│  Graphics Characters: No     │  ",
+            "│                              │  ",
+            "│  Compressed font: No         │  ",
+            "│                              │  ",
+            "│  Cover Page: No              │  ",
+            "│                              │  ",
+            "│  Headers: Yes                │  ",
+            "│                              │  ",
+            "│          OK                  │  ",
+            "│                              │  ",
+            "└─── Space Bar for options ────┘  ",
+            "                                  ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddccccdddddddddddss",
+            "ddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddfffffffffddddss",
+            "ddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddfffdddddss",
+            "ddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddfffdddddddddss",
+            "ddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddfffddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddss",
+            "ddddddddddddfffdddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddss",
+            "dddddddddddbbdddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssss",
+        }}));
     // The first choice field's hint on the bottom edge (row 3 + 15).
     EXPECT_NE(shown->rowText(18).find(" Space Bar for options "), std::string::npos);
     // Interior 15 x 30 at row 3, column 41.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../ui/frames.hpp"
+#include "picture.hpp"
 #include "print/custom_print.hpp"
 #include "print_fixture.hpp"
 
@@ -62,6 +63,43 @@ TEST_F(CustomPrint, TheDialog)
     EXPECT_EQ(dialog("<Enter><Right><Space><Down><Space><Esc><Right><Right><Enter>"), 0);
     EXPECT_EQ(codesOf(layout), (std::vector<int>{0, 8, 9}));
     const tui::Screen& shown = s.term.frames().back();
+    // The items and the scores as the layout marks them; Exit under the cursor.
+    EXPECT_PICTURE(shown, (tql::testing::Picture{
+        .row = 3, .column = 4,
+        .text = {
+            "┌──────────────────────────[ Custom Print ]──────────────────────────┐  ",
+            "│                                       ┌──────── scores ────────┐   │  ",
+            "│  (1> Line Number       Tab            │      1) Quiz 1         │   │  ",
+            "│      Average       (2> Tab            │      2) Lab report     │   │  ",
+            "│      Grade         (3> Tab            │      3)                │   │  ",
+            "│      Note Flag         New Line       │      4)                │   │  ",
+            "│      Name              New Line       │      5)                │   │  ",
+            "│      Id Number         New Line       │      6)                │   │  ",
+            "│      Sec Number        Page Brk       └────────────────────────┘   │  ",
+            "│                                                                    │  ",
+            "│                                                                    │  ",
+            "│         Accept              Clear               Exit               │  ",
+            "│                                                                    │  ",
+            "└────────────────────────────────────────────────────────────────────┘  ",
+            "                                                                        ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddfffffffffffffffdddffffffffffffddddddddffffffffffffffffffffffffdddddss",
+            "dddfffffffffffffffdddffffffffffffddddddddffffffffffffffffffffffffdddddss",
+            "dddfffffffffffffffdddffffffffffffddddddddffffffffffffffffffffffffdddddss",
+            "dddfffffffffffffffdddffffffffffffddddddddffffffffffffffffffffffffdddddss",
+            "dddfffffffffffffffdddffffffffffffddddddddffffffffffffffffffffffffdddddss",
+            "dddfffffffffffffffdddffffffffffffddddddddffffffffffffffffffffffffdddddss",
+            "dddfffffffffffffffdddffffffffffffdddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddbbbbbbddddddddddddddbbbbbdddddddddddddddccccddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     // Interior 12 x 68 at row 4, column 5.
     EXPECT_NE(shown.rowText(3).find("[ Custom Print ]"), std::string::npos);
     EXPECT_EQ(shown.rowText(5).substr(5, 33), "  (1> Line Number       Tab      ");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../ui/frames.hpp"
+#include "picture.hpp"
 #include "print_fixture.hpp"
 
 namespace tql::print {
@@ -307,6 +308,38 @@ TEST_F(Reports, PrintAllStudentsPacksPagesOrPutsOneOnEach)
         toFileOf([](ReportContext& c) { return printAllStudents(c); }, "<Ctrl-Enter>");
     const tui::Screen* box = tql::testing::firstFrameShowing(s.term, "[ Print Students ]");
     ASSERT_NE(box, nullptr);
+    EXPECT_PICTURE(*box, (tql::testing::Picture{
+        .row = 3, .column = 25,
+        .text = {
+            "┌──[ Print Students ]───┐  ",
+            "│                       │  ",
+            "│                       │  ",
+            "│ Attach notes: No      │  ",
+            "│                       │  ",
+            "│ Save Paper:   Yes     │  ",
+            "│                       │  ",
+            "│      OK               │  ",
+            "│                       │  ",
+            "│      Cancel           │  ",
+            "│                       │  ",
+            "└ Space Bar for options ┘  ",
+            "                           ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddd..",
+            "dddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddss",
+            "ddddddddddddddddcccddddddss",
+            "dddddddddddddddddddddddddss",
+            "ddddddddddddddddfffddddddss",
+            "dddddddddddddddddddddddddss",
+            "dddddddbbddddddddddddddddss",
+            "dddddddddddddddddddddddddss",
+            "dddddddbbbbbbddddddddddddss",
+            "dddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddss",
+            "..sssssssssssssssssssssssss",
+        }}));
     // Interior 10 x 23 at row 4, column 26.
     EXPECT_EQ(box->rowText(6).substr(26, 18), " Attach notes: No ");
     EXPECT_EQ(box->rowText(8).substr(26, 18), " Save Paper:   Yes");

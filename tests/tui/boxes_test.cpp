@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../tui/test_support.hpp"
+#include "picture.hpp"
 
 namespace tql::tui {
 namespace {
@@ -72,6 +73,56 @@ TEST(MessageBoxes, YesNoResults)
         EXPECT_EQ(first.rowText(9).substr(25, 9), "   YES   ");
         EXPECT_EQ(first.rowText(9).substr(43, 8), "   NO   ");
     }
+}
+
+TEST(MessageBoxes, Pictures)
+{
+    Session s("<Enter><Enter>");
+    messageBox(s.tui, "Invalid Number.");
+    EXPECT_PICTURE(s.term.frames().front(), (testing::Picture{
+        .row = 5, .column = 17,
+        .text = {
+            "┌────────────────────────────────────────┐  ",
+            "│                                        │  ",
+            "│            Invalid Number.             │  ",
+            "│                                        │  ",
+            "│                   OK                   │  ",
+            "└────────────────────────────────────────┘  ",
+            "                                            ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddccccccccccddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssssss",
+        }}));
+    // A question whose YES can lose work starts on NO.
+    yesNoBoxDefaultNo(s.tui, "Are you SURE you want to delete", "column 3, titled \"Quiz\"?");
+    EXPECT_PICTURE(s.term.frames().back(), (testing::Picture{
+        .row = 5, .column = 17,
+        .text = {
+            "┌────────────────────────────────────────┐  ",
+            "│                                        │  ",
+            "│    Are you SURE you want to delete     │  ",
+            "│        column 3, titled \"Quiz\"?        │  ",
+            "│                                        │  ",
+            "│          YES               NO          │  ",
+            "└────────────────────────────────────────┘  ",
+            "                                            ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddbbbbbbbbbdddddddddccccccccddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssssss",
+        }}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../tui/test_support.hpp"
+#include "picture.hpp"
 #include "tui/text_util.hpp"
 
 namespace tql::tui {
@@ -40,6 +41,40 @@ TEST(ShowText, PlacedByItsSizeAndWrappedToWidthLessThree)
     EXPECT_EQ(s.rowText(6).substr(15, 50), " The quick brown fox jumps over the lazy dog and  ");
     EXPECT_EQ(s.rowText(7).substr(15, 25), " keeps running far away  ");
     EXPECT_EQ(s.at(6, 16).attr, 0x30);
+    EXPECT_PICTURE(s, (tql::testing::Picture{
+        .row = 5, .column = 14,
+        .text = {
+            "┌───────────────────[ Al Smith ]───────────────────┐  ",
+            "│ The quick brown fox jumps over the lazy dog and  │  ",
+            "│ keeps running far away                           │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "└──────────────────────────────────────────────────┘  ",
+            "                                                      ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     // 14 x 60: row 4, column 10.
     auto big = view("<wait>", "x", 14, 60);
     EXPECT_EQ(big[0].rowText(3)[9], '\xDA');

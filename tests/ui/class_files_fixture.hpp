@@ -24,7 +24,6 @@ struct ClassFilesFixture : GridFixture {
     {
         app.os.files = &files;
         app.os.drives = &drives;
-        app.prompter = &prompter;
         app.book.bookFile.path = dir / "class.tql";
         app.book.bookFile.notePath = dir / "class.tqn";
     }
@@ -46,7 +45,7 @@ struct ClassFilesFixture : GridFixture {
     platform::FaultyFileSystem faulty{posix};
     platform::FileSystem files{faulty};
     platform::NoDrives drives;
-    ui::UiPrompter prompter{app};
+    ui::UiPrompter& prompter = app.prompter;
 };
 
 }  // namespace tql::testing

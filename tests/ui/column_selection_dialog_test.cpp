@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "columns_fixture.hpp"
+#include "picture.hpp"
 
 namespace tql::ui {
 namespace {
 
 using testing::Cells;
 using testing::ColumnsFixture;
+using testing::Picture;
 using Rows = std::vector<std::string>;
 
 const std::string kFile = "home/teacher/grades/TQL.ADF";
@@ -73,6 +75,48 @@ TEST(AverageOf, FirstUseMarksEveryColumnWithEntries)
                                                                "      Accept              Cancel      ",
                                                                "                                      ",
                                                            }));
+    EXPECT_PICTURE(*shown, (Picture{
+        .row = 2, .column = 16,
+        .text = {
+            "┌───────[ Select Score Columns ]───────┐  ",
+            "│ Press ESC when done.                 │  ",
+            "│      Col    Title         Date       │  ",
+            "│  √     1       Test 1    9/ 8/26     │  ",
+            "│  √     2       Test 2    9/ 8/26     │  ",
+            "│  √     4       Test 3    9/ 8/26     │  ",
+            "│                                      │  ",
+            "│                                      │  ",
+            "│                                      │  ",
+            "│                                      │  ",
+            "│                                      │  ",
+            "│                                      │  ",
+            "│                                      │  ",
+            "│                                      │  ",
+            "│      Accept              Cancel      │  ",
+            "│                                      │  ",
+            "└──────────────────────────────────────┘  ",
+            "                                          ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddddddddddddddgG",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "dddcdddfffdffffffffffffdddffffffffddddddss",
+            "dddfdddfffdffffffffffffdddffffffffddddddss",
+            "dddfdddfffdffffffffffffdddffffffffddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "dddddbbbbbbbbbbddddddddddbbbbbbbbbbdddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "GGssssssssssssssssssssssssssssssssssssssss",
+        }}));
     // (8 + 10 + 50) of 130, on the scale of 130 points.
     EXPECT_EQ(f.averages(), (Cells{"  68.0", " 126.0", "  85.0"}));
     EXPECT_EQ(f.dir.read(kFile), SelectionFixture::fileSelecting({0, 1, 3}));

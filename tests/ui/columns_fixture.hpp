@@ -28,7 +28,6 @@ struct ColumnsFixture : GridFixture {
     {
         std::filesystem::create_directories(dir.path() / "home/teacher/grades/math");
         app.os.files = &files;
-        app.prompter = &prompter;
         app.shell.startupDirectory = kStartup;
         ui::installScoreColumnCommands(app);
         ui::installGradingDialogs(app);
@@ -48,7 +47,7 @@ struct ColumnsFixture : GridFixture {
     TempDir dir;
     RootedFileSystem rooted{dir.path().string(), kStartup};
     platform::FileSystem files{rooted};
-    ui::UiPrompter prompter{app};
+    ui::UiPrompter& prompter = app.prompter;
 };
 
 using Cells = std::vector<std::string>;

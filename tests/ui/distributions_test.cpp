@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "grid_fixture.hpp"
+#include "picture.hpp"
 #include "print/print_channel.hpp"
 #include "test_files.hpp"
 #include "ui/dispatch.hpp"
@@ -109,6 +110,55 @@ TEST(Distributions, ScreenOfANumericColumn)
                     side(""),
                     side("        Next            Prev            Print            Exit  "),
                     "\xC0" + std::string(70, '\xC4') + "\xD9"}));
+    // The page's lines in the field colour, Next under the cursor.
+    EXPECT_PICTURE(*tql::testing::lastFrameShowing(f.s.term, "Quiz 1"), (tql::testing::Picture{
+        .row = 1, .column = 3,
+        .text = {
+            "┌─────────────────────[ Normalized Distributions ]─────────────────────┐  ",
+            "│                                                                      │  ",
+            "│     Quiz 1                                                           │  ",
+            "│     Column:  1                                                       │  ",
+            "│                                                                      │  ",
+            "│     Average:  90.00          Shown:   3                              │  ",
+            "│     Std dev:   8.16          Error:   1                              │  ",
+            "│     Median:   90.00          Total:   4                              │  ",
+            "│                                                                      │  ",
+            "│   ┌───────────────────────────────────────────────────────────┬ 12   │  ",
+            "│   ├───────────────────────────────────────────────────────────┼ 10   │  ",
+            "│   ├───────────────────────────────────────────────────────────┼  8   │  ",
+            "│   ├───────────────────────────────────────────────────────────┼  6   │  ",
+            "│   ├───────────────────────────────────────────────────────────┼  4   │  ",
+            "│   ├───────────────────────────────────────────────────────────┼  2   │  ",
+            "│   ├──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬▀▀┬──┬▀▀┬──┬▀▀┤      │  ",
+            "│   0     10    20    30    40    50    60    70    80    90   100     │  ",
+            "│                                                                      │  ",
+            "│        Next            Prev            Print            Exit         │  ",
+            "└──────────────────────────────────────────────────────────────────────┘  ",
+            "                                                                          ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddGG",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdss",
+            "dffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdss",
+            "dffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdss",
+            "dffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdss",
+            "dffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdss",
+            "dffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdss",
+            "dffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdss",
+            "dffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdss",
+            "dffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdss",
+            "dffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdss",
+            "dffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddccccccccddddddddbbbbbbbbddddddddbbbbbbbbbddddddddbbbbbbbbddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "GGssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     // Exit: the grid again.
     f.s.tui.refresh();
     EXPECT_FALSE(f.s.term.shows(title));

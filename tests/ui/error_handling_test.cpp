@@ -36,6 +36,7 @@
 #include "tui/boxes.hpp"
 #include "ui/ui_prompter.hpp"
 #include "frames.hpp"
+#include "picture.hpp"
 #include "test_files.hpp"
 
 namespace tql::ui {
@@ -184,6 +185,30 @@ TEST_F(ErrorHandlingTest, DiskErrorBoxRetriesAndThenFailsASaveOnAFullDisk)
     EXPECT_EQ(box->rowText(10).substr(27, 23), "    Press C to Cancel. ");
     EXPECT_EQ(box->rowText(12).substr(22, 34), "\xC0" + std::string(32, '\xC4') + "\xD9");
     EXPECT_EQ(box->at(8, 30).attr, 0x30);
+    EXPECT_PICTURE(*box, (tql::testing::Picture{
+        .row = 5, .column = 22,
+        .text = {
+            "┌─────────[ DISK ERROR ]─────────┐  ",
+            "│                                │  ",
+            "│      Drive not responding.     │  ",
+            "│                                │  ",
+            "│        Press R to Retry.       │  ",
+            "│        Press C to Cancel.      │  ",
+            "│                                │  ",
+            "└────────────────────────────────┘  ",
+            "                                    ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssss",
+        }}));
 
     session.tui.refresh();
     EXPECT_FALSE(session.term.shows("Drive not responding."));
@@ -242,6 +267,28 @@ TEST_F(ErrorHandlingTest, FloppyNotReadyUntilRetryAfterTheDoorIsClosed)
     EXPECT_EQ(box->rowText(10).substr(27, 9), "  Retry  ");
     EXPECT_EQ(box->rowText(10).substr(39, 10), "  Cancel  ");
     EXPECT_EQ(box->at(10, 28).attr, 0x7E);  // Retry under the cursor
+    EXPECT_PICTURE(*box, (tql::testing::Picture{
+        .row = 6, .column = 23,
+        .text = {
+            "┌───────[ DISK ERROR ]───────┐  ",
+            "│                            │  ",
+            "│   Floppy Drive Not Ready.  │  ",
+            "│                            │  ",
+            "│     Retry       Cancel     │  ",
+            "│                            │  ",
+            "└────────────────────────────┘  ",
+            "                                ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddss",
+            "ddddcccccccccdddbbbbbbbbbbddddss",
+            "ddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssss",
+        }}));
 }
 
 TEST_F(ErrorHandlingTest, FloppyCancelAndLettersThatAreNoFloppy)
@@ -336,6 +383,24 @@ TEST_F(ErrorHandlingTest, OutOfMemoryExitRunsOnceInItsOrder)
     // Interior 3 x 40 at row 6, column 18: a blank row, then the text.
     EXPECT_EQ(box->rowText(6).substr(18, 40), std::string(40, ' '));
     EXPECT_EQ(box->rowText(7).substr(18, 40), "     Out of memory! Saving data...      ");
+    EXPECT_PICTURE(*box, (tql::testing::Picture{
+        .row = 5, .column = 17,
+        .text = {
+            "┌────────────────────────────────────────┐  ",
+            "│                                        │  ",
+            "│     Out of memory! Saving data...      │  ",
+            "│                                        │  ",
+            "└────────────────────────────────────────┘  ",
+            "                                            ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     // Shown before the rescue's own message.
     const tui::Screen* saved = firstFrameShowing(session.term, "File Saved as SAVExxxx.TQL");
     ASSERT_NE(saved, nullptr);
@@ -445,6 +510,28 @@ TEST_F(ErrorHandlingTest, NonDiskCriticalErrorRescuesTheChangesAndEnds)
     EXPECT_EQ(box->rowText(8).substr(26, 29), "has interrupted TALLYQUILL.  ");
     EXPECT_EQ(box->rowText(9).substr(26, 27), "Press any key to terminate.");
     EXPECT_EQ(box->rowText(11)[22], '\xC0');
+    EXPECT_PICTURE(*box, (tql::testing::Picture{
+        .row = 5, .column = 22,
+        .text = {
+            "┌────────[ SYSTEM ERROR ]────────┐  ",
+            "│                                │  ",
+            "│   A non-disk critical error    │  ",
+            "│   has interrupted TALLYQUILL.  │  ",
+            "│   Press any key to terminate.  │  ",
+            "│                                │  ",
+            "└────────────────────────────────┘  ",
+            "                                    ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssss",
+        }}));
     EXPECT_FALSE(frameShows(*box, "File Saved as"));
     EXPECT_TRUE(session.term.everShowed("File Saved as SAVExxxx.TQL"));
     EXPECT_EQ(rosterText(load(dir / "tmp/save0.tql")), expected);

@@ -356,7 +356,6 @@ class ProgramFileCommandsTest : public FileUiTest {
 protected:
     ProgramFileCommandsTest()
     {
-        app.prompter = &uiPrompter;
         status.setSource(&source);
         status.setWaiter([this](int ms) { session.clock.advanceMs(ms); });
         status.open();
@@ -374,7 +373,7 @@ protected:
     }
     std::string statusText() { return status.areaText(); }
 
-    UiPrompter uiPrompter{app};
+    UiPrompter& uiPrompter = app.prompter;
     BookStatus source{app};
     StatusLine status{session.tui, session.clock, &session.memory};
     GradeGridView& grid = app.grid;

@@ -8,6 +8,7 @@
 
 #include "file_ui_fixture.hpp"
 #include "frames.hpp"
+#include "picture.hpp"
 #include "tui/text_util.hpp"
 
 namespace tql::ui {
@@ -15,6 +16,8 @@ namespace {
 
 using testing::FileUiTest;
 using tql::testing::frameIndexShowing;
+using tql::testing::lastFrameShowing;
+using tql::testing::Picture;
 
 class FileDialogsTest : public FileUiTest {};
 
@@ -49,6 +52,31 @@ TEST_F(FileDialogsTest, NameDialogTypesBeforeTheExtensionInInsertMode)
     EXPECT_EQ(first.cursor.row, 8);
     EXPECT_EQ(first.cursor.column, 31);
     EXPECT_EQ(first.cursor.shape, tui::CursorShape::Block);
+}
+
+TEST_F(FileDialogsTest, NameDialogPicture)
+{
+    keys("CL<Enter>");
+    std::string name;
+    ASSERT_EQ(askFileName(session.tui, "[ Write Names ]", ".tql", name), 1);
+    EXPECT_PICTURE(*lastFrameShowing(session.term, "[ Write Names ]"), (Picture{
+        .row = 6, .column = 20,
+        .text = {
+            "┌──────────[ Write Names ]───────────┐  ",
+            "│                                    │  ",
+            "│ Filename:CL.tql                    │  ",
+            "│                                    │  ",
+            "└────────────────────────────────────┘  ",
+            "                                        ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddcccccccccccccccccccccccccddss",
+            "ddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssss",
+        }}));
 }
 
 // A name longer than the field's 25 positions scrolls in them and is taken
@@ -169,6 +197,41 @@ TEST_F(FileDialogsTest, NewFileDialogNameAndCount)
     EXPECT_TRUE(everShowed(" Press SPACE for options "));
 }
 
+TEST_F(FileDialogsTest, NewFileDialogPicture)
+{
+    // The name typed, the count stepped once: the hint of the toggle shows.
+    keys("CL<Tab><Space><Enter>");
+    std::string name;
+    int columns = 0;
+    ASSERT_EQ(askNewFile(session.tui, "[ New File ]", ".tql", name, columns), 1);
+    EXPECT_PICTURE(*lastFrameShowing(session.term, "[ New File ]"), (Picture{
+        .row = 6, .column = 19,
+        .text = {
+            "┌──────────────[ New File ]──────────────┐  ",
+            "│                                        │  ",
+            "│   New Filename:CL.tql                  │  ",
+            "│                                        │  ",
+            "│   Maximum scores per student:  60      │  ",
+            "│                                        │  ",
+            "│     Accept                   Cancel    │  ",
+            "│                                        │  ",
+            "└─────── Press SPACE for options ────────┘  ",
+            "                                            ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddfffffffffffffffffffffffddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddcccdddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddbbbbbbbbbbdddddddddddddddbbbbbbbbbbdddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssssss",
+        }}));
+}
+
 TEST(ColumnCountToggle, ReadsTheSecondCharacter)
 {
     const std::pair<const char*, int> cases[] = {{" 30", 30}, {" 60", 60},  {" 90", 90}, {"120", 120},
@@ -193,6 +256,43 @@ TEST_F(ScoresPerStudentTest, StartsAtTheNextLargerChoice)
         EXPECT_EQ(shown.rowText(10).substr(16, 23), "   Choose new value:" + std::string(offered)) << columns;
         EXPECT_EQ(app.book.nextColumnCount(), columns);
     }
+}
+
+TEST_F(ScoresPerStudentTest, Picture)
+{
+    fill(app.book, 2, 60, -1);
+    keys("<Esc>");
+    EXPECT_EQ(changeScoresPerStudent(ctx), 0);
+    EXPECT_PICTURE(*lastFrameShowing(session.term, "Choose new value:"), (Picture{
+        .row = 5, .column = 15,
+        .text = {
+            "┌────────────────────────────────────────────────┐  ",
+            "│                                                │  ",
+            "│                                                │  ",
+            "│   Maximum scores per student is currently  60. │  ",
+            "│                                                │  ",
+            "│   Choose new value: 90                         │  ",
+            "│                                                │  ",
+            "│                                                │  ",
+            "│     Accept                            Cancel   │  ",
+            "│                                                │  ",
+            "└─────────── press SPACE for options  ───────────┘  ",
+            "                                                    ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddfffdddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddcccddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddbbbbbbbbbbddddddddddddddddddddddddbbbbbbbbbbddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
 }
 
 TEST_F(ScoresPerStudentTest, RefusesFewerThanTheColumnsInUse)
@@ -264,6 +364,36 @@ TEST_F(GradebookListTest, DirectoriesThenGradebooksInLowerCase)
     // Each 12-character entry with two blanks either side, the frame at column 27.
     EXPECT_EQ(session.at(8, 27, 18), "\xB3  class1  .tql  \xB3");
     EXPECT_EQ(std::filesystem::current_path(), dir.path());
+}
+
+TEST_F(GradebookListTest, Picture)
+{
+    std::filesystem::create_directory(dir.path() / "alpha");
+    for (const char* f : {"Class1.TQL", "zeta.tql"}) touch(dir.path() / f);
+    keys("<Down><Esc>");
+    std::string name;
+    EXPECT_EQ(chooseGradebookFile(ctx, name), 0);
+    // As long as its entries and as wide as the widest; the cursor's row in the cursor colour.
+    EXPECT_PICTURE(*lastFrameShowing(session.term, "[ Load File ]"), (Picture{
+        .row = 3, .column = 27,
+        .text = {
+            "┌─[ Load File ]──┐  ",
+            "│  ../           │  ",
+            "│  alpha/        │  ",
+            "│  class1  .tql  │  ",
+            "│  zeta    .tql  │  ",
+            "└────────────────┘  ",
+            "                    ",
+        },
+        .colours = {
+            "dddddddddddddddddd..",
+            "dffffffffffffffffdss",
+            "dccccccccccccccccdss",
+            "dffffffffffffffffdss",
+            "dffffffffffffffffdss",
+            "ddddddddddddddddddss",
+            "..ssssssssssssssssss",
+        }}));
 }
 
 TEST_F(GradebookListTest, ChoosingInAnotherDirectoryGivesTheFullName)

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "columns_fixture.hpp"
+#include "picture.hpp"
 
 namespace tql::ui {
 namespace {
 
 using testing::ColumnsFixture;
+using testing::Picture;
 using Rows = std::vector<std::string>;
 
 TEST(AveragingMethod, ChoicesAndTheirNumbers)
@@ -73,6 +75,55 @@ TEST(AveragingMethod, TheTableOfEveryColumn)
                   "               Accept                Cancel               ",
                   "                                                          ",
               }));
+    // The cursor starts on the first title; the method stands in a frame of its own.
+    EXPECT_PICTURE(*shown, (Picture{
+        .row = 1, .column = 7,
+        .text = {
+            "┌───────────────────[ Averaging Method ]───────────────────┐  ",
+            "│      Title         Date     Type  Drop  Points  Weight   │  ",
+            "│  1        Quiz 1   09/08/26 Num   Yes   33.33      1     │  ",
+            "│  2                          Let   No        4      1     │  ",
+            "│  3                          Let   No      100      1     │  ",
+            "│  4                          Num   No      100      1     │  ",
+            "│  5                          Num   No      100      1     │  ",
+            "│  6                          Num   No      100      1     │  ",
+            "│  7                          Num   No      100      1     │  ",
+            "│  8                          Num   No      100      1     │  ",
+            "│  9                          Num   No      100      1     │  ",
+            "│ 10                          Num   No      100      1     │  ",
+            "│                   ┌─────────────────────────┐            │  ",
+            "│  Averaging Method:│ Weighted Average        │            │  ",
+            "│                   └─────────────────────────┘            │  ",
+            "│                                                          │  ",
+            "│                                                          │  ",
+            "│               Accept                Cancel               │  ",
+            "│                                                          │  ",
+            "└──────────────────────────────────────────────────────────┘  ",
+            "                                                              ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddGG",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddfffdccccccccccccdddffffffffdfffdddfffdddfffffdddffffddddddss",
+            "ddfffdffffffffffffdddffffffffdfffdddfffdddfffffdddffffddddddss",
+            "ddfffdffffffffffffdddffffffffdfffdddfffdddfffffdddffffddddddss",
+            "ddfffdffffffffffffdddffffffffdfffdddfffdddfffffdddffffddddddss",
+            "ddfffdffffffffffffdddffffffffdfffdddfffdddfffffdddffffddddddss",
+            "ddfffdffffffffffffdddffffffffdfffdddfffdddfffffdddffffddddddss",
+            "ddfffdffffffffffffdddffffffffdfffdddfffdddfffffdddffffddddddss",
+            "ddfffdffffffffffffdddffffffffdfffdddfffdddfffffdddffffddddddss",
+            "ddfffdffffffffffffdddffffffffdfffdddfffdddfffffdddffffddddddss",
+            "ddfffdffffffffffffdddffffffffdfffdddfffdddfffffdddffffddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddfffffffffffffffffffffffffddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddbbbbbbbbbbddddddddddddbbbbbbbbbbddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "GGssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     // All the columns are listed: the last at the end of the table.
     MethodFixture g;
     g.run(cmd::AveragingMethod, "<Ctrl-End><Esc><Right><Enter>");
@@ -150,6 +201,51 @@ TEST(LetterGrades, TheThirteenValuesAndTheTopGrade)
                                                                "       Cancel       ",
                                                                "                    ",
                                                            }));
+
+    EXPECT_PICTURE(*shown, (Picture{
+        .row = 2, .column = 24,
+        .text = {
+            "┌─[ Letter Grades ]──┐  ",
+            "│   A+   4.25        │  ",
+            "│   A       4        │  ",
+            "│   A-   3.75        │  ",
+            "│   B+   3.25        │  ",
+            "│   B       3        │  ",
+            "│   B-   2.75        │  ",
+            "│   C+   2.25        │  ",
+            "│   C       2        │  ",
+            "│                    │  ",
+            "│ Total points       │  ",
+            "│   based on: A      │  ",
+            "│                    │  ",
+            "│       Accept       │  ",
+            "│                    │  ",
+            "│       Cancel       │  ",
+            "│                    │  ",
+            "└────────────────────┘  ",
+            "                        ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddgg",
+            "ddddffddcccccdddddddddss",
+            "ddddffddfffffdddddddddss",
+            "ddddffddfffffdddddddddss",
+            "ddddffddfffffdddddddddss",
+            "ddddffddfffffdddddddddss",
+            "ddddffddfffffdddddddddss",
+            "ddddffddfffffdddddddddss",
+            "ddddffddfffffdddddddddss",
+            "ddddddddddddddddddddddss",
+            "ddddddddddddddddddddddss",
+            "ddddddddddddddffddddddss",
+            "ddddddddddddddddddddddss",
+            "ddddddbbbbbbbbbbddddddss",
+            "ddddddddddddddddddddddss",
+            "ddddddbbbbbbbbbbddddddss",
+            "ddddddddddddddddddddddss",
+            "ddddddddddddddddddddddss",
+            "GGssssssssssssssssssssss",
+        }}));
 
     // Cancel changes nothing; A+ shows as it is.
     f.app.book.changed = 0;

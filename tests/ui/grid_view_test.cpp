@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "grid_fixture.hpp"
+#include "picture.hpp"
 #include "tui/menu_bar.hpp"
 #include "ui/go_to_score.hpp"
 
@@ -42,6 +43,63 @@ TEST(GradeGrid, ScoreGridRowsHeaderAndColours)
     EXPECT_EQ(s.at(kGridTop, kGridLeft + 4).attr, 0x17);
     EXPECT_EQ(s.at(1, 0).attr, 0x17);
     EXPECT_EQ(s.at(kGridTop + 1, 79).attr, 0x17);
+    // The whole screen: the grid's frame with the header in it, the status line below.
+    EXPECT_PICTURE(s, (tql::testing::Picture{
+        .row = 0, .column = 0,
+        .text = {
+            "                                                                                ",
+            "┌       Ave  Gr *Name/ID          Sn      1      2      3      4      5      6 ┐",
+            "│  1)  85.50 B+►*Alvarez, Maria   2      92                                 77 │",
+            "│  2)            Brown, Tom       1              x                             │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "└──────────────────────────────────────────────────────────────────────────────┘",
+            "512k                                                                      10:30a",
+        },
+        .colours = {
+            "................................................................................",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GggggGggggggGccggggggggggggggggggGggGggggggGggggggGggggggGggggggGggggggGggggggGG",
+            "GggggGggggggGggggggggggggggggggggGggGggggggGggggggGggggggGggggggGggggggGggggggGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+        }}));
     // The status line, shown before the grid, stays above the grid's shadow.
     EXPECT_EQ(s.at(24, 10).attr, 0x31);
 
@@ -73,6 +131,62 @@ TEST(GradeGrid, NameListLayout)
     EXPECT_EQ(s.rowText(5).substr(2, 26), "  Student 1               ");
     EXPECT_EQ(s.at(5, 3).attr, 0x7E);
     EXPECT_EQ(s.at(5, 2).attr, 0x17);
+    EXPECT_PICTURE(s, (tql::testing::Picture{
+        .row = 0, .column = 0,
+        .text = {
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            " ┌──────────────────────────┐                                                   ",
+            " │  Student 1               │                                                   ",
+            " │  Student 2               │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " │                          │                                                   ",
+            " └──────────────────────────┘                                                   ",
+            "512k                                                                      10:30a",
+        },
+        .colours = {
+            "................................................................................",
+            "................................................................................",
+            "................................................................................",
+            "................................................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGG...................................................",
+            ".GGccccccccccccccccccccGGggGGss.................................................",
+            ".GGggggggggggggggggggggGGggGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            ".GGGGGGGGGGGGGGGGGGGGGGGGGGGGss.................................................",
+            "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+        }}));
     int column = -7;
     EXPECT_EQ(g.view.currentScoreColumn(column), 0);
     EXPECT_EQ(column, -7);
@@ -339,6 +453,24 @@ TEST(GradeGrid, GoToScore)
         EXPECT_EQ(g.view.firstColumn(), c.first) << c.keys;
         EXPECT_EQ(g.s.term.everShowed("Invalid Number."), c.invalid) << c.keys;
         EXPECT_TRUE(g.s.term.everShowed("Go to score:  1")) << c.keys;
+        EXPECT_PICTURE(*g.frameShowing("Go to score:"), (testing::Picture{
+            .row = 8, .column = 27,
+            .text = {
+                "┌─────────────────────┐  ",
+                "│                     │  ",
+                "│  Go to score:  1    │  ",
+                "│                     │  ",
+                "└─────────────────────┘  ",
+                "                         ",
+            },
+            .colours = {
+                "dddddddddddddddddddddddGG",
+                "dddddddddddddddddddddddss",
+                "dddddddddddddddcccdddddss",
+                "dddddddddddddddddddddddss",
+                "dddddddddddddddddddddddss",
+                "GGsssssssssssssssssssssss",
+            }})) << c.keys;
     }
     GridFixture list(1, core::NameList);
     EXPECT_EQ(goToScoreCommand(list.app), 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "picture.hpp"
 #include "shell_fixture.hpp"
 #include "tui/colours.hpp"
 #include "ui/dispatch.hpp"
@@ -93,6 +94,65 @@ TEST_F(Menus, PullDownTextsPlacesAndSizes)
         rig.term.type("<Esc>");
         EXPECT_EQ(runMenuBar(app(), p.title), 0) << p.title;
         const tui::Screen& open = rig.term.frames().back();
+        // The File pull-down open over the grid, its first item under the cursor.
+        if (p.title == 'F') {
+            EXPECT_PICTURE(open, (tql::testing::Picture{
+                .row = 0, .column = 0,
+                .text = {
+                    "  File    Layout   Roster   Stats    Print     Edit       <<     <    >     >>  ",
+                    "┌───────────────────────────┐     Sn      1      2      3      4      5      6 ┐",
+                    "│ New file                  │                                                  │",
+                    "│ Load file                 │                                                  │",
+                    "│ Save file      (alt-s)    │                                                  │",
+                    "│ Save as..                 │                                                  │",
+                    "│───────────────────────────│                                                  │",
+                    "│ Write names to..          │                                                  │",
+                    "│ Scores per student        │                                                  │",
+                    "│───────────────────────────│                                                  │",
+                    "│ Password protection       │                                                  │",
+                    "│───────────────────────────│                                                  │",
+                    "│ Key reference     (F1)    │                                                  │",
+                    "│───────────────────────────│                                                  │",
+                    "│ Save & Quit    (alt-q)    │                                                  │",
+                    "│ Exit                      │                                                  │",
+                    "└───────────────────────────┘                                                  │",
+                    "│                                                                              │",
+                    "│                                                                              │",
+                    "│                                                                              │",
+                    "│                                                                              │",
+                    "│                                                                              │",
+                    "│                                                                              │",
+                    "└──────────────────────────────────────────────────────────────────────────────┘",
+                    "512k  class.tql                                                           10:30a",
+                },
+                .colours = {
+                    "mmcmmmmmifhffffffiffhfffffiffhfffffifhffffffiffhfffffiiiffffffffffffffffffffffff",
+                    "dddddddddddddddddddddddddddddGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dmcmmmmmmmmmmmmmmmmmmmmmmmmmdssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dfhfffffffffffffffffffffffffdssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dfhfffffffffffffffffffffffffdssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dffhffffffffffffffffffffffffdssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dddddddddddddddddddddddddddddssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dfhfffffffffffffffffffffffffdssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dffhffffffffffffffffffffffffdssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dddddddddddddddddddddddddddddssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dfhfffffffffffffffffffffffffdssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dddddddddddddddddddddddddddddssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dfhfffffffffffffffffffffffffdssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dddddddddddddddddddddddddddddssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dffffffffhffffffffffffffffffdssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dffhffffffffffffffffffffffffdssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "dddddddddddddddddddddddddddddssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "GGsssssssssssssssssssssssssssssGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                    "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+                }}));
+        }
         // A frame cannot stand left of the screen: File's moves in by one.
         const std::size_t column = static_cast<std::size_t>(std::max(p.column, 1));
         const std::size_t width = static_cast<std::size_t>(p.columns);
@@ -191,6 +251,52 @@ TEST_F(Menus, KeyReference)
     EXPECT_EQ(shown.rowText(2).substr(10, 57), "\xDA" + std::string(19, '\xC4') + "[ Key Reference ]" +
                                                    std::string(19, '\xC4') + "\xBF");
     EXPECT_NE(shown.rowText(20).find("Press any key to continue..."), std::string::npos);
+    EXPECT_PICTURE(shown, (tql::testing::Picture{
+        .row = 2, .column = 10,
+        .text = {
+            "┌───────────────────[ Key Reference ]───────────────────┐  ",
+            "│                                                       │  ",
+            "│  Movement keys:              Scroll Score Columns:    │  ",
+            "│         CTRL-ARROWS,            SHIFT->, SHIFT-<,     │  ",
+            "│         TAB, SHIFT-TAB          CTRL-PgUp, CTRL-PgDn  │  ",
+            "│                                                       │  ",
+            "│  Student data box:   F2      save data:        ALT-S  │  ",
+            "│                              save & quit:      ALT-Q  │  ",
+            "│  spreadsheet layout: F3      aver method:      ALT-M  │  ",
+            "│  roster layout:      F4      compute aver:     ALT-C  │  ",
+            "│                              distributions:    ALT-D  │  ",
+            "│  edit field:   SPACE      alphabetize:      ALT-A     │  ",
+            "│  carrydown grade: ENTER      rank by aver:     ALT-R  │  ",
+            "│                              switch name/id:   ALT-X  │  ",
+            "│  menu:      ESC or  F10      edit note:        ALT-N  │  ",
+            "│                              view note:        ALT-V  │  ",
+            "│  quick adder:    Grey +                               │  ",
+            "│  undo, redo: CTRL-Z, CTRL-Y                           │  ",
+            "└─────────────Press any key to continue...──────────────┘  ",
+            "                                                           ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddGG",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "GGsssssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     const char* const lines[] = {
         "",
         "  Movement keys:              Scroll Score Columns:",

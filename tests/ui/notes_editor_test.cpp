@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "class_files_fixture.hpp"
+#include "picture.hpp"
 #include "core/note_file.hpp"
 #include "platform/signals.hpp"
 #include "ui/dispatch.hpp"
@@ -74,6 +75,45 @@ TEST(StudentNote, DialogAndCancelOnANewNoteWritesNothing)
                     side + "     Accept         Cancel         Delete         " + side,
                     "\xC0" + std::string(50, '\xC4') + "\xD9"}));
 
+    // The text area in the field colour; Cancel, where Esc and Tab left the cursor.
+    EXPECT_PICTURE(*tql::testing::lastFrameShowing(f.s.term, "Good start"), (tql::testing::Picture{
+        .row = 2, .column = 13,
+        .text = {
+            "┌──────────────────────────────────────────────────┐  ",
+            "│ Name: Al Smith                                   │  ",
+            "│                                                  │  ",
+            "│ Mon Dec 21: Good start                           │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│                                                  │  ",
+            "│     Accept         Cancel         Delete         │  ",
+            "└──────────────────────────────────────────────────┘  ",
+            "                                                      ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddgg",
+            "ddddddddfffffffffffffffffffffffffdddddddddddddddddddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddbbbbbbdddddddddccccccdddddddddbbbbbbddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "GGssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     EXPECT_EQ(f.roster().getNoteNumber(0), 0);
     EXPECT_EQ(f.app.book.changed, 0);
     EXPECT_EQ(f.notes(), before);
@@ -341,6 +381,50 @@ TEST(ClassNote, DialogAcceptAndView)
     EXPECT_EQ(f.run(cmd::ClassNote, "Bring goggles.<Esc><Enter>"), 1);
     // Interior 16 x 60 at row 3, column 9; Accept and Cancel only.
     const Rows shown = f.window("Bring goggles.", 2, 19, 8, 62);
+    EXPECT_PICTURE(*tql::testing::lastFrameShowing(f.s.term, "Bring goggles."), (tql::testing::Picture{
+        .row = 2, .column = 8,
+        .text = {
+            "┌────────────────────────────────────────────────────────────┐  ",
+            "│ Class Note:                                                │  ",
+            "│ Lab on Fridays.                                            │  ",
+            "│ Mon Dec 21: Bring goggles.                                 │  ",
+            "│                                                            │  ",
+            "│                                                            │  ",
+            "│                                                            │  ",
+            "│                                                            │  ",
+            "│                                                            │  ",
+            "│                                                            │  ",
+            "│                                                            │  ",
+            "│                                                            │  ",
+            "│                                                            │  ",
+            "│                                                            │  ",
+            "│                                                            │  ",
+            "│                                                            │  ",
+            "│            Accept               Cancel                     │  ",
+            "└────────────────────────────────────────────────────────────┘  ",
+            "                                                                ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddgG",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddffffffffffffffffffffffffffffffffffffffffffffffffffffffffffddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddccccccdddddddddddddddbbbbbbddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "GGssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     const std::string side = "\xB3";
     EXPECT_EQ(shown[0], "\xDA" + std::string(60, '\xC4') + "\xBF");
     EXPECT_EQ(shown[1], side + " Class Note:" + std::string(48, ' ') + side);

@@ -7,11 +7,13 @@
 #include "core/cipher.hpp"
 #include "file_ui_fixture.hpp"
 #include "frames.hpp"
+#include "picture.hpp"
 
 namespace tql::ui {
 namespace {
 
 using testing::FileUiTest;
+using tql::testing::Picture;
 
 class PasswordProtectionTest : public FileUiTest {};
 
@@ -34,6 +36,58 @@ TEST_F(PasswordProtectionTest, Dialog)
     EXPECT_EQ(typed.rowText(9).substr(36, 3), " ON");
     EXPECT_EQ(typed.rowText(11).substr(35, 18), "***               ");
     EXPECT_EQ(typed.rowText(15).find("Press SPACE"), std::string::npos);
+    EXPECT_PICTURE(first, (Picture{
+        .row = 7, .column = 20,
+        .text = {
+            "┌───────[ Password Protection ]────────┐  ",
+            "│                                      │  ",
+            "│   Encryption: OFF                    │  ",
+            "│                                      │  ",
+            "│   Password:                          │  ",
+            "│                                      │  ",
+            "│     Accept               Cancel      │  ",
+            "│                                      │  ",
+            "└────── Press SPACE for options ───────┘  ",
+            "                                          ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddcccdddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddffffffffffffffffffdddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddbbbbbbbbbbdddddddddddbbbbbbbbbbdddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssss",
+        }}));
+    EXPECT_PICTURE(typed, (Picture{
+        .row = 7, .column = 20,
+        .text = {
+            "┌───────[ Password Protection ]────────┐  ",
+            "│                                      │  ",
+            "│   Encryption:  ON                    │  ",
+            "│                                      │  ",
+            "│   Password:  ***                     │  ",
+            "│                                      │  ",
+            "│     Accept               Cancel      │  ",
+            "│                                      │  ",
+            "└──────────────────────────────────────┘  ",
+            "                                          ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddfffdddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddccccccccccccccccccdddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddbbbbbbbbbbdddddddddddbbbbbbbbbbdddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssss",
+        }}));
 }
 
 TEST_F(PasswordProtectionTest, OnOffRefusedAndCancelled)
@@ -98,6 +152,24 @@ TEST_F(PasswordProtectionTest, VerifyDialog)
     const tui::Screen& verify = session.term.frames().back();
     EXPECT_NE(verify.rowText(9).find("[ Verify Password ]"), std::string::npos);
     EXPECT_EQ(verify.rowText(11).substr(20, 21), "  Retype Password:***");
+    EXPECT_PICTURE(verify, (Picture{
+        .row = 9, .column = 19,
+        .text = {
+            "┌──────────[ Verify Password ]───────────┐  ",
+            "│                                        │  ",
+            "│  Retype Password:***                   │  ",
+            "│                                        │  ",
+            "└────────────────────────────────────────┘  ",
+            "                                            ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddccccccccccccccccccdddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssssss",
+        }}));
 }
 
 TEST_F(PasswordProtectionTest, LoadTimeDialogRepeatsUntilTheRightPassword)
@@ -113,6 +185,24 @@ TEST_F(PasswordProtectionTest, LoadTimeDialogRepeatsUntilTheRightPassword)
     const tui::Screen& first = session.term.frames().front();
     EXPECT_EQ(first.rowText(7).substr(20, 42), "\xDA" + std::string(40, '\xC4') + "\xBF");
     EXPECT_EQ(first.rowText(9).substr(21, 18), "  Enter Password: ");
+    EXPECT_PICTURE(first, (Picture{
+        .row = 7, .column = 20,
+        .text = {
+            "┌────────────────────────────────────────┐  ",
+            "│                                        │  ",
+            "│  Enter Password:                       │  ",
+            "│                                        │  ",
+            "└────────────────────────────────────────┘  ",
+            "                                            ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddd..",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddccccccccccccccccccdddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddss",
+            "..ssssssssssssssssssssssssssssssssssssssssss",
+        }}));
 
     core::CipherState other;
     keys("wrong<Enter><Enter><Esc>");

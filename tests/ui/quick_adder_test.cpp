@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "grid_fixture.hpp"
+#include "picture.hpp"
 
 namespace tql::ui {
 namespace {
@@ -77,6 +78,44 @@ TEST(Adder, BoxLayoutAndScrollingList)
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(full->rowText(15).substr(52, 5), "   78");  // the total field at (12, 2)
     EXPECT_EQ(full->rowText(12).substr(52, 5), "   12");  // the last row at the list's bottom
+    EXPECT_PICTURE(*full, (testing::Picture{
+        .row = 2, .column = 49,
+        .text = {
+            "┌─[ Adder ]─┐  ",
+            "│      3    │  ",
+            "│      4    │  ",
+            "│      5    │  ",
+            "│      6    │  ",
+            "│      7    │  ",
+            "│      8    │  ",
+            "│      9    │  ",
+            "│     10    │  ",
+            "│     11    │  ",
+            "│     12    │  ",
+            "│           │  ",
+            "│           │  ",
+            "│     78    │  ",
+            "└───────────┘  ",
+            "               ",
+        },
+        .colours = {
+            "dddddddddddddgg",
+            "dddfffffdddddss",
+            "dddfffffdddddss",
+            "dddfffffdddddss",
+            "dddfffffdddddss",
+            "dddfffffdddddss",
+            "dddfffffdddddss",
+            "dddfffffdddddss",
+            "dddfffffdddddss",
+            "dddfffffdddddss",
+            "dddfffffdddddss",
+            "dddddddddddddss",
+            "dddddddddddddss",
+            "dddcccccdddddss",
+            "dddddddddddddss",
+            "GGsssssssssssss",
+        }}));
 }
 
 TEST(Adder, WhereTheQuickAdderDoesNotApplyOrAsks)

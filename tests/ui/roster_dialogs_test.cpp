@@ -8,6 +8,7 @@
 
 #include "class_files_fixture.hpp"
 #include "core/note_file.hpp"
+#include "picture.hpp"
 #include "ui/dispatch.hpp"
 
 namespace tql::ui {
@@ -15,6 +16,7 @@ namespace {
 
 using tql::testing::addStudent;
 using tql::testing::ClassFilesFixture;
+using tql::testing::Picture;
 
 // The grid fixture's class with its files in a directory of its own, the
 // roster dialogs in place.
@@ -50,6 +52,40 @@ TEST(AddStudents, Layout)
     EXPECT_EQ(shown.rowText(13).substr(15, 4), "  8)");
     EXPECT_EQ(shown.rowText(15).substr(24, 10), "  Accept  ");
     EXPECT_EQ(shown.rowText(15).substr(43, 10), "  Cancel  ");
+    EXPECT_PICTURE(shown, (Picture{
+        .row = 4, .column = 14,
+        .text = {
+            "┌──────────────────[ Add Students ]──────────────────┐  ",
+            "│      Name:                ID number:         Sec:  │  ",
+            "│  1)                                                │  ",
+            "│  2)                                                │  ",
+            "│  3)                                                │  ",
+            "│  4)                                                │  ",
+            "│  5)                                                │  ",
+            "│  6)                                                │  ",
+            "│  7)                                                │  ",
+            "│  8)                                                │  ",
+            "│                                                    │  ",
+            "│           Accept             Cancel                │  ",
+            "└────────────────────────────────────────────────────┘  ",
+            "                                                        ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddGG",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dffffdcccccccccccccccccccdfffffffffffffffffffdffddddddss",
+            "dffffdfffffffffffffffffffdfffffffffffffffffffdffddddddss",
+            "dffffdfffffffffffffffffffdfffffffffffffffffffdffddddddss",
+            "dffffdfffffffffffffffffffdfffffffffffffffffffdffddddddss",
+            "dffffdfffffffffffffffffffdfffffffffffffffffffdffddddddss",
+            "dffffdfffffffffffffffffffdfffffffffffffffffffdffddddddss",
+            "dffffdfffffffffffffffffffdfffffffffffffffffffdffddddddss",
+            "dffffdfffffffffffffffffffdfffffffffffffffffffdffddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddbbbbbbbbbbdddddddddbbbbbbbbbbdddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "GGssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
 }
 
 TEST(AddStudents, LinesOfferedAsTheRosterFills)
@@ -162,6 +198,32 @@ TEST(AddStudent, LayoutAndEntries)
         EXPECT_EQ(shown.rowText(7).substr(19, 13), "     Section:");
         EXPECT_EQ(shown.rowText(9).substr(25, 10), "  Accept  ");
         EXPECT_EQ(shown.rowText(9).substr(45, 10), "  Cancel  ");
+        EXPECT_PICTURE(shown, (Picture{
+            .row = 3, .column = 18,
+            .text = {
+                "┌────────────[ Add Student ]─────────────┐  ",
+                "│                                        │  ",
+                "│        Name:                           │  ",
+                "│   ID number:                           │  ",
+                "│     Section:                           │  ",
+                "│                                        │  ",
+                "│        Accept              Cancel      │  ",
+                "│                                        │  ",
+                "└────────────────────────────────────────┘  ",
+                "                                            ",
+            },
+            .colours = {
+                "ddddddddddddddddddddddddddddddddddddddddddGG",
+                "ddddddddddddddddddddddddddddddddddddddddddss",
+                "ddddddddddddddcccccccccccccccccccccccccdddss",
+                "ddddddddddddddfffffffffffffffffffffffffdddss",
+                "ddddddddddddddffddddddddddddddddddddddddddss",
+                "ddddddddddddddddddddddddddddddddddddddddddss",
+                "dddddddbbbbbbbbbbddddddddddbbbbbbbbbbdddddss",
+                "ddddddddddddddddddddddddddddddddddddddddddss",
+                "ddddddddddddddddddddddddddddddddddddddddddss",
+                "GGssssssssssssssssssssssssssssssssssssssssss",
+            }}));
     }
 }
 
@@ -199,6 +261,34 @@ TEST(DeleteStudent, ConfirmedRemovesRowAndNote)
     EXPECT_EQ(shown.rowText(10).substr(25, 25), "           ID2           ");
     EXPECT_EQ(shown.rowText(12).substr(27, 9), "  Do it  ");
     EXPECT_EQ(shown.rowText(12).substr(38, 10), "  Cancel  ");
+    EXPECT_PICTURE(shown, (Picture{
+        .row = 5, .column = 23,
+        .text = {
+            "┌───────────────────────────┐  ",
+            "│                           │  ",
+            "│    Delete the student:    │  ",
+            "│                           │  ",
+            "│         Student 2         │  ",
+            "│            ID2            │  ",
+            "│                           │  ",
+            "│     Do it      Cancel     │  ",
+            "│                           │  ",
+            "└───────────────────────────┘  ",
+            "                               ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddGG",
+            "dddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddss",
+            "ddfffffffffffffffffffffffffddss",
+            "ddfffffffffffffffffffffffffddss",
+            "dddddddddddddddddddddddddddddss",
+            "ddddcccccccccddbbbbbbbbbbddddss",
+            "dddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddss",
+            "GGsssssssssssssssssssssssssssss",
+        }}));
 
     EXPECT_EQ(f.rows(), Rows({"Student 1/ID1/", "Student 3/ID3/"}));
     // The text stays in the file under number 0, where it is never found again.

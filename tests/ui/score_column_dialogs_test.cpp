@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "columns_fixture.hpp"
+#include "picture.hpp"
 #include "platform/allocation.hpp"
 
 namespace tql::ui {
@@ -14,6 +15,7 @@ namespace {
 
 using testing::Cells;
 using testing::ColumnsFixture;
+using testing::Picture;
 using Rows = std::vector<std::string>;
 
 // The interior of a dialog at (row, column) of rows x width, as first shown.
@@ -57,6 +59,7 @@ TEST(EnterScores, DialogsAsShown)
         CommandCode code;
         const char* title;
         Rows shown;  // the interior, 23 wide, at row 4, column 26
+        Picture picture;  // the window
     };
     const Case cases[] = {
         {cmd::EnterNumericScores, "[ Enter Scores ]",
@@ -75,7 +78,47 @@ TEST(EnterScores, DialogsAsShown)
              "                       ",
              "        Cancel         ",
              "                       ",
-         }},
+         },
+         Picture{
+             .row = 3, .column = 25,
+             .text = {
+                 "┌───[ Enter Scores ]────┐  ",
+                 "│                       │  ",
+                 "│ Title:                │  ",
+                 "│ Date:  12/21/26       │  ",
+                 "│ Drop:  No             │  ",
+                 "│ Points:  100          │  ",
+                 "│ Weight:   1           │  ",
+                 "│ Column:   1           │  ",
+                 "│ Adder: Grey +         │  ",
+                 "│ Sort:  Yes            │  ",
+                 "│                       │  ",
+                 "│          OK           │  ",
+                 "│                       │  ",
+                 "│        Cancel         │  ",
+                 "│                       │  ",
+                 "└───────────────────────┘  ",
+                 "                           ",
+             },
+             .colours = {
+                 "dddddddddddddddddddddddddGg",
+                 "dddddddddddddddddddddddddss",
+                 "dddddddddccccccccccccddddss",
+                 "dddddddddffffffffddddddddss",
+                 "dddddddddffffddddddddddddss",
+                 "dddddddddfffffdddddddddddss",
+                 "dddddddddffffddddddddddddss",
+                 "dddddddddffffddddddddddddss",
+                 "dddddddddffffffddddddddddss",
+                 "dddddddddffffddddddddddddss",
+                 "dddddddddddddddddddddddddss",
+                 "dddddddbbbbbbbbbbddddddddss",
+                 "dddddddddddddddddddddddddss",
+                 "dddddddbbbbbbbbbbddddddddss",
+                 "dddddddddddddddddddddddddss",
+                 "dddddddddddddddddddddddddss",
+                 "GGsssssssssssssssssssssssss",
+             }}},
         {cmd::EnterLetterScores, "[ Enter Scores ]",
          {
              "                       ",
@@ -91,7 +134,45 @@ TEST(EnterScores, DialogsAsShown)
              "                       ",
              "        Cancel         ",
              "                       ",
-         }},
+         },
+         Picture{
+             .row = 3, .column = 25,
+             .text = {
+                 "┌───[ Enter Scores ]────┐  ",
+                 "│                       │  ",
+                 "│ Title:                │  ",
+                 "│ Date:  12/21/26       │  ",
+                 "│ Drop:  No             │  ",
+                 "│ Weight:   1           │  ",
+                 "│ Column:   1           │  ",
+                 "│ Quick: Yes            │  ",
+                 "│ Sort:  Yes            │  ",
+                 "│                       │  ",
+                 "│          OK           │  ",
+                 "│                       │  ",
+                 "│        Cancel         │  ",
+                 "│                       │  ",
+                 "└───────────────────────┘  ",
+                 "                           ",
+             },
+             .colours = {
+                 "dddddddddddddddddddddddddGg",
+                 "dddddddddddddddddddddddddss",
+                 "dddddddddccccccccccccddddss",
+                 "dddddddddffffffffddddddddss",
+                 "dddddddddfffdddddddddddddss",
+                 "dddddddddffffddddddddddddss",
+                 "dddddddddffffddddddddddddss",
+                 "dddddddddffffddddddddddddss",
+                 "dddddddddffffddddddddddddss",
+                 "dddddddddddddddddddddddddss",
+                 "dddddddbbbbbbbbbbddddddddss",
+                 "dddddddddddddddddddddddddss",
+                 "dddddddbbbbbbbbbbddddddddss",
+                 "dddddddddddddddddddddddddss",
+                 "dddddddddddddddddddddddddss",
+                 "GGsssssssssssssssssssssssss",
+             }}},
         {cmd::CopyAverage, "[ Copy Average ]",
          {
              "                       ",
@@ -106,13 +187,50 @@ TEST(EnterScores, DialogsAsShown)
              "                       ",
              "        Cancel         ",
              "                       ",
-         }},
+         },
+         Picture{
+             .row = 3, .column = 25,
+             .text = {
+                 "┌───[ Copy Average ]────┐  ",
+                 "│                       │  ",
+                 "│ Title:                │  ",
+                 "│ Date:  12/21/26       │  ",
+                 "│ Drop:  No             │  ",
+                 "│ Points:  100          │  ",
+                 "│ Weight:   1           │  ",
+                 "│ Column:   1           │  ",
+                 "│                       │  ",
+                 "│          OK           │  ",
+                 "│                       │  ",
+                 "│        Cancel         │  ",
+                 "│                       │  ",
+                 "└───────────────────────┘  ",
+                 "                           ",
+             },
+             .colours = {
+                 "dddddddddddddddddddddddddGg",
+                 "dddddddddddddddddddddddddss",
+                 "dddddddddccccccccccccddddss",
+                 "dddddddddffffffffddddddddss",
+                 "dddddddddffffddddddddddddss",
+                 "dddddddddfffffdddddddddddss",
+                 "dddddddddffffddddddddddddss",
+                 "dddddddddffffddddddddddddss",
+                 "dddddddddddddddddddddddddss",
+                 "dddddddbbbbbbbbbbddddddddss",
+                 "dddddddddddddddddddddddddss",
+                 "dddddddbbbbbbbbbbddddddddss",
+                 "dddddddddddddddddddddddddss",
+                 "dddddddddddddddddddddddddss",
+                 "GGsssssssssssssssssssssssss",
+             }}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         ColumnsFixture f;
         f.run(c.code, "<Esc><Down><Enter>");
         EXPECT_EQ(dialogShown(f, c.title, 4, 26, static_cast<int>(c.shown.size()), 23), c.shown);
+        EXPECT_PICTURE(*f.frameShowing(c.title), c.picture);
     }
 }
 
@@ -146,6 +264,114 @@ TEST(EnterScores, ANumericColumnTypedInTheList)
     EXPECT_EQ(testing::frameRows(*list, 2, 4, 18, 26),
               (Rows{"     7 Ann                ", "       Bea                ", "       Cole               "}));
     EXPECT_EQ(list->rowText(19).substr(18, 34), "       Done           Cancel      ");
+    EXPECT_PICTURE(*list, (Picture{
+        .row = 1, .column = 17,
+        .text = {
+            "┌─────────[ Enter Scores ]─────────┐  ",
+            "│     7 Ann                        │  ",
+            "│       Bea                        │  ",
+            "│       Cole                       │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│       Done           Cancel      │  ",
+            "│                                  │  ",
+            "└──────────────────────────────────┘  ",
+            "                                      ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddddddddddGG",
+            "ddcccccdfffffffffffffffffffdddddddddss",
+            "ddfffffdfffffffffffffffffffdddddddddss",
+            "ddfffffdfffffffffffffffffffdddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "dddddbbbbbbbbbbddddddbbbbbbbbbbdddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "GGssssssssssssssssssssssssssssssssssss",
+        }}));
+}
+
+// A letter column's list: the entry is four wide, the names follow at column 7.
+TEST(EnterScores, TheLetterListAsShown)
+{
+    ColumnsFixture f(2);
+    EXPECT_EQ(f.run(cmd::EnterLetterScores, "<Ctrl-Enter>B+<Enter><Enter><Enter>"), 1);
+    EXPECT_EQ(f.cells(0), (Cells{"    B+", "      "}));
+    EXPECT_PICTURE(*testing::lastFrameShowing(f.s.term, "   Done   "), (Picture{
+        .row = 1, .column = 17,
+        .text = {
+            "┌─────────[ Enter Scores ]─────────┐  ",
+            "│ B+    Student 1                  │  ",
+            "│       Student 2                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│                                  │  ",
+            "│       Done           Cancel      │  ",
+            "│                                  │  ",
+            "└──────────────────────────────────┘  ",
+            "                                      ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddddddddddGG",
+            "ddffffddfffffffffffffffffffdddddddddss",
+            "ddffffddfffffffffffffffffffdddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "dddddccccccccccddddddbbbbbbbbbbdddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddddddddss",
+            "GGssssssssssssssssssssssssssssssssssss",
+        }}));
 }
 
 TEST(EnterScores, LetterGradesFromTheKeypad)
@@ -376,6 +602,24 @@ TEST(DeleteColumn, AsksWithTheTitleThenClears)
     EXPECT_TRUE(f.everShowed("Column is not occupied."));
     EXPECT_EQ(dialogShown(f, "[ Delete Column ]", 4, 26, 3, 28),
               (Rows{"                            ", " Delete column number:   1  ", "                            "}));
+    EXPECT_PICTURE(*f.frameShowing("[ Delete Column ]"), (Picture{
+        .row = 3, .column = 25,
+        .text = {
+            "┌─────[ Delete Column ]──────┐  ",
+            "│                            │  ",
+            "│ Delete column number:   1  │  ",
+            "│                            │  ",
+            "└────────────────────────────┘  ",
+            "                                ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddddGG",
+            "ddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddcccdddss",
+            "ddddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddddss",
+            "GGssssssssssssssssssssssssssssss",
+        }}));
     EXPECT_EQ(f.run(cmd::DeleteColumn, "<Esc>"), 0);
 }
 
@@ -392,6 +636,26 @@ TEST(CopyAndMoveColumn, DefaultsChecksAndTheChange)
     EXPECT_EQ(dialogShown(f, "[ Copy Column ]", 4, 27, 4, 26),
               (Rows{"                          ", " Copy column number:   4  ", "   to column number:   2  ",
                     "                          "}));
+    EXPECT_PICTURE(*f.frameShowing("[ Copy Column ]"), (Picture{
+        .row = 3, .column = 26,
+        .text = {
+            "┌─────[ Copy Column ]──────┐  ",
+            "│                          │  ",
+            "│ Copy column number:   4  │  ",
+            "│   to column number:   2  │  ",
+            "│                          │  ",
+            "└──────────────────────────┘  ",
+            "                              ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddgg",
+            "ddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddcccdddss",
+            "ddddddddddddddddddddddfffdddss",
+            "ddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddss",
+            "GGssssssssssssssssssssssssssss",
+        }}));
     EXPECT_EQ(f.cells(1), (Cells{"    80", ""}));
     EXPECT_EQ(f.column(1).title, "       Lab 1");
     EXPECT_EQ(f.cells(3), (Cells{"    80", ""}));
@@ -423,6 +687,27 @@ TEST(CopyAndMoveColumn, DefaultsChecksAndTheChange)
     EXPECT_EQ(f.cells(3), (Cells{"", ""}));
     EXPECT_TRUE(f.column(3).atDefaults());
     EXPECT_TRUE(f.everShowed("[ Move Column ]"));
+    // As it was left by the last move: 30 typed over the suggestion.
+    EXPECT_PICTURE(*testing::lastFrameShowing(f.s.term, "[ Move Column ]"), (Picture{
+        .row = 3, .column = 26,
+        .text = {
+            "┌─────[ Move Column ]──────┐  ",
+            "│                          │  ",
+            "│ Move column number:   4  │  ",
+            "│   to column number:  30  │  ",
+            "│                          │  ",
+            "└──────────────────────────┘  ",
+            "                              ",
+        },
+        .colours = {
+            "ddddddddddddddddddddddddddddgg",
+            "ddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddfffdddss",
+            "ddddddddddddddddddddddcccdddss",
+            "ddddddddddddddddddddddddddddss",
+            "ddddddddddddddddddddddddddddss",
+            "GGssssssssssssssssssssssssssss",
+        }}));
 }
 
 // The column occupancy cannot be had: nothing is shown and nothing written.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "picture.hpp"
+#include "frames.hpp"
+#include "picture.hpp"
 #include "shell_fixture.hpp"
 #include "tui/colours.hpp"
 #include "tui/menu_bar.hpp"
@@ -113,6 +116,63 @@ TEST(StartUp, ScreenAfterStartUp)
     rig.shell->run();
     EXPECT_TRUE(rig.term.everShowed(" 1:05p"));
     EXPECT_TRUE(rig.term.everShowed("512k *class.tql <encrypted>"));
+    // The main screen: the menu bar, the grid with the class, the status line.
+    EXPECT_PICTURE(*tql::testing::firstFrameShowing(rig.term, "Adams, Ann"), (tql::testing::Picture{
+        .row = 0, .column = 0,
+        .text = {
+            "  File    Layout   Roster   Stats    Print     Edit       <<     <    >     >>  ",
+            "┌       Ave  Gr *Name/ID          Sn      1      2      3      4      5      6 ┐",
+            "│  1)          ► Adams, Ann       1  90                                        │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "│                                                                              │",
+            "└──────────────────────────────────────────────────────────────────────────────┘",
+            "512k *class.tql <encrypted>                                                1:05p",
+        },
+        .colours = {
+            "mmcmmmmmdihiiiiiidiihiiiiidiihiiiiidihiiiiiidiihiiiiidddiiiiiiiiiiiiiiiiiiiiiiii",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GggggGggggggGccggggggggggggggggggGggGggggggGggggggGggggggGggggggGggggggGggggggGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+            "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+        }}));
 }
 
 TEST(StartUp, TheChangeMarkShowsWithTheEdit)
@@ -164,6 +224,38 @@ TEST(StartUp, EscOnTheOpeningScreenEndsWithoutTouchingThePrintDefaults)
     EXPECT_EQ(first.rowText(10).substr(11, 57), std::string(57, '\xC4'));
     EXPECT_EQ(first.rowText(13).substr(14, 9), "Load File");
     EXPECT_EQ(first.rowText(13).substr(33, 8), "New File");
+    EXPECT_PICTURE(first, (tql::testing::Picture{
+        .row = 4, .column = 10,
+        .text = {
+            "┌─────────────────────────────────────────────────────────┐ ·",
+            "│                                                         │· ",
+            "│  ╔══╦══╗  ╔════╗  ╦                                     │ ·",
+            "│     ║     ║    ║  ║     TALLYQUILL version 4.0          │· ",
+            "│     ║     ║  ═╣  ║                                      │ ·",
+            "│     ╩     ╚═══╩╝  ╚════                                 │· ",
+            "│─────────────────────────────────────────────────────────│ ·",
+            "│                                                         │· ",
+            "│                                                         │ ·",
+            "│   Load File          New File                           │· ",
+            "│                                                         │ ·",
+            "└─────────────────────────────────────────────────────────┘· ",
+            "· · · · · · · · · · · · · · · · · · · · · · · · · · · · · · ·",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddbb",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddcccccccccddddddddddbbbbbbbbddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "bbsssssssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     EXPECT_EQ(rig.printDefaultsLoads, 0);
     EXPECT_EQ(rig.printDefaultsSaves, 0);
     EXPECT_EQ(rig.terminalClosed, 1);
@@ -229,7 +321,7 @@ TEST(StartUp, AProtectedFileOpensOnlyThroughThePasswordDialog)
         ShellRig rig;
         const std::string book = rig.makeBook("class.tql", {{"Adams, Ann", "101", "1", {}}}, 30, "secret");
         rig.onContext = [](App& app) {
-            app.prompter->passwordDialog = [](std::uint16_t stored, core::CipherState& cipher) {
+            app.prompter.passwordDialog = [](std::uint16_t stored, core::CipherState& cipher) {
                 return cipher.tryPassword("secret", stored);
             };
         };

@@ -11,6 +11,7 @@
 
 #include "class_files_fixture.hpp"
 #include "core/text.hpp"
+#include "picture.hpp"
 #include "platform/signals.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/error_handling.hpp"
@@ -104,6 +105,51 @@ TEST(StudentBox, WindowWithEveryFieldAndTheNoteMarks)
     for (const std::string& row : in) expected.push_back(kSide + row + kSide);
     expected.push_back("\xC0" + std::string(67, '\xC4') + "\xD9");
     EXPECT_EQ(f.window("Undo", 4, 21, 6, 69), expected);
+    // The edited cells and the score list in the field colour, Done under the cursor.
+    EXPECT_PICTURE(*tql::testing::lastFrameShowing(f.s.term, "Undo"), (tql::testing::Picture{
+        .row = 4, .column = 6,
+        .text = {
+            "┌───────────────────────────────────────────────────────────────────┐  ",
+            "│   Name:Student 2                   Aver: 90.00        ┌─►Note◄─┐  │  ",
+            "│   ID:  ID2                         Grade:A-           │View    │  │  ",
+            "│                                                       │        │  │  ",
+            "│     1)Quiz 1        09/14/26     45 /50               │Edit    │  │  ",
+            "│     2)Essay                      B+                   └────────┘  │  ",
+            "│     3)                                                            │  ",
+            "│     4)                                                 Next       │  ",
+            "│     5)                                                            │  ",
+            "│     6)                                                 Prev       │  ",
+            "│     7)                                                            │  ",
+            "│     8)                                                            │  ",
+            "│     9)                                                 Undo       │  ",
+            "│    10)                                                            │  ",
+            "│                                                                   │  ",
+            "│                                                        Done       │  ",
+            "│                                                                   │  ",
+            "└───────────────────────────────────────────────────────────────────┘  ",
+            "                                                                       ",
+        },
+        .colours = {
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddgg",
+            "dddddddddcccccccccccccccccccccccccddddddddffffffddddddddddfddddfdddddss",
+            "dddddddddfffffffffffffffffffffffffdddddddddfffdddddddddddbbbbddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "ddddffffffffffffffffffffffffffdffffffdfffffffffffffddddddbbbbddddddddss",
+            "ddddffffffffffffffffffffffffffdffffffdfffffffffffffddddddddddddddddddss",
+            "ddddffffffffffffffffffffffffffdffffffdfffffffffffffddddddddddddddddddss",
+            "ddddffffffffffffffffffffffffffdffffffdfffffffffffffddddddbbbbddddddddss",
+            "ddddffffffffffffffffffffffffffdffffffdfffffffffffffddddddddddddddddddss",
+            "ddddffffffffffffffffffffffffffdffffffdfffffffffffffddddddbbbbddddddddss",
+            "ddddffffffffffffffffffffffffffdffffffdfffffffffffffddddddddddddddddddss",
+            "ddddffffffffffffffffffffffffffdffffffdfffffffffffffddddddddddddddddddss",
+            "ddddffffffffffffffffffffffffffdffffffdfffffffffffffddddddbbbbddddddddss",
+            "ddddffffffffffffffffffffffffffdffffffdfffffffffffffddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddbbbbddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddss",
+            "GGsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+        }}));
     // Done: the box is gone.
     f.s.tui.refresh();
     EXPECT_FALSE(f.s.term.shows("Undo"));
