@@ -27,7 +27,7 @@ struct FullClass {
     FullClass() : tui(term, platform::Services{}), app(tui, platform::Services{}), view(app.grid)
     {
         ui::installCommands(app);
-        ui::buildMenuBar(app, bar);
+        ui::buildMenuBar(app);
         bench::fillFullClass(app.book);
         view.setCurrentLayout(core::ScoreGrid);
         view.buildGrid();
@@ -45,7 +45,6 @@ struct FullClass {
     tui::HeadlessTerminal term;
     tui::Tui tui;
     ui::App app;
-    std::unique_ptr<tui::MenuBar> bar;
     ui::GradeGridView& view;
 };
 

@@ -6,9 +6,10 @@
 // (reachable as App::current() for the paths that have no other way in: the
 // new-handler and the signal-driven rescue save).
 //
-// The long-lived screens are owned by the start-up code, built in the start-up
-// order and destroyed in the shutdown order; the context only points at them,
-// and every user tolerates one that was never built (null).
+// The context owns every long-lived part from its construction, so none is
+// ever missing: the screens' windows are what start-up makes, in its order
+// (the backdrop shown, the menu bar built, the status line opened, the grid's
+// window built), and what shutdown and the emergency exits take away again.
 
 #include <cstdint>
 #include <memory>
@@ -18,25 +19,24 @@
 #include "core/classbook.hpp"
 #include "core/journal.hpp"
 #include "core/prompter.hpp"
+#include "platform/clock.hpp"
 #include "platform/services.hpp"
 #include "print/custom_layout.hpp"
 #include "print/print_channel.hpp"
 #include "tui/colours.hpp"
+#include "tui/menu_bar.hpp"
 #include "tui/session.hpp"
+#include "tui/window.hpp"
+#include "ui/book_status.hpp"
 #include "ui/commands.hpp"
+#include "ui/error_handling.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/roster_sync.hpp"
+#include "ui/status_line.hpp"
 #include "ui/ui_prompter.hpp"
-
-namespace tql::tui {
-class Window;
-class MenuBar;
-}  // namespace tql::tui
 
 namespace tql::ui {
 
-class StatusLine;
-class ErrorHandling;
 
 struct ShellState {
     bool quitRequested = false;
@@ -74,6 +74,22 @@ public:
     core::Journal journal{book};
     // Core's questions, answered in the program's boxes.
     UiPrompter prompter{*this};
+    // The disk-error, memory and signal paths; installed at start-up.
+    ErrorHandling errors{*this};
+
+private:
+    // The status line's clock where the services give none (a test's App).
+    platform::SystemClock ownClock_;
+
+public:
+    // The screen behind everything, painted and shown at start-up.
+    tui::Window backdrop{tui::Rect{0, 0, tui::kRows, tui::kColumns}, tui.colours()[tui::slot::Backdrop],
+                         tui::FrameStyle::None};
+    // The menu bar: its titles and window made at start-up (buildMenuBar).
+    tui::MenuBar menuBar{tui};
+    // The status line (its window opened at start-up) and what it tells of the book.
+    BookStatus bookStatus{*this};
+    StatusLine status{tui, os.clock ? *os.clock : ownClock_, os.memory};
     // The grade grid: there from the start, its window built at start-up.
     GradeGridView grid{*this};
     // Shows the roster on the grid again after a command (roster_sync.hpp).
@@ -87,10 +103,6 @@ public:
     print::ReportOptions reportOptions;
     print::CustomLayout customLayout;
 
-    tui::Window* backdrop = nullptr;
-    ErrorHandling* errors = nullptr;    // the boxes built at start-up, and the hooks
-    tui::MenuBar* menuBar = nullptr;
-    StatusLine* status = nullptr;
 };
 
 }  // namespace tql::ui

@@ -178,7 +178,7 @@ bool CellField::handleKey(tui::Form& form, tui::Key& key)
     // Undo and redo are the grid's; they never open the box.
     if (isUndoOrRedoKey(key)) return true;
     if ((key.isPrintable() && key.ch != ' ') || key.isExtendedCharacter()) {
-        statusMessage(app_.status, "Press SPACE to edit data.", core::StatusKind::Prompt);
+        app_.status.message("Press SPACE to edit data.", core::StatusKind::Prompt);
         form.tui().refuseTone();
         return true;
     }

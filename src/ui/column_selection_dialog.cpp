@@ -45,7 +45,7 @@ int SelectScoreColumns(App& app, const core::ColumnSelection& available, core::C
     for (int k = 0; k < static_cast<int>(available.size()) && k < app.book.columnCount(); ++k)
         if (selectedAt(available, k)) listed.push_back(k);
     if (listed.empty()) {
-        statusMessage(app.status, "No Scores!", core::StatusKind::Alert);
+        app.status.message("No Scores!", core::StatusKind::Alert);
         return 0;
     }
 

@@ -47,7 +47,7 @@ void exitProcess(int status) { std::exit(status); }
 void onOutOfMemory()
 {
     App* app = App::current();
-    if (app && app->errors) app->errors->outOfMemoryExit();
+    if (app && app->errors.installed()) app->errors.outOfMemoryExit();
     throw std::bad_alloc();
 }
 
@@ -253,16 +253,16 @@ ErrorHandling::~ErrorHandling()
         if (impl_->hookedFiles) impl_->hookedFiles->setCriticalErrorHook(nullptr);
         app_.tui.setTerminationHook({}, {});
     }
-    if (app_.errors == this) app_.errors = nullptr;
     delete impl_;
 }
+
+bool ErrorHandling::installed() const { return impl_->installed; }
 
 int ErrorHandling::installErrorHandlers()
 {
     Impl& s = *impl_;
     if (s.installed) return 1;
     s.installed = true;
-    app_.errors = this;
     s.buildBoxes();
 
     // Ctrl-C and Ctrl-Break: ignored as signals, and raw mode makes them keys.
@@ -323,8 +323,8 @@ int ErrorHandling::outOfMemoryExit()
     try {
         if (s.hooks.destroyScreens)
             s.hooks.destroyScreens();
-        else if (app_.backdrop)
-            app_.tui.hide(*app_.backdrop);
+        else
+            app_.tui.hide(app_.backdrop);
     } catch (...) {
     }
     try {

@@ -7,8 +7,7 @@
 //
 // Start-up, after the display is set up and before any file is touched:
 //
-//   ErrorHandling errors(app);          // app.errors points at it from here on
-//   errors.installErrorHandlers();
+//   app.errors.installErrorHandlers();  // the App's own, there from the start
 //   errors.setShellHooks({.destroyScreens = [&] { ... grid window, status line, backdrop ... },
 //                         .destroyMenuBar = [&] { ... }});
 //
@@ -17,8 +16,9 @@
 // Ctrl-C, Ctrl-\ and Ctrl-Z ignored as signals (raw mode delivers them as keys,
 // which no screen acts on); the out-of-memory exit as the C++ new-handler, with
 // a reserve of memory it gives back first; the rescue on SIGHUP and SIGTERM as
-// the Tui's termination hook; app.errors, through which the prompter's floppy
-// check reaches checkFloppyReady.
+// the Tui's termination hook; the floppy box, which the prompter's floppy
+// check reaches through checkFloppyReady (before it is installed, every drive
+// is taken as ready).
 //
 // The emergency exits (out of memory, a non-disk critical error, a fatal
 // toolkit error, SIGHUP/SIGTERM) end the process with status 5, after the
@@ -70,6 +70,8 @@ public:
     // 1 when the drive (A or B, either case) is ready, 0 when the user cancelled
     // or the letter is neither.
     int checkFloppyReady(char drive);
+    // installErrorHandlers has run.
+    bool installed() const;
     // Does not return, except when an emergency exit is already running (then 0
     // at once; the new-handler then lets the allocation fail with bad_alloc).
     int outOfMemoryExit();

@@ -32,7 +32,7 @@ FileContext fileContextOf(App& app)
         app.sync.showRoster();
     };
     screens.refreshStatus = [&app] {
-        if (app.status) app.status->refresh();
+        app.status.refresh();
     };
     return FileContext(app, app.prompter, std::move(screens));
 }

@@ -190,8 +190,8 @@ void GradeGridView::Impl::build()
 // The menu bar and the status line stay above the grid (its shadow falls on the status line).
 void GradeGridView::Impl::raiseFixedWindows()
 {
-    if (app.menuBar) app.tui.show(app.menuBar->window());
-    if (app.status && app.status->window()) app.tui.show(*app.status->window());
+    if (menuBarShown(app)) app.tui.show(app.menuBar.window());
+    if (app.status.window()) app.tui.show(*app.status.window());
 }
 
 int GradeGridView::buildGrid()
@@ -514,7 +514,7 @@ void GradeGridView::Impl::mouse(tui::Form& f, const Key& key)
         }
         return;
     }
-    if (m.row == 0 && m.button == 0 && app.menuBar) {
+    if (m.row == 0 && m.button == 0 && menuBarShown(app)) {
         app.tui.feedKey(key);
         endTurn(f, cmd::OpenMenu);
         return;

@@ -78,7 +78,7 @@ void offerRecovery(App& app)
     std::string text = core::format(n == 1 ? "%zu change recovered." : "%zu changes recovered.", n);
     if (!replayed.whole) text += " The rest was damaged.";
     const core::StatusKind kind = replayed.whole ? core::StatusKind::Progress : core::StatusKind::Alert;
-    if (statusMessage(app.status, text, kind) == 0) {
+    if (app.status.message(text, kind) == 0) {
         app.shell.pendingStatus = text;
         app.shell.pendingStatusKind = kind;
     }

@@ -100,28 +100,29 @@ const std::vector<MenuButtonSpec>& menuButtons()
     return buttons;
 }
 
-int buildMenuBar(App& app, std::unique_ptr<tui::MenuBar>& bar)
+int buildMenuBar(App& app)
 {
-    bar = std::make_unique<tui::MenuBar>(app.tui);
-    for (const MenuTitleSpec& t : menuTitles()) addItems(bar->addTitle(t.column, t.text, t.hotKey, t.pullDown), t.items);
-    for (const MenuButtonSpec& b : menuButtons()) bar->addButton(b.column, b.text, b.code);
-    bar->show();
-    app.menuBar = bar.get();
+    tui::MenuBar& bar = app.menuBar;
+    for (const MenuTitleSpec& t : menuTitles()) addItems(bar.addTitle(t.column, t.text, t.hotKey, t.pullDown), t.items);
+    for (const MenuButtonSpec& b : menuButtons()) bar.addButton(b.column, b.text, b.code);
+    bar.show();
     return 1;
 }
 
+bool menuBarShown(App& app) { return app.menuBar.window().shown(); }
+
 void raiseMenuBar(App& app)
 {
-    if (app.menuBar) app.tui.show(app.menuBar->window());
+    if (menuBarShown(app)) app.tui.show(app.menuBar.window());
 }
 
 CommandCode runMenuBar(App& app, char title)
 {
-    if (!app.menuBar) return cmd::None;
+    if (!menuBarShown(app)) return cmd::None;
     raiseMenuBar(app);
-    const int open = title ? app.menuBar->titleFor(title) : -1;
-    const int code = app.menuBar->run(open);
-    app.menuBar->paint();
+    const int open = title ? app.menuBar.titleFor(title) : -1;
+    const int code = app.menuBar.run(open);
+    app.menuBar.paint();
     return static_cast<CommandCode>(code > 0 ? code : 0);
 }
 

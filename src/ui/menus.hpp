@@ -14,9 +14,11 @@ namespace tql::ui {
 
 class App;
 
-// Builds the bar with every pull-down and submenu and shows it (inactive
-// colours); app.menuBar points at it. 1, or -1 when it cannot be made.
-int buildMenuBar(App& app, std::unique_ptr<tui::MenuBar>& bar);
+// Gives app.menuBar every pull-down and submenu and shows it (inactive
+// colours). 1.
+int buildMenuBar(App& app);
+// The bar is on the screen (start-up has built it, and no emergency took it off).
+bool menuBarShown(App& app);
 
 // The grid's frame meets the bar's row: the bar is kept above the grid.
 void raiseMenuBar(App& app);

@@ -103,9 +103,9 @@ private:
     {
         const std::size_t length = text().size();
         if (length + 100 > limit)
-            statusMessage(app_.status, "WARNING: Note is at maximum length.", core::StatusKind::Prompt);
+            app_.status.message("WARNING: Note is at maximum length.", core::StatusKind::Prompt);
         else if (length * 10 > limit * 9)
-            statusMessage(app_.status, "Warning: Note is close to maximum length.", core::StatusKind::Warning);
+            app_.status.message("Warning: Note is close to maximum length.", core::StatusKind::Warning);
     }
 
     App& app_;
@@ -221,7 +221,7 @@ int editStudentNote(App& app, int student)
     RosterSync::HandOver rescue = app.sync.handOver([&] {
         if (dialog.text() == text) return;
         book.apply(noteNumberChange(book, student, number));
-        if (app.errors) app.errors->keepNoteForRescue({number, label, dialog.text(), core::note::kStudentLimit});
+        app.errors.keepNoteForRescue({number, label, dialog.text(), core::note::kStudentLimit});
     });
     // The row's number changes first, since writing the note file saves the
     // gradebook too; when the note file is not written, the number goes back
@@ -256,13 +256,13 @@ int viewStudentNote(App& app, int student)
     const int number = roster.getNoteNumber(student);
     const std::string title = "[ " + std::string(core::trimBlanks(roster.getName(student))) + " ]";
     if (number == 0) {
-        statusMessage(app.status, "No note available.", core::StatusKind::Alert);
+        app.status.message("No note available.", core::StatusKind::Alert);
         return 0;
     }
     core::BookIo io = bookIo(app);
     std::string text;
     if (number < 0 || core::NoteFile(io, app.book).loadNote(number, notes::kStudentBuffer, text) != 1) {
-        statusMessage(app.status, "Error: can't load note.", core::StatusKind::Alert);
+        app.status.message("Error: can't load note.", core::StatusKind::Alert);
         return 0;
     }
     tui::showText(app.tui, text, 11, 50, title);
@@ -285,8 +285,7 @@ int editClassNote(App& app)
     RosterSync::HandOver rescue = app.sync.handOver([&] {
         if (dialog.text() == text) return;
         book.markChanged();
-        if (app.errors)
-            app.errors->keepNoteForRescue({0, std::string(kClassLabel), dialog.text(), core::note::kClassLimit});
+        app.errors.keepNoteForRescue({0, std::string(kClassLabel), dialog.text(), core::note::kClassLimit});
     });
     while (dialog.run() == kAccept) {
         const auto wasChanged = book.changed;
@@ -303,7 +302,7 @@ int viewClassNote(App& app)
     core::BookIo io = bookIo(app);
     std::string text;
     if (core::NoteFile(io, app.book).loadNote(0, core::note::kClassLimit, text) != 1) {
-        statusMessage(app.status, "Error: can't load class note.", core::StatusKind::Alert);
+        app.status.message("Error: can't load class note.", core::StatusKind::Alert);
         return 0;
     }
     tui::showText(app.tui, text, 14, 60, "[ Class Note ]");

@@ -38,7 +38,7 @@ public:
     platform::PrinterPorts& printers() override { return app_.os.printers ? *app_.os.printers : noPrinters_; }
     bool floppyReady(char drive) override { return app_.prompter.floppyReady(drive); }
     platform::Paper paper() override { return platform::localePaper(); }
-    void statusAlert(std::string_view text) override { statusMessage(app_.status, text, core::StatusKind::Alert); }
+    void statusAlert(std::string_view text) override { app_.status.message(text, core::StatusKind::Alert); }
     std::vector<std::string> filesInUse() override { return core::gradebookFiles(app_.book.bookFile); }
     std::optional<unsigned> printFilePermissions() override { return core::permissionsForCopies(files(), app_.book); }
 

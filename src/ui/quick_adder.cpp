@@ -107,7 +107,7 @@ int quickAdderCommand(App& app)
 {
     int column = 0;
     if (app.grid.currentScoreColumn(column) != 1) {
-        statusMessage(app.status, "Not in a numeric field.", core::StatusKind::Alert);
+        app.status.message("Not in a numeric field.", core::StatusKind::Alert);
         app.tui.refuseTone();
         return 0;
     }
@@ -117,7 +117,7 @@ int quickAdderCommand(App& app)
     // (here and in the adder) can never blank a score.
     if (!tui::trimmed(roster.getScore(student, column)).empty() && yesNoBox(app.tui, "Overwrite current entry?") != 1) return 0;
     std::string total;
-    if (!app.tui.keyboard().numLock) statusMessage(app.status, "NumLock is OFF! Set it ON!", core::StatusKind::Alert);
+    if (!app.tui.keyboard().numLock) app.status.message("NumLock is OFF! Set it ON!", core::StatusKind::Alert);
     runAdder(app.tui, total);
     const std::string text = tui::rightJustified(total, kScoreCellWidth);
     core::ChangeBuilder change(app.book, core::format("Quick adder, score %d", column + 1));

@@ -230,7 +230,7 @@ std::optional<int> chooseNewColumn(App& app, ColumnDialog& dialog, const core::C
         if (!dialog.run()) return std::nullopt;
         if (dialog.sortFirst()) core::alphabetizeCommand(app.book, app.grid.showNames());
         if (letters && dialog.quickEntry() && !app.tui.keyboard().numLock)
-            statusMessage(app.status, "NumLock is OFF! Set it ON!", core::StatusKind::Alert);
+            app.status.message("NumLock is OFF! Set it ON!", core::StatusKind::Alert);
         const int k = dialog.column();
         const std::string_view problem = core::newColumnProblem(app.book, inUse, k);
         if (problem.empty()) return k;

@@ -155,31 +155,23 @@ int Shell::startUp()
         return written;
     });
 
-    backdrop_ = std::make_unique<tui::Window>(tui::Rect{0, 0, tui::kRows, tui::kColumns},
-                                              tui_->colours()[tui::slot::Backdrop], tui::FrameStyle::None);
-    tui::paintBackdrop(*backdrop_);
-    tui_->show(*backdrop_);
-    app.backdrop = backdrop_.get();
+    tui::paintBackdrop(app.backdrop);
+    tui_->show(app.backdrop);
 
     // The out-of-memory and disk-error boxes and the handlers, before any file is touched.
-    errors_ = std::make_unique<ErrorHandling>(app);
-    app.errors = errors_.get();
-    errors_->installErrorHandlers();
-    errors_->setShellHooks({
+    app.errors.installErrorHandlers();
+    app.errors.setShellHooks({
         .destroyScreens =
             [this] {
                 app_->grid.destroyGrid();
                 tui_->setIdleHook(nullptr);
                 tui_->setFrameHook(nullptr);
-                app_->status = nullptr;
-                status_.reset();
-                app_->backdrop = nullptr;
-                backdrop_.reset();
+                app_->status.close();
+                tui_->hide(app_->backdrop);
             },
         .destroyMenuBar =
             [this] {
-                app_->menuBar = nullptr;
-                menuBar_.reset();
+                tui_->hide(app_->menuBar.window());
             },
     });
     if (launch_.onContext) launch_.onContext(app);
@@ -199,24 +191,21 @@ int Shell::startUp()
     if (launch_.loadPrintDefaults) launch_.loadPrintDefaults(app);
     app.shell.printDefaultsLoaded = true;
 
-    if (buildMenuBar(app, menuBar_) != 1) return 0;
+    if (buildMenuBar(app) != 1) return 0;
 
-    bookStatus_ = std::make_unique<BookStatus>(app);
-    status_ = std::make_unique<StatusLine>(*tui_, *os.clock, os.memory);
-    status_->setSource(bookStatus_.get());
-    app.status = status_.get();
-    status_->open();
+    app.status.setSource(&app.bookStatus);
+    app.status.open();
     if (!app.shell.pendingStatus.empty()) {
-        status_->message(app.shell.pendingStatus, app.shell.pendingStatusKind);
+        app.status.message(app.shell.pendingStatus, app.shell.pendingStatusKind);
         app.shell.pendingStatus.clear();
     }
-    tui_->setIdleHook([line = status_.get(), &app] {
+    tui_->setIdleHook([line = &app.status, &app] {
         line->idle();
         app.journal.idle();
     });
-    tui_->setFrameHook([line = status_.get()] { line->followSource(); });
+    tui_->setFrameHook([line = &app.status] { line->followSource(); });
 
-    menuBar_->paint();
+    app.menuBar.paint();
 
     app.grid.setCurrentLayout(static_cast<core::GradeGridLayout>(app.book.settings.defaultLayout));
     if (app.grid.buildGrid() != 1) return 0;
@@ -239,21 +228,15 @@ void Shell::shutDown()
         if (launch_.releaseCustomPrint) launch_.releaseCustomPrint(app);
         app.grid.destroyGrid();
         app.book.release();
-        app.menuBar = nullptr;
-        menuBar_.reset();
+        tui_->hide(app.menuBar.window());
         // The gradebook is closed: another session may open it now.
         if (app.os.files) app.os.files->locks().releaseAll();
         // The password stays in memory no longer than the program needs it.
         app.book.cipher.turnOff();
         tui_->setIdleHook(nullptr);
         tui_->setFrameHook(nullptr);
-        app.status = nullptr;
-        status_.reset();
-        bookStatus_.reset();
-        app.backdrop = nullptr;
-        backdrop_.reset();
-        app.errors = nullptr;
-        errors_.reset();
+        app.status.close();
+        tui_->hide(app.backdrop);
         tui_->refresh();
     }
     app_.reset();
@@ -352,14 +335,14 @@ int runProgram(int argc, char** argv)
     try {
         if (shell.startUp() == 1) shell.run();
     } catch (const std::bad_alloc&) {
-        if (App* app = shell.app(); app && app->errors) app->errors->outOfMemoryExit();
+        if (App* app = shell.app(); app && app->errors.installed()) app->errors.outOfMemoryExit();
         shell.shutDown();
         std::cerr << kOutOfMemory << '\n';
         return ErrorHandling::kEmergencyStatus;
     } catch (const std::exception& e) {
         // Nothing should get here; when something does, the work is offered
         // a save before the program ends.
-        if (App* app = shell.app(); app && app->errors) app->errors->fatalToolkitError(0, 0, 0);
+        if (App* app = shell.app(); app && app->errors.installed()) app->errors.fatalToolkitError(0, 0, 0);
         shell.shutDown();
         std::cerr << "tql: " << e.what() << '\n';
         return 5;

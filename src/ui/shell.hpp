@@ -104,11 +104,6 @@ private:
     std::unique_ptr<tui::Tui> tui_;
     std::unique_ptr<platform::FileSystem> journalFiles_;
     std::unique_ptr<App> app_;
-    std::unique_ptr<tui::Window> backdrop_;
-    std::unique_ptr<ErrorHandling> errors_;
-    std::unique_ptr<tui::MenuBar> menuBar_;
-    std::unique_ptr<BookStatus> bookStatus_;
-    std::unique_ptr<StatusLine> status_;
     bool shutDown_ = false;
 };
 

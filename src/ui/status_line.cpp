@@ -127,9 +127,4 @@ void StatusLine::idleAfterCommand()
     showUntilMs_ = now + kClockMs;
 }
 
-int statusMessage(StatusLine* line, std::string_view text, core::StatusKind kind)
-{
-    return line ? line->message(text, kind) : 0;
-}
-
 }  // namespace tql::ui

@@ -57,7 +57,7 @@ public:
 
     void setSource(const StatusSource* source) { source_ = source; }
 
-    // statusMessage: 1 when shown, 0 when the line is not open. Waits first until
+    // 1 when shown, 0 when the line is not open (before start-up opens it). Waits first until
     // the previous message has been held its time.
     int message(std::string_view text, core::StatusKind kind);
     // statusRefresh: the normal status and the clock, drawn now.
@@ -100,8 +100,5 @@ private:
     Shown sourceNow() const;
     std::optional<Shown> normalShown_;
 };
-
-// statusMessage for code that may run before the line exists: 0 when line is null or not open.
-int statusMessage(StatusLine* line, std::string_view text, core::StatusKind kind);
 
 }  // namespace tql::ui

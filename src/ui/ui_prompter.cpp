@@ -29,14 +29,14 @@ bool UiPrompter::askPassword(std::uint16_t stored, core::CipherState& cipher)
     return passwordDialog ? passwordDialog(stored, cipher) : false;
 }
 
-void UiPrompter::status(std::string_view text, core::StatusKind kind) { statusMessage(app_.status, text, kind); }
+void UiPrompter::status(std::string_view text, core::StatusKind kind) { app_.status.message(text, kind); }
 
 void UiPrompter::alertTone() { app_.tui.alertTone(); }
 
 bool UiPrompter::floppyReady(char drive)
 {
     // Before the error handling is installed nothing is on a floppy yet.
-    return app_.errors ? app_.errors->checkFloppyReady(drive) == 1 : true;
+    return !app_.errors.installed() || app_.errors.checkFloppyReady(drive) == 1;
 }
 
 }  // namespace tql::ui

@@ -51,11 +51,11 @@ int undoCommand(App& app)
     const int before = app.book.roster.count();
     const std::optional<std::string> undone = app.history.undo(app.book);
     if (!undone) {
-        statusMessage(app.status, "Nothing to undo.", core::StatusKind::Alert);
+        app.status.message("Nothing to undo.", core::StatusKind::Alert);
         return 0;
     }
     const bool noteLost = withoutLostNotes(app, before);
-    statusMessage(app.status, "Undone: " + *undone + (noteLost ? " (without the note)" : ""),
+    app.status.message("Undone: " + *undone + (noteLost ? " (without the note)" : ""),
                   core::StatusKind::Notice);
     return 1;
 }
@@ -64,10 +64,10 @@ int redoCommand(App& app)
 {
     const std::optional<std::string> redone = app.history.redo(app.book);
     if (!redone) {
-        statusMessage(app.status, "Nothing to redo.", core::StatusKind::Alert);
+        app.status.message("Nothing to redo.", core::StatusKind::Alert);
         return 0;
     }
-    statusMessage(app.status, "Redone: " + *redone, core::StatusKind::Notice);
+    app.status.message("Redone: " + *redone, core::StatusKind::Notice);
     return 1;
 }
 

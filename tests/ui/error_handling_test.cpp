@@ -152,7 +152,7 @@ protected:
     core::SilentPrompter nobody;
     core::BookIo io{files, session.clock, drives, nobody};
     App app{session.tui, services()};
-    ErrorHandling errors{app};
+    ErrorHandling& errors = app.errors;
     std::string savedFile;
 };
 
@@ -472,7 +472,7 @@ TEST_F(ErrorHandlingTest, FatalErrorScreenTakesOnlyYOrN)
         services.files = &files;
         services.drives = &drives;
         App other{fresh.tui, services};
-        ErrorHandling handling(other);
+        ErrorHandling& handling = other.errors;
         handling.setProcessExit(endByThrowing);
         handling.installErrorHandlers();
         openClass(8, other.book);
@@ -631,7 +631,7 @@ TEST_F(ErrorHandlingTest, NoEmergencyExitRescuesWhenNoClassIsOpen)
         services.files = &files;
         services.drives = &drives;
         App other{fresh.tui, services};
-        ErrorHandling handling(other);
+        ErrorHandling& handling = other.errors;
         handling.setProcessExit(endByThrowing);
         handling.installErrorHandlers();
         ASSERT_TRUE(other.book.makeNew(30));

@@ -359,7 +359,6 @@ protected:
         status.setSource(&source);
         status.setWaiter([this](int ms) { session.clock.advanceMs(ms); });
         status.open();
-        app.status = &status;
         installFileCommands(app);
     }
     // The grid's name cells, top to bottom.
@@ -375,7 +374,7 @@ protected:
 
     UiPrompter& uiPrompter = app.prompter;
     BookStatus source{app};
-    StatusLine status{session.tui, session.clock, &session.memory};
+    StatusLine& status = app.status;
     GradeGridView& grid = app.grid;
 };
 

@@ -48,7 +48,7 @@ inline void addStudent(core::ClassBook& book, const StudentRow& s)
 struct GridFixture {
     // students: rows named "Student 1", "Student 2", ... with IDs "ID1", ...
     explicit GridFixture(int students = 3, core::GradeGridLayout layout = core::ScoreGrid, int columns = 30)
-        : app(s.tui, s.services()), status(s.tui, s.clock, &s.memory), view(app.grid)
+        : app(s.tui, s.services()), status(app.status), view(app.grid)
     {
         app.book.makeNew(columns);
         app.book.changed = 0;
@@ -56,7 +56,6 @@ struct GridFixture {
             addStudent(app.book, {"Student " + std::to_string(i), "ID" + std::to_string(i), "", "", "", {}});
         status.setWaiter([this](int ms) { s.clock.advanceMs(ms); });
         status.open();
-        app.status = &status;
         app.commands.set(ui::cmd::StudentData, [this](ui::App&) {
             dataBoxOpenedAt.push_back(view.currentStudentIndex());
             return 1;
@@ -111,7 +110,7 @@ struct GridFixture {
 
     Session s;
     ui::App app;
-    ui::StatusLine status;
+    ui::StatusLine& status;
     ui::GradeGridView& view;
     std::vector<int> dataBoxOpenedAt;
     // What the last turn ended with.

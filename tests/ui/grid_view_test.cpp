@@ -6,6 +6,7 @@
 #include "picture.hpp"
 #include "tui/menu_bar.hpp"
 #include "ui/go_to_score.hpp"
+#include "ui/menus.hpp"
 
 namespace tql::ui {
 namespace {
@@ -376,8 +377,7 @@ TEST(GradeGrid, StudentDataBoxFromF2EnterAndTheMouse)
     EXPECT_EQ(m.view.sled()->currentColumn(), kNameCell);
 
     // A click on the menu bar opens the bar and hands it the click.
-    tui::MenuBar bar(m.s.tui);
-    m.app.menuBar = &bar;
+    buildMenuBar(m.app);
     click(0, 30, 0);
     EXPECT_EQ(m.turn(""), cmd::OpenMenu);
     std::optional<tui::Key> handed = m.s.tui.pollKey();

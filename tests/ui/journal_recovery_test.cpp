@@ -56,8 +56,8 @@ TEST(JournalRecovery, YesPutsTheChangesBackUnsaved)
     EXPECT_EQ(rig.students(), 3);
     EXPECT_EQ(rig.app().book.roster.getName(2), "Di");
     EXPECT_EQ(rig.app().book.changed, 1);
-    EXPECT_NE(tui::trimmed(rig.app().status->areaText()).find("1 change recovered."), std::string::npos)
-        << rig.app().status->areaText();
+    EXPECT_NE(tui::trimmed(rig.app().status.areaText()).find("1 change recovered."), std::string::npos)
+        << rig.app().status.areaText();
     // Nothing saved until the user saves; the journal goes on.
     EXPECT_EQ(rig.dir.read("class.tql"), file);
     EXPECT_TRUE(std::filesystem::exists(rig.journal()));

@@ -341,7 +341,7 @@ TEST(StudentNote, NoteBeingTypedGoesIntoTheRescueWhenTheTerminalCloses)
         f.roster().putNoteNumber(1, 1);
         const std::string notes = kPlain + "Class" + kSep + "\n1 <O#Nei> \nOld" + kSep;
         f.writeNotes(notes);
-        ErrorHandling errors(f.app);
+        ErrorHandling& errors = f.app.errors;
         errors.setProcessExit(endByThrowing);
         errors.installErrorHandlers();
         // The terminal goes away while the dialog waits for the next key.

@@ -176,11 +176,10 @@ TEST(StatusLine, NothingBeforeItIsOpen)
     Session s;
     StatusLine line(s.tui, s.clock);
     EXPECT_EQ(line.message("Saving file...", core::StatusKind::Progress), 0);
-    EXPECT_EQ(statusMessage(nullptr, "x", core::StatusKind::Alert), 0);
-    EXPECT_EQ(statusMessage(&line, "x", core::StatusKind::Alert), 0);
+    EXPECT_EQ(line.message("x", core::StatusKind::Alert), 0);
     EXPECT_TRUE(s.tone.sounds.empty());
     line.open();
-    EXPECT_EQ(statusMessage(&line, "x", core::StatusKind::Alert), 1);
+    EXPECT_EQ(line.message("x", core::StatusKind::Alert), 1);
     line.close();
     EXPECT_EQ(line.message("x", core::StatusKind::Alert), 0);
 }

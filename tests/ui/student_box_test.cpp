@@ -301,7 +301,7 @@ TEST(StudentBox, WhatIsTypedInTheBoxGoesIntoTheRescue)
     BoxFixture f;
     std::filesystem::create_directory(f.dir / "tmp");
     ::setenv("TMP", (f.dir / "tmp").c_str(), 1);
-    ErrorHandling errors(f.app);
+    ErrorHandling& errors = f.app.errors;
     errors.setProcessExit(endByThrowing);
     errors.installErrorHandlers();
     // A score confirmed in the list, a name still in its edit box: the
