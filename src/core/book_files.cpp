@@ -26,17 +26,17 @@ void tellSaveFailed(BookIo& io) { io.prompter.status(errorText(Error::SaveFailed
 // extension is wrong or a floppy drive is not ready (after the message).
 std::optional<NameParts> checkedName(BookIo& io, std::string_view name)
 {
-    NameParts parts = splitName(name, io.drives);
-    if (parts.extension.empty()) parts.extension = ".tql";
-    if (!platform::equalsIgnoringCase(parts.extension, ".tql")) {
+    std::optional<NameParts> named = gradebookNameOf(name, io.drives);
+    if (!named) {
         io.prompter.error(Error::WrongExtension);
         return std::nullopt;
     }
+    NameParts& parts = *named;
     if (parts.onFloppy() && !io.prompter.floppyReady(parts.driveLetter())) {
         io.prompter.error(Error::CantOpenName);
         return std::nullopt;
     }
-    return parts;
+    return named;
 }
 
 std::string inDirectory(std::string_view directory, std::string_view name)
@@ -204,6 +204,14 @@ int writeWithNotes(BookIo& io, ClassBook& book)
 }
 
 }  // namespace
+
+std::optional<NameParts> gradebookNameOf(std::string_view name, const platform::Drives& drives)
+{
+    NameParts parts = splitName(name, drives);
+    if (parts.extension.empty()) parts.extension = ".tql";
+    if (!platform::equalsIgnoringCase(parts.extension, ".tql")) return std::nullopt;
+    return parts;
+}
 
 int bindFileName(BookIo& io, ClassBook& book, bool create, std::string_view name)
 {

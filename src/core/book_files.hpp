@@ -11,9 +11,11 @@
 // NAME.tqn (its notes), NAME.bkh (the file as last loaded), NAME.tq2 (an old
 // file before conversion), NAME.bkn (the note file before its last change).
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/file_names.hpp"
 #include "core/gradebook_file.hpp"
 
 namespace tql::platform {
@@ -24,6 +26,12 @@ struct LockOwner;
 namespace tql::core {
 
 class ClassBook;
+
+// The gradebook a typed name stands for, by the one rule of every way a
+// gradebook is named (the load dialog, the command line, an export): ".tql"
+// added to a name without an extension. Nothing for a name with another
+// extension ("File extension must be .TQL!").
+std::optional<NameParts> gradebookNameOf(std::string_view name, const platform::Drives& drives);
 
 // Checks a typed name and, when every check passes, makes it the book's
 // BookFile (path, notePath beside it, stamp now). An empty extension becomes

@@ -14,11 +14,14 @@ inline constexpr std::string_view kPointsPossible = "Points Possible";
 // A spreadsheet runs a text that begins with one of these as a formula: the
 // export puts kFormulaGuard in front of such a text, the import takes it off.
 inline constexpr std::string_view kFormulaLeads = "=+-@";
+static_assert(kFormulaLeads.size() == 4);
 inline constexpr char kFormulaGuard = '\'';
 
 inline bool startsLikeFormula(std::string_view text)
 {
-    return !text.empty() && kFormulaLeads.find(text.front()) != std::string_view::npos;
+    if (text.empty()) return false;
+    const char c = text.front();
+    return c == kFormulaLeads[0] || c == kFormulaLeads[1] || c == kFormulaLeads[2] || c == kFormulaLeads[3];
 }
 
 // The text without the guard an export put in front of it.

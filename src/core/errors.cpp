@@ -57,6 +57,12 @@ ErrorText errorText(Error error)
     case Error::PasswordMismatch: return {"Password does not match file!"};
     case Error::Usage: return {};
     case Error::TerminalUnusable: return {};
+    case Error::NotWhole: return {};
+    case Error::OutputIsGradebookFile: return {};
+    case Error::NotAScoreSheet: return {};
+    case Error::UnsavedJournal: return {};
+    case Error::NotEnoughColumns: return {};
+    case Error::NoStudentMatched: return {};
     }
     return {};
 }
@@ -114,6 +120,12 @@ int exitStatus(Error error)
     case Error::PasswordMismatch: return kExitRefused;
     case Error::Usage: return kExitRefused;
     case Error::TerminalUnusable: return kExitNotDone;
+    case Error::NotWhole: return kExitNotWhole;
+    case Error::OutputIsGradebookFile: return kExitNotDone;
+    case Error::NotAScoreSheet: return kExitNotDone;
+    case Error::UnsavedJournal: return kExitNotDone;
+    case Error::NotEnoughColumns: return kExitNotDone;
+    case Error::NoStudentMatched: return kExitNotDone;
     }
     return kExitNotDone;
 }

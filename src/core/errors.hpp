@@ -80,6 +80,14 @@ enum class Error {
     // The command line.
     Usage,             // a wrong command line
     TerminalUnusable,  // the screens cannot be shown on this terminal
+    NotWhole,          // written, but rows were left out (each named)
+
+    // Grades out (tql --export) and scores in (tqlimport --scores).
+    OutputIsGradebookFile,  // the output named is the gradebook or one of its files
+    NotAScoreSheet,         // the CSV does not hold the score columns asked for
+    UnsavedJournal,         // the gradebook has a journal of changes not saved yet
+    NotEnoughColumns,       // the gradebook has fewer free columns than the CSV brings
+    NoStudentMatched,       // no row of the CSV is a student of the gradebook
 };
 
 // The message box of an error: one line, or two.
@@ -96,6 +104,7 @@ ErrorText errorText(Error error);
 inline constexpr int kExitDone = 0;     // done, written
 inline constexpr int kExitNotDone = 1;  // a file could not be read or written, or was refused
 inline constexpr int kExitRefused = 2;  // a wrong command line, or a wrong password
+inline constexpr int kExitNotWhole = 3; // written, but not whole: a row left out
 
 // The status a command line ends with after error.
 int exitStatus(Error error);

@@ -224,7 +224,7 @@ int Reader::version300(const Line& first)
 int Reader::version200()
 {
     ClassBook& book = book_;
-    if (mode_ == ReadMode::Open) {
+    if (mode_ != ReadMode::Inspect) {
         if (io_.prompter.askYesNo("Convert old file to v.4 format?") != 1) return -1;
         if (copyWithExtension(io_, book.bookFile, ".tq2") != 1) return -1;
         io_.prompter.message(format("Old file saved as %s.tq2", baseName(book.bookFile.path).c_str()));
@@ -549,6 +549,19 @@ std::string companionPath(std::string_view path, std::string_view extension)
         result += c;
     }
     return result;
+}
+
+std::vector<std::string> filesOfGradebook(std::string_view path)
+{
+    std::vector<std::string> files{std::string(path)};
+    for (std::string_view extension : {".tqn", ".bkh", ".bkn", ".tq2"}) files.push_back(companionPath(path, extension));
+    return files;
+}
+
+unsigned copyPermissions(const BookFile& file, bool enciphered)
+{
+    const unsigned bits = file.permissions.value_or(0600u) & 0666u;
+    return enciphered ? bits & 0600u : bits;
 }
 
 std::string baseName(std::string_view path)

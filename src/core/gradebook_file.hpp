@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/classbook.hpp"
 #include "platform/files.hpp"
@@ -62,8 +63,11 @@ int writeGradebook(BookIo& io, ClassBook& book);
 
 // Open: the load of a gradebook to work on. Inspect: reading it only (an
 // export): no conversion question and no .tq2 for a version 200 file (it is
-// read as it is), and no .bkh.
-enum class ReadMode { Open, Inspect };
+// read as it is), and no .bkh. Update: reading it to write it back at once
+// with no screen (tqlimport --scores): a version 200 file is offered for
+// conversion as by Open, but no .bkh is made; the caller keeps the old file
+// as .bkh when it writes the new one.
+enum class ReadMode { Open, Inspect, Update };
 
 // Reads book.bookFile.path into book: 1 loaded (blank rows not yet deleted),
 // 0 the file could not be opened, -1 any other failure or refusal (the book is
@@ -97,6 +101,17 @@ int copyWithExtension(BookIo& io, const BookFile& file, std::string_view extensi
 // path with its extension replaced by extension (".bkh", ".tqn", ...), in the
 // case of the old one: CLASS.TQL gives CLASS.BKH, class.tql gives class.bkh.
 std::string companionPath(std::string_view path, std::string_view extension);
+
+// The gradebook at path and the files that belong to it, which nothing but
+// the program's own saves may replace: its notes (.tqn) and its backups
+// (.bkh, .bkn, .tq2), named as companionPath names them.
+std::vector<std::string> filesOfGradebook(std::string_view path);
+
+// The permissions of a copy of the class in another form (a CSV export, a
+// print file), which holds what the gradebook holds in plain text: the
+// gradebook's own read and write bits, only the owner's for a protected
+// class, and 0600 when the gradebook's bits are not known.
+unsigned copyPermissions(const BookFile& file, bool enciphered);
 
 // The name without drive, directory and extension: "A:\\GR\\CLASS.TQL" gives "CLASS".
 std::string baseName(std::string_view path);

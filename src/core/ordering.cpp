@@ -92,11 +92,24 @@ int compareByScore(RowBytes a, RowBytes b, int column)
     return compareText(ta, tb);
 }
 
+namespace {
+
+// A section as the groups take it: " 3", as tqlimport writes it, is the "3"
+// that Add Student writes.
+std::string_view sectionOf(RowBytes row)
+{
+    std::string_view section = fieldText(row, record::kSection);
+    while (!section.empty() && section.front() == ' ') section.remove_prefix(1);
+    return section;
+}
+
+}  // namespace
+
 int compareBySection(RowBytes a, RowBytes b)
 {
     int order = 0;
     if (byState(a, b, order)) return order;
-    int bySection = compareText(fieldText(a, record::kSection), fieldText(b, record::kSection));
+    int bySection = compareText(sectionOf(a), sectionOf(b));
     if (bySection != 0) return bySection;
     return compareText(fieldText(a, record::kName), fieldText(b, record::kName));
 }
@@ -192,7 +205,7 @@ private:
             break;
         }
         case SortKind::Section:
-            key.text = fieldText(row, record::kSection);
+            key.text = sectionOf(row);
             key.second = fieldText(row, record::kName);
             key.head = headOf(key.text);
             key.secondHead = headOf(key.second);

@@ -116,6 +116,27 @@ std::string checkNumericEntry(std::string_view text, bool& marked)
     return t;
 }
 
+std::string checkLetterEntry(std::string_view text, bool& marked)
+{
+    std::string t = rightJustify(text, record::kScoreChars);
+    t.resize(record::kScoreChars);
+    marked = false;
+    if (t[0] == ' ') {
+        // A lone letter stands where a letter with a sign has its letter.
+        if (t.find_first_not_of(' ') == 5) {
+            t[4] = t[5];
+            t[5] = ' ';
+        }
+        for (char& c : t)
+            if (c == 'a' || c == 'b' || c == 'c' || c == 'd' || c == 'f') c = static_cast<char>(c - 'a' + 'A');
+        return t;
+    }
+    if (isEntryMark(t[0])) return t;
+    t[0] = 'E';
+    marked = true;
+    return t;
+}
+
 ScoreCellKind classifyScoreCell(std::string_view cell, bool letterColumn, const LetterGradeTable& grades,
                                 float& score)
 {

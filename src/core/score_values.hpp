@@ -40,6 +40,13 @@ bool isEntryMark(char c);
 // error. Marks in front of a number ("L85.25", "  L=85") are kept as they are.
 std::string checkNumericEntry(std::string_view text, bool& marked);
 
+// A typed entry for a letter score cell, checked the same wherever one is
+// typed or imported: right-aligned in six characters; a lone letter stands in
+// the fifth position, where a letter with a sign has its letter, and the
+// grade letters a to f are made capitals. An entry that starts with anything
+// but a blank or a mark gets 'E' as its first character, and marked is set.
+std::string checkLetterEntry(std::string_view text, bool& marked);
+
 // The readings of one score cell, in the order in which they are tested.
 enum class ScoreCellKind : std::uint8_t {
     ScoreValue,       // a number (numeric column) or a letter grade (letter column)

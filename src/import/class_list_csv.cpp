@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <set>
 
-#include "core/csv_cells.hpp"
+#include "core/csv_format.hpp"
 #include "core/student_record.hpp"
+#include "import/student_match.hpp"
 #include "import/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "tui/screen.hpp"
@@ -35,30 +37,6 @@ std::string_view trimmedText(std::string_view text)
 bool isControl(char32_t u) { return u < 32 || (u >= 0x7F && u <= 0x9F); }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-// The column whose header is wanted: the one header that is the same text,
-// else the one that differs only in the case of its letters.
-std::optional<std::size_t> findColumn(const std::vector<std::string>& header, std::string_view wanted,
-                                      std::string& error)
-{
-    wanted = trimmedText(wanted);
-    for (bool anyCase : {false, true}) {
-        std::vector<std::size_t> found;
-        for (std::size_t k = 0; k < header.size(); ++k) {
-            const bool same = anyCase ? platform::equalsIgnoringCase(header[k], wanted) : header[k] == wanted;
-            if (same) found.push_back(k);
-        }
-        if (found.size() == 1) return found.front();
-        if (found.size() > 1) {
-            error = "more than one column is headed " + quoted(wanted);
-            return std::nullopt;
-        }
-    }
-    error = "no column is headed " + quoted(wanted) + " (the header row has";
-    for (std::size_t k = 0; k < header.size(); ++k) error += (k ? ", " : " ") + quoted(header[k]);
-    error += ")";
-    return std::nullopt;
-}
 
 // Where the fields of a student are in a row.
 struct ColumnPlaces {
@@ -139,6 +117,28 @@ private:
 
 }  // namespace
 
+std::optional<std::size_t> findColumn(const std::vector<std::string>& header, std::string_view wanted,
+                                      std::string& error)
+{
+    wanted = trimmedText(wanted);
+    for (bool anyCase : {false, true}) {
+        std::vector<std::size_t> found;
+        for (std::size_t k = 0; k < header.size(); ++k) {
+            const bool same = anyCase ? platform::equalsIgnoringCase(header[k], wanted) : header[k] == wanted;
+            if (same) found.push_back(k);
+        }
+        if (found.size() == 1) return found.front();
+        if (found.size() > 1) {
+            error = "more than one column is headed " + quoted(wanted);
+            return std::nullopt;
+        }
+    }
+    error = "no column is headed " + quoted(wanted) + " (the header row has";
+    for (std::size_t k = 0; k < header.size(); ++k) error += (k ? ", " : " ") + quoted(header[k]);
+    error += ")";
+    return std::nullopt;
+}
+
 // ------------------------------------------------------------------ the text
 
 std::string utf8TextOf(std::string_view fileBytes, bool& wasUtf8)
@@ -162,6 +162,8 @@ std::string cp437Of(std::string_view utf8, std::u32string& lacking)
     const auto lack = [&](char32_t u) {
         if (lacking.find(u) == std::u32string::npos) lacking += u;
     };
+    // Most fields are printable ASCII, which is CP437 as it is.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) return std::string(utf8);
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
         const tui::Utf8Char decoded = tui::readUtf8(utf8, i);
@@ -190,84 +192,45 @@ std::string cp437Of(std::string_view utf8, std::u32string& lacking)
     return out;
 }
 
-// ------------------------------------------------------------------ CSV
-
-char separatorOf(std::string_view text)
-{
-    bool inQuotes = false, semicolon = false, tab = false;
-    for (const char c : text) {
-        if (c == '"') inQuotes = !inQuotes;
-        if (inQuotes) continue;
-        if (c == '\n' || c == '\r') break;
-        if (c == ',') return ',';
-        semicolon |= c == ';';
-        tab |= c == '\t';
-    }
-    return semicolon ? ';' : tab ? '\t' : ',';
-}
-
-bool parseCsv(std::string_view text, char separator, std::vector<CsvRow>& rows, std::string& error)
-{
-    rows.clear();
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    int line = 1;
-    while (i < n) {
-        CsvRow row;
-        row.line = line;
-        std::string cell;
-        bool inQuotes = false, wasQuoted = false, rowEnded = false;
-        while (i < n && !rowEnded) {
-            const char c = text[i];
-            if (inQuotes) {
-                if (c == '"' && i + 1 < n && text[i + 1] == '"') {
-                    cell += '"';
-                    i += 2;
-                    continue;
-                }
-                if (c == '"') inQuotes = false;
-                else cell += c;
-                line += c == '\n';
-                ++i;
-            } else if (c == '"' && cell.empty() && !wasQuoted) {
-                inQuotes = wasQuoted = true;
-                ++i;
-            } else if (c == separator) {
-                row.cells.push_back(std::move(cell));
-                cell.clear();
-                wasQuoted = false;
-                ++i;
-            } else if (c == '\r' || c == '\n') {
-                i += c == '\r' && i + 1 < n && text[i + 1] == '\n' ? 2 : 1;
-                ++line;
-                rowEnded = true;
-            } else {
-                // A quote inside a field that did not begin with one is a character.
-                cell += c;
-                ++i;
-            }
-        }
-        if (inQuotes) {
-            error = "the quoted field that begins on line " + std::to_string(row.line) + " is never closed";
-            return false;
-        }
-        row.cells.push_back(std::move(cell));
-        rows.push_back(std::move(row));
-    }
-    return true;
-}
-
 // ------------------------------------------------------------------ the class list
 
-ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
+std::vector<std::string> shortSections(const std::vector<std::string>& longOnes,
+                                       const std::vector<std::string>& shortOnes,
+                                       const std::vector<std::string>& sectionsHeld)
+{
+    const auto bare = [](std::string_view s) { return std::string(trimmedText(s)); };
+    std::set<std::string> taken;
+    for (const std::string& s : shortOnes) taken.insert(bare(s));
+    // The last two characters, where they tell the list's sections apart.
+    std::vector<std::string> ends;
+    std::set<std::string> seen;
+    for (const std::string& s : longOnes) {
+        std::string end = bare(std::string_view(s).substr(s.size() - core::record::kSectionChars));
+        if (end.empty() || taken.count(end) || !seen.insert(end).second) {
+            ends.clear();
+            break;
+        }
+        ends.push_back(std::move(end));
+    }
+    if (!ends.empty() || longOnes.empty()) return ends;
+    // Else numbers no section of the list or the gradebook is.
+    for (const std::string& s : sectionsHeld) taken.insert(bare(s));
+    std::vector<std::string> numbers;
+    for (int n = 1; n <= 99 && numbers.size() < longOnes.size(); ++n)
+        if (!taken.count(std::to_string(n))) numbers.push_back(std::to_string(n));
+    if (numbers.size() < longOnes.size()) numbers.clear();
+    return numbers;
+}
+
+ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns, const std::vector<std::string>& sectionsHeld)
 {
     ClassList list;
     bool wasUtf8 = true;
     const std::string text = utf8TextOf(fileBytes, wasUtf8);
     if (!wasUtf8) list.warnings.push_back("the file is not UTF-8: it is read as Windows-1252");
 
-    std::vector<CsvRow> rows;
-    if (!parseCsv(text, separatorOf(text), rows, list.error)) return list;
+    std::vector<core::csv::Row> rows;
+    if (!core::csv::parse(text, core::csv::separatorOf(text), rows, list.error)) return list;
     if (rows.empty()) {
         list.error = "the file is empty: it has no header row";
         return list;
@@ -278,6 +241,15 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
     if (!placeColumns(header, columns, places, list.error)) return list;
 
     namespace record = core::record;
+    constexpr int kName = record::kNameChars, kId = record::kIdChars, kSection = record::kSectionChars;
+    // The students with their sections as the list has them; a long section
+    // is made short once every section of the list is known.
+    struct Pending {
+        ImportedStudent student;
+        int row = 0;
+    };
+    std::vector<Pending> pending;
+    std::vector<std::string> longSections, shortOnes;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const std::vector<std::string>& cells = rows[r].cells;
         const auto cell = [&](std::optional<std::size_t> k) -> std::string_view {
@@ -287,7 +259,8 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
         if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return trimmedText(c).empty(); }))
             continue;
 
-        RowFields fields(static_cast<int>(r) + 1, list.warnings);
+        const int rowNumber = static_cast<int>(r) + 1;
+        RowFields fields(rowNumber, list.warnings);
         std::string name;
         if (places.name.size() == 1) {
             name = std::string(cell(places.name[0]));
@@ -298,19 +271,46 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns)
             if (!last.empty() && !first.empty()) name += ", ";
             name += first;
         }
-        // The row as tql makes it for a student added on its screens: the
-        // texts as they are (the section too), NULs after them.
-        core::StudentRecord row(0);
-        row.setName(fields.field("name", name, record::kNameChars));
-        row.setId(fields.field("ID", cell(places.id), record::kIdChars));
-        row.setSection(fields.field("section", cell(places.section), record::kSectionChars));
-        row.normalize();
-        if (!row.hasContent()) {
+        // The record the import's screens write, so that a class made on
+        // them and one made here are one class.
+        ImportedStudent student{tui::leftJustified(fields.field("name", name, kName), kName),
+                                tui::leftJustified(fields.field("ID", cell(places.id), kId), kId),
+                                fields.field("section", cell(places.section), std::string::npos)};
+        if (isCanvasTestStudent(student.name)) {
+            fields.leftOut("\"" + std::string(trimmedText(name)) + "\" is Canvas's test student: left out");
+            continue;
+        }
+        if (!givesStudent({student.name, student.id, {}})) {
             fields.leftOut("no name and no ID: no student is made of it");
             continue;
         }
-        ImportedRecord& written = list.records.emplace_back();
-        std::copy(row.bytes().begin(), row.bytes().end(), written.begin());
+        std::vector<std::string>& sections = student.section.size() > kSection ? longSections : shortOnes;
+        if (std::find(sections.begin(), sections.end(), student.section) == sections.end())
+            sections.push_back(student.section);
+        pending.push_back({std::move(student), rowNumber});
+    }
+
+    const std::vector<std::string> made = shortSections(longSections, shortOnes, sectionsHeld);
+    for (std::size_t k = 0; k < made.size(); ++k)
+        list.warnings.push_back("the section " + quoted(tui::cp437ToUtf8(longSections[k])) + " is written " +
+                                quoted(tui::cp437ToUtf8(made[k])));
+    for (Pending& p : pending) {
+        std::string& section = p.student.section;
+        if (section.size() > kSection) {
+            const auto at = std::find(longSections.begin(), longSections.end(), section) - longSections.begin();
+            if (static_cast<std::size_t>(at) < made.size()) {
+                section = made[static_cast<std::size_t>(at)];
+            } else {
+                // More long sections than two characters can number: cut, and said.
+                RowFields(p.row, list.warnings).leftOut("the section " + quoted(tui::cp437ToUtf8(section)) +
+                                                        " is cut to 2 characters: " +
+                                                        quoted(tui::cp437ToUtf8(section.substr(0, kSection))));
+                section.resize(kSection);
+            }
+        }
+        section = tui::rightJustified(section, kSection);
+        list.records.push_back(recordOf(p.student));
+        list.rows.push_back(p.row);
     }
     return list;
 }

@@ -20,11 +20,14 @@
 // run the text as a formula. Each field is put into code page 437: a
 // character CP437 has is kept (é, ü, ñ ...), one it lacks becomes its nearest
 // plain letters (ł is l, Œ is OE) and is named in a warning. Then it is cut to
-// the record's width (name 25, ID 25, section 2), with a warning for each cut.
-// The record is the one tql makes for a student added on its screens (the
-// texts as they are, the section not moved to the right as the text import's
-// is), so that a class exported and read back is the class it was.
+// the record's width (name 25, ID 25), with a warning for each cut. A section
+// longer than the record's 2 characters is made short by shortSections, the
+// mapping listed in the warnings. Canvas's test student is no student.
+// The record is the one the import's screens write (recordOf: blank-padded,
+// the section right-aligned), so that a class begun on the screens and
+// extended from a CSV list is one class.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +48,7 @@ struct CsvColumns {
 
 struct ClassList {
     std::vector<ImportedRecord> records;  // in the order of the rows
+    std::vector<int> rows;                // the row each record comes from
     // What was changed or left out, one line each (UTF-8), in row order: "row
     // 7: ...". Rows count from the header, row 1, as a spreadsheet shows them.
     std::vector<std::string> warnings;
@@ -53,23 +57,29 @@ struct ClassList {
     std::string error;
 };
 
-ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns);
+// sectionsHeld: the sections of the gradebook the list goes into (appended
+// to), which a section made anew must not take.
+ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns,
+                        const std::vector<std::string>& sectionsHeld = {});
+
+// What a section longer than the record's two characters becomes, for the
+// sections of a list in the order they first appear ("PSY101 Section 01",
+// "PSY101 Section 02"): their last two characters where those tell them
+// apart from each other and from the list's short sections ("01", "02"),
+// else numbers that no section of the list or of sectionsHeld is, from 1 on.
+// Sections compare without their leading blanks. Empty for more sections than
+// two characters can number.
+std::vector<std::string> shortSections(const std::vector<std::string>& longOnes,
+                                       const std::vector<std::string>& shortOnes,
+                                       const std::vector<std::string>& sectionsHeld);
 
 // ------------------------------------------------------------------ the steps
 
-// The rows of a CSV text (UTF-8) with this separator: each row's cells and
-// the file's line it starts on. False with error set when a quoted field is
-// never closed.
-struct CsvRow {
-    std::vector<std::string> cells;
-    int line = 0;  // the file's line the row starts on, from 1
-};
-bool parseCsv(std::string_view text, char separator, std::vector<CsvRow>& rows, std::string& error);
-
-// The separator the header row (the text up to its first line end outside
-// quotes) shows: ',' when it holds one, else ';' or a tab when it holds one of
-// those, else ','.
-char separatorOf(std::string_view text);
+// The column whose header (trimmed) is wanted: the one header that is the
+// same text, else the one that differs only in the case of its letters.
+// Nothing, with error saying why, when there is none or more than one.
+std::optional<std::size_t> findColumn(const std::vector<std::string>& header, std::string_view wanted,
+                                      std::string& error);
 
 // The file's text as UTF-8: without its byte-order mark; Windows-1252 bytes
 // turned into UTF-8 when the bytes are not UTF-8 (wasUtf8 then false).

@@ -14,13 +14,16 @@ namespace {
 
 bool isPrintableAscii(unsigned char c) { return c >= 32 && c <= 126; }
 
-// The CP437 byte a decoded character is kept as; a blank when CP437 has no
-// printable form of it (its control glyphs do not count: they would be control
-// bytes in the gradebook).
+// The CP437 byte a decoded character is kept as: itself where CP437 has a
+// printable form of it (its control glyphs do not count: they would be
+// control bytes in the gradebook), else its nearest plain letter, as a CSV
+// list has it but one for one, so that the marked columns stay; a blank when
+// there is none.
 char cp437Of(char32_t u)
 {
     const int c = printableCp437(u);
-    return c >= 0 ? static_cast<char>(c) : ' ';
+    if (c >= 0) return static_cast<char>(c);
+    return nearestCp437Character(u).value_or(' ');
 }
 
 // Both cleanings write one byte or none for every byte they take: the text is
@@ -90,9 +93,9 @@ std::string cleanUtf8(std::string_view bytes)
         if (isCombiningMark(u)) {
             if (base == std::string::npos) continue;
             // The letter and its mark are one character: CP437's when it has
-            // it, else a blank like any other character it lacks.
+            // it, else the letter alone, its nearest plain letter.
             const int composed = composedCp437(out.at(base), u);
-            out.at(base) = composed >= 0 ? static_cast<char>(composed) : ' ';
+            if (composed >= 0) out.at(base) = static_cast<char>(composed);
             continue;
         }
         base = out.size();

@@ -41,8 +41,9 @@ std::size_t editingBufferBytes(std::size_t fileBytes);
 // valid UTF-8 (what spreadsheets export) every character becomes one CP437
 // byte, so that each character still stands in its own column: the characters
 // CP437 has are kept (é, ü, ñ, and also a letter written as a base letter and a
-// combining accent), the rest become one blank each; a byte-order mark and
-// combining marks take no column. Otherwise the bytes are taken one by one.
+// combining accent), one it lacks becomes its nearest plain letter (ł is l, Œ
+// is O, not OE), and one with none a blank; a byte-order mark and combining
+// marks take no column. Otherwise the bytes are taken one by one.
 // Either way, what is not a printable ASCII character (32..126), a byte kept
 // from the UTF-8 decoding or a line end becomes a blank: tabs and control
 // bytes (a Ctrl-Z too, the end mark DOS editors leave, which ends nothing), and

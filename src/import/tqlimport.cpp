@@ -9,10 +9,19 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/prompter.hpp"
+#include "core/console_prompter.hpp"
+#include "core/csv_format.hpp"
+#include "core/score_values.hpp"
+#include "core/gradebook_file.hpp"
+#include "core/journal.hpp"
+#include "core/student_record.hpp"
+#include "core/text.hpp"
 #include "import/class_list_csv.hpp"
 #include "import/gradebook_output.hpp"
 #include "import/import_program.hpp"
+#include "import/score_sheet.hpp"
+#include "import/scores_import.hpp"
+#include "import/student_match.hpp"
 #include "import/tracked_heap.hpp"
 #include "platform/allocation.hpp"
 #include "platform/clock.hpp"
@@ -26,6 +35,7 @@
 #include "tui/colours.hpp"
 #include "tui/real_terminal.hpp"
 #include "tui/session.hpp"
+#include "tui/text_util.hpp"
 #include "tui/window.hpp"
 #include "version/version.hpp"
 
@@ -40,40 +50,48 @@ constexpr int kOutOfMemoryStatus = 5;
 std::string* valueOf(ImportCommandLine& line, std::string_view option)
 {
     if (option == "--csv") return &line.csvFile;
+    if (option == "--scores") return &line.scoresFile;
+    if (option == "--columns") return &line.scoreColumns;
+    if (option == "--points") return &line.points;
     if (option == "--name") return &line.nameColumns;
     if (option == "--id") return &line.idColumn;
     if (option == "--section") return &line.sectionColumn;
     return nullptr;
 }
 
-// core's messages on standard error, naming the file they are about. The
-// first error told is the one the exit status says.
-class StreamPrompter final : public core::Prompter {
-public:
-    StreamPrompter(std::ostream& err, std::string_view file) : err_(err), file_(file) {}
-    void message(std::string_view line1, std::string_view line2) override
-    {
-        err_ << "tqlimport: " << file_ << ": " << line1;
-        if (!line2.empty()) err_ << ' ' << line2;
-        err_ << '\n';
-    }
-    void report(core::Error error, core::ErrorText text) override
-    {
-        if (first_ == core::Error::None) first_ = error;
-        message(text.line1, text.line2);
-    }
-    core::Error firstError() const { return first_; }
-    int askYesNo(std::string_view, std::string_view) override { return 0; }
-    bool askPassword(std::uint16_t, core::CipherState&) override { return false; }
-    void status(std::string_view, core::StatusKind) override {}
-    void alertTone() override {}
-    bool floppyReady(char) override { return true; }
+bool positiveNumber(std::string_view text)
+{
+    double value = 0.0;
+    return core::csv::isPlainNumber(text) && core::readNumber(text, value) && value > 0.0;
+}
 
-private:
-    std::ostream& err_;
-    std::string file_;
-    core::Error first_ = core::Error::None;
-};
+// The students of the list the roster has already leave the list, each named:
+// the same ID, or the same name where the list or the roster has no ID.
+void skipStudentsHeld(ClassList& list, const core::RosterGrid& roster, std::string_view csvFile, std::ostream& err)
+{
+    const RosterIndex index(roster);
+    namespace record = core::record;
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < list.records.size(); ++r) {
+        const ImportedRecord& student = list.records[r];
+        const std::string_view name = core::fieldText(student, record::kName);
+        const std::string_view id = core::fieldText(student, record::kId);
+        bool held = !index.withId(id).empty();
+        const bool noId = idKey(id).empty();
+        for (const int i : index.withName(name)) held |= noId || !index.hasId(i);
+        if (!held) {
+            list.records[kept] = student;
+            list.rows[kept++] = list.rows[r];
+            continue;
+        }
+        err << "tqlimport: " << csvFile << ": row " << list.rows[r] << ": \""
+            << tui::cp437ToUtf8(core::trimBlanks(name)) << "\"";
+        if (!noId) err << " (" << tui::cp437ToUtf8(core::trimBlanks(id)) << ")";
+        err << " is in the gradebook already: not added again\n";
+    }
+    list.records.resize(kept);
+    list.rows.resize(kept);
+}
 
 // The program was told to stop (the terminal closed, SIGTERM): the screens
 // are left from the key wait, nothing is written.
@@ -171,7 +189,7 @@ ImportCommandLine parseImportCommandLine(int argc, const char* const* argv)
             } else if (line.error.empty()) {
                 line.error = std::string(option) + " needs a value";
             }
-            anyCsvPart |= option != "--csv";
+            anyCsvPart |= option != "--csv" && option != "--scores";
         } else if (line.error.empty()) {
             line.error = "unknown option " + std::string(a);
         }
@@ -180,6 +198,20 @@ ImportCommandLine parseImportCommandLine(int argc, const char* const* argv)
     else if (version) line.run = ImportCommandLine::Run::Version;
     if (help || version || !line.error.empty()) return line;
 
+    if (!line.scoresFile.empty()) {
+        line.run = ImportCommandLine::Run::Scores;
+        if (!line.csvFile.empty()) line.error = "--csv and --scores are two imports: one at a time";
+        else if (line.append) line.error = "--append is for --csv: --scores always adds to the gradebook";
+        else if (!line.sectionColumn.empty()) line.error = "--section is for --csv: --scores writes no sections";
+        else if (line.gradebook.empty()) line.error = "--scores needs the gradebook to write (CLASS.TQL)";
+        else if (!line.points.empty() && !positiveNumber(line.points))
+            line.error = "--points needs a number above 0, not " + line.points;
+        return line;
+    }
+    if (!line.scoreColumns.empty() || !line.points.empty()) {
+        line.error = std::string(line.points.empty() ? "--columns" : "--points") + " is for --scores";
+        return line;
+    }
     if (line.csvFile.empty()) {
         if (anyCsvPart || names > 0) line.error = "a class list is named with --csv";
         return line;
@@ -195,7 +227,9 @@ std::string importUsageText()
     return "Usage: tqlimport\n"
            "       tqlimport --csv LIST.csv --name COLUMN[,COLUMN] [--id COLUMN]\n"
            "                 [--section COLUMN] [--append] CLASS.TQL\n"
-           "Builds a tql gradebook from a class list.\n"
+           "       tqlimport --scores SCORES.csv [--name COLUMN[,COLUMN]] [--id COLUMN]\n"
+           "                 [--columns COLUMN,...] [--points N] CLASS.TQL\n"
+           "Builds a tql gradebook from a class list, or adds scores to one.\n"
            "\n"
            "Without arguments, on its screens: name a text file that holds the students\n"
            "in columns and the gradebook (.tql) to write, then type on the text's first\n"
@@ -205,21 +239,37 @@ std::string importUsageText()
            "  --csv LIST.csv    the class list is this CSV file with a header row; the\n"
            "                    students go into CLASS.TQL, a new gradebook, without\n"
            "                    any screen\n"
+           "  --scores SCORES.csv\n"
+           "                    the score columns of this CSV (tql's own export, a\n"
+           "                    Canvas or Moodle gradebook export, or a sheet with a\n"
+           "                    name or ID column) become new columns of CLASS.TQL,\n"
+           "                    each student's scores found by ID, else by name\n"
            "  --name COLUMN     the column of the names, by its header; two columns,\n"
            "                    \"Last name,First name\", are joined as \"Last, First\"\n"
            "  --id COLUMN       the column of the ID numbers (without it: no IDs)\n"
            "  --section COLUMN  the column of the sections (without it: no sections)\n"
-           "  --append          the students go after those of CLASS.TQL, which exists\n"
+           "  --append          the students go after those of CLASS.TQL, which exists;\n"
+           "                    one it has already (same ID, or same name) is skipped\n"
+           "  --columns COLUMN,...\n"
+           "                    with --scores: only these score columns (by header or\n"
+           "                    title); without it, every column of scores\n"
+           "  --points N        with --scores: the points of a column the file gives\n"
+           "                    none for (no Points Possible row, not a percentage)\n"
            "  --help            this text\n"
            "  --version         the program's version\n"
            "\n"
            "A row whose first cell is \"Points Possible\" is no student, so a class\n"
            "exported with tql --export csv reads back. A letter code page 437 lacks\n"
            "becomes its nearest plain letter (\xC5\x82 becomes l) and is listed on standard\n"
-           "error, as is every name or ID cut to 25 characters and section cut to 2.\n"
+           "error, as is every name or ID cut to 25 characters. A section longer than\n"
+           "2 characters (\"PSY101 Section 01\") becomes its last two (\"01\") where\n"
+           "they tell the sections apart, else a number no other section has. Canvas's\n"
+           "test student is skipped, and --append skips a student the gradebook has.\n"
            "\n"
            "Exit status: 0 done; 1 not done (why is on standard error, nothing was\n"
-           "written); 2 a wrong command line.\n";
+           "written); 2 a wrong command line or password; 3 --scores wrote the scores\n"
+           "but left out rows that are no student, or one student twice (named on\n"
+           "standard error).\n";
 }
 
 std::string importVersionText() { return std::string("tqlimport (TALLYQUILL) version ") + kVersion + "\n"; }
@@ -241,10 +291,9 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
     int error = 0;
     const std::optional<std::string> bytes = files.readWhole(line.csvFile, &error);
     if (!bytes) return fail(line.csvFile, Error::UnableToOpenText, std::strerror(error));
-    const ClassList list = readClassList(*bytes, {line.nameColumns, line.idColumn, line.sectionColumn});
+    const CsvColumns columns{line.nameColumns, line.idColumn, line.sectionColumn};
+    ClassList list = readClassList(*bytes, columns);
     if (!list.error.empty()) return fail(line.csvFile, Error::NotAClassList, list.error);
-    for (const std::string& w : list.warnings) err << "tqlimport: " << line.csvFile << ": " << w << '\n';
-    if (list.records.empty()) return fail(line.csvFile, Error::NoStudents, "no student in it: nothing was written");
 
     GradebookLock lock(files, clock);
     if (GradebookLock::InUse inUse; !lock.take(book, &inUse))
@@ -258,7 +307,31 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
     const TargetCheck check = checkTarget(files, book, target);
     if (check.refusal != Error::None) return fail(book, check.refusal);
 
-    StreamPrompter prompter(err, book);
+    // The students the gradebook has: a section made short takes none of
+    // theirs, and a student it has already is not added twice.
+    core::ClassBook held;
+    if (target == Target::Append) {
+        core::SilentPrompter silent;
+        core::BookIo io{files, clock, drives, silent};
+        held.bookFile.path = book;
+        if (core::readGradebook(io, held, core::ReadMode::Inspect) != 1) return fail(book, Error::NotAGradebook);
+        held.roster.deleteBlankRows();
+        std::vector<std::string> sections;
+        for (int i = 0; i < held.roster.count(); ++i) sections.push_back(held.roster.getSection(i));
+        list = readClassList(*bytes, columns, sections);
+    }
+    for (const std::string& w : list.warnings) err << "tqlimport: " << line.csvFile << ": " << w << '\n';
+    if (list.records.empty()) return fail(line.csvFile, Error::NoStudents, "no student in it: nothing was written");
+    if (target == Target::Append) {
+        const std::size_t had = list.records.size();
+        skipStudentsHeld(list, held.roster, line.csvFile, err);
+        if (list.records.empty()) {
+            out << "no student added to " << book << ": all " << had << " are in it already\n";
+            return core::kExitDone;
+        }
+    }
+
+    core::ConsolePrompter prompter(err, "tqlimport", book);
     if (writeStudents(files, drives, prompter, book, target, list.records) != 1) {
         // Every failure names its error; one that did not is no success.
         const Error told = prompter.firstError();
@@ -270,6 +343,90 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
     const std::size_t n = list.records.size();
     out << n << (n == 1 ? " student" : " students") << (line.append ? " added to " : " written to ") << book << '\n';
     return core::kExitDone;
+}
+
+namespace {
+
+// A gradebook with a journal of changes tql has not saved yet: its session
+// ended without a save (or is still going on elsewhere, which its lock says
+// too). Scores written into it now would stand between the file and those
+// changes; tql offers them back when it opens the gradebook. A journal whose
+// changes a save put in the file already is refused the same way: tql, not
+// the import, tells the two apart and clears it.
+bool hasUnsavedChanges(platform::FileSystem& files, std::string_view gradebook)
+{
+    return !core::existingJournal(files, gradebook).empty();
+}
+
+}  // namespace
+
+int runScoresImport(const ImportCommandLine& line, platform::FileSystem& files, const platform::Drives& drives,
+                    const platform::Clock& clock, std::ostream& out, std::ostream& err)
+{
+    const std::string& path = line.gradebook;
+    const auto fail = [&](std::string_view file, core::Error error, std::string_view why = {}) {
+        err << "tqlimport: " << file << ": " << (why.empty() ? core::errorText(error).line1 : why) << '\n';
+        return core::exitStatus(error);
+    };
+    using core::Error;
+    if (!isGradebookName(path)) return fail(path, Error::WrongExtension);
+    if (!hasBaseName(path)) return fail(path, Error::InvalidFilename);
+
+    // The sheet first: what it holds is known before the gradebook is touched.
+    int error = 0;
+    const std::optional<std::string> bytes = files.readWhole(line.scoresFile, &error);
+    if (!bytes) return fail(line.scoresFile, Error::UnableToOpenText, std::strerror(error));
+    ScoreSheetOptions options{line.nameColumns, line.idColumn, tui::splitChoices(line.scoreColumns), 0.0};
+    if (!line.points.empty()) core::readNumber(line.points, options.points);
+    const ScoreSheet sheet = readScoreSheet(*bytes, options);
+    if (!sheet.error.empty()) return fail(line.scoresFile, Error::NotAScoreSheet, sheet.error);
+    for (const std::string& w : sheet.warnings) err << "tqlimport: " << line.scoresFile << ": " << w << '\n';
+    if (sheet.columns.empty())
+        return fail(line.scoresFile, Error::NotAScoreSheet, "no column of scores in it: nothing was written");
+
+    // The gradebook, as a class-list import takes it: under its lock, as tql
+    // reads it.
+    GradebookLock lock(files, clock);
+    if (GradebookLock::InUse inUse; !lock.take(path, &inUse))
+        return fail(path, Error::FileInUse, inUse.since.empty() ? inUse.who : inUse.who + " " + inUse.since);
+    if (!files.exists(path)) return fail(path, Error::CantLocateFile, "no such gradebook");
+    if (hasUnsavedChanges(files, path))
+        return fail(path, Error::UnsavedJournal,
+                    "tql has changes to it that are not saved: open it in tql first, nothing was written");
+    if (!files.isWritable(path)) return fail(path, Error::CantAccessFile, "cannot be written");
+    core::ConsolePrompter prompter(err, "tqlimport", path);
+    core::BookIo io{files, clock, drives, prompter};
+    core::ClassBook book;
+    book.bookFile.path = files.resolve(path);
+    if (core::readGradebook(io, book, core::ReadMode::Update) != 1) {
+        if (!prompter.question().empty()) return fail(path, Error::OldGradebook);
+        const Error told = prompter.firstError();
+        return told == Error::None ? fail(path, Error::NotAGradebook) : core::exitStatus(told);
+    }
+    // What tql would have to mend or cut, it mends or cuts itself, in sight.
+    if (book.bookFile.partlyRead || prompter.saidAnything())
+        return fail(path, Error::NotAGradebook, "tql reads this gradebook only with a repair: open and save it in tql first");
+    book.roster.deleteBlankRows();
+
+    ScoresApplied applied = applyScores(book, sheet, clock.local());
+    if (applied.error != Error::None) return fail(path, applied.error, applied.why);
+    for (const std::string& w : applied.warnings) err << "tqlimport: " << line.scoresFile << ": " << w << '\n';
+
+    // The old file is kept as NAME.bkh, then the new one takes its place whole.
+    if (core::copyWithExtension(io, book.bookFile, ".bkh") != 1) return core::exitStatus(Error::NoBackup);
+    const int written = core::writeGradebook(io, book);
+    if (written != 1) {
+        const Error told = prompter.firstError();
+        if (written == 0 || told == Error::None)
+            return fail(path, Error::SaveFailed, "changed on disk while the scores were read: nothing was written");
+        return core::exitStatus(told);
+    }
+    const std::size_t n = applied.columns.size();
+    out << n << (n == 1 ? " score column" : " score columns") << " (";
+    for (std::size_t c = 0; c < n; ++c) out << (c ? ", " : "") << applied.columns[c] + 1;
+    out << ") written to " << path << " for " << applied.students << (applied.students == 1 ? " student" : " students")
+        << '\n';
+    return core::exitStatus(applied.rowsNotWritten > 0 ? Error::NotWhole : Error::None);
 }
 
 namespace {
@@ -293,6 +450,7 @@ int runProgram(int argc, char** argv)
     files.setPrivateDirectory(platform::defaultPrivateDirectory());
     platform::SystemClock clock;
     platform::NoDrives drives;
+    if (line.run == ImportCommandLine::Run::Scores) return runScoresImport(line, files, drives, clock, std::cout, std::cerr);
     return runCsvImport(line, files, drives, clock, std::cout, std::cerr);
 }
 

@@ -5,11 +5,15 @@
 //   tqlimport
 //   tqlimport --csv LIST.csv --name COLUMN[,COLUMN] [--id COLUMN]
 //             [--section COLUMN] [--append] CLASS.TQL
+//   tqlimport --scores SCORES.csv [--name COLUMN[,COLUMN]] [--id COLUMN]
+//             [--columns COLUMN,...] [--points N] CLASS.TQL
 //   tqlimport --help | --version
 //
-// Exit status: 0 done (and always after the screens); 1 the CSV import was
-// not made (a file could not be read or written, the list or the gradebook
-// refused); 2 the command line is wrong; 5 memory ran out (nothing written).
+// Exit status: 0 done (and always after the screens); 1 the import was not
+// made (a file could not be read or written, the list, the sheet or the
+// gradebook refused); 2 the command line or the password is wrong; 3 the
+// scores were written, but some rows' were not (each is named); 5 memory ran
+// out (nothing written).
 
 #include <iosfwd>
 #include <optional>
@@ -24,9 +28,12 @@ class FileSystem;
 namespace tql::import {
 
 struct ImportCommandLine {
-    enum class Run { Screens, Csv, Help, Version };
+    enum class Run { Screens, Csv, Scores, Help, Version };
     Run run = Run::Screens;
     std::string csvFile;
+    std::string scoresFile;
+    std::string scoreColumns;  // --columns, as given
+    std::string points;        // --points, as given
     std::string nameColumns;
     std::string idColumn;
     std::string sectionColumn;
@@ -47,6 +54,14 @@ std::string importVersionText();
 // to out. The exit status.
 int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, const platform::Drives& drives,
                  const platform::Clock& clock, std::ostream& out, std::ostream& err);
+
+// The --scores import: the score columns of the sheet into the gradebook as
+// new columns, written as a class-list import writes it (the lock, a
+// replacement file, the old file kept as NAME.bkh, owner and permissions
+// kept; a protected gradebook asks for its password on the terminal).
+// Nothing is written when a check fails. The exit status.
+int runScoresImport(const ImportCommandLine& line, platform::FileSystem& files, const platform::Drives& drives,
+                    const platform::Clock& clock, std::ostream& out, std::ostream& err);
 
 // main(): the real terminal and platform services.
 int runTqlimport(int argc, char** argv);

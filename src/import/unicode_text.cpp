@@ -174,4 +174,15 @@ std::optional<std::string_view> nearestCp437(char32_t u)
     return std::string_view(at->letters);
 }
 
+std::optional<char> nearestCp437Character(char32_t u)
+{
+    const std::optional<std::string_view> nearest = nearestCp437(u);
+    if (!nearest || nearest->empty()) return std::nullopt;
+    for (const char c : *nearest) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b >= 0x80) return c;
+    }
+    return nearest->front();
+}
+
 }  // namespace tql::import

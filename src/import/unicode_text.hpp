@@ -28,4 +28,10 @@ int composedCp437(char base, char32_t mark);
 // none (a letter of another script).
 std::optional<std::string_view> nearestCp437(char32_t u);
 
+// The same in one character, for a text whose columns count: the first letter
+// or digit of the nearest letters ('O' for \u0152, 'C' for the copyright
+// sign), else their first character; nullopt when there are none or they take
+// no room.
+std::optional<char> nearestCp437Character(char32_t u);
+
 }  // namespace tql::import

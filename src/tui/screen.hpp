@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/code_page.hpp"
+
 namespace tql::tui {
 
 inline constexpr int kRows = 25;
@@ -75,24 +77,12 @@ inline constexpr char kLowerHalf = '\xDC';    // ▄
 inline constexpr char kFullBlock = '\xDB';    // █
 }  // namespace cp437
 
-// CP437 <-> Unicode.
-char32_t cp437ToUnicode(std::uint8_t c);
-// The CP437 byte of a Unicode character, or -1 when it has none.
-int unicodeToCp437(char32_t u);
-std::string cp437ToUtf8(std::string_view cp437);
-
-// UTF-8, read and written the one way for keys, files and the console. A
-// character is well-formed UTF-8: no overlong forms, no surrogates, nothing
-// above U+10FFFF.
-struct Utf8Char {
-    enum Status : std::uint8_t { Ok, NeedMore, Invalid } status;
-    char32_t code = 0;
-    // Ok: the character's bytes. NeedMore (the bytes end inside a character): 1.
-    // Invalid: the bytes to pass over, up to where a character may start.
-    std::size_t length = 1;
-};
-// The character that starts at bytes[at] (at < bytes.size()).
-Utf8Char readUtf8(std::string_view bytes, std::size_t at);
-void appendUtf8(std::string& out, char32_t u);
+// CP437 <-> Unicode and UTF-8, as the platform has them.
+using platform::appendUtf8;
+using platform::cp437ToUnicode;
+using platform::cp437ToUtf8;
+using platform::readUtf8;
+using platform::unicodeToCp437;
+using platform::Utf8Char;
 
 }  // namespace tql::tui

@@ -38,26 +38,7 @@ int editBoxWidth(CellKind kind, int cellWidth)
     }
 }
 
-std::string letterRule(std::string_view text, bool& marked)
-{
-    std::string t = tui::rightJustified(text, kScoreCellWidth);
-    marked = false;
-    if (t[0] == ' ') {
-        // A lone letter stands where a letter with a sign has its letter.
-        if (t.find_first_not_of(' ') == 5) {
-            t[4] = t[5];
-            t[5] = ' ';
-        }
-        for (char& c : t)
-            if (c == 'a' || c == 'b' || c == 'c' || c == 'd' || c == 'f')
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return t;
-    }
-    if (core::isEntryMark(t[0])) return t;
-    t[0] = 'E';
-    marked = true;
-    return t;
-}
+std::string letterRule(std::string_view text, bool& marked) { return core::checkLetterEntry(text, marked); }
 
 std::string nameRule(std::string_view text) { return tui::leftJustified(text, kNameCellWidth); }
 

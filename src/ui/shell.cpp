@@ -28,7 +28,7 @@
 #include "tui/window.hpp"
 #include "ui/app.hpp"
 #include "ui/book_status.hpp"
-#include "ui/csv_export.hpp"
+#include "ui/export_command.hpp"
 #include "ui/dispatch.hpp"
 #include "ui/error_handling.hpp"
 #include "ui/file_commands.hpp"
@@ -93,7 +93,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
 std::string usageText()
 {
     return "Usage: tql [/B | /L] [FILE.TQL]\n"
-           "       tql --export csv|canvas|moodle FILE.TQL [-o OUT.csv]\n"
+           "       tql --export csv|canvas|moodle FILE.TQL [-o OUT.csv] [--as-points]\n"
            "A teacher's gradebook: one class per .tql file.\n"
            "\n"
            "  FILE.TQL   the gradebook to open (without it, the opening screen asks)\n"

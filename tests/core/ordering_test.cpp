@@ -137,6 +137,15 @@ TEST(RosterOrdering, GroupBySectionThenName)
     EXPECT_EQ(book.changed, 1);
 }
 
+// tqlimport writes " 1", Add Student "1": one section, one group, by name.
+TEST(RosterOrdering, GroupBySectionTakesSectionsWithoutLeadingBlanks)
+{
+    ClassBook book = rosterOf({{"Dunn", "", " 2"}, {"Cole", "", "1"}, {"Bell", "", " 1"}, {"Abel", "", "2"}});
+    EXPECT_EQ(groupBySectionCommand(book), 1);
+    EXPECT_EQ(names(book), (std::vector<std::string>{"Bell", "Cole", "Abel", "Dunn"}));
+    EXPECT_EQ(compareBySection(book.roster.row(0), book.roster.row(1)), -1) << "by name within the section";
+}
+
 TEST(RosterOrdering, RowsThatCompareEqualKeepTheirOrder)
 {
     // Rank by average after Alphabetize: the students of one average stay in

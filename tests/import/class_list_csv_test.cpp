@@ -9,29 +9,22 @@
 #include "core/cipher.hpp"
 #include "core/sample_class.hpp"
 #include "core/student_record.hpp"
+#include "core/text.hpp"
 #include "gradebook_fixture.hpp"
 #include "import/tqlimport.hpp"
 #include "platform/file_lock.hpp"
-#include "ui/csv_export.hpp"
+#include "core/class_export.hpp"
 
 namespace tql::import {
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-Rows cellsOf(const std::vector<CsvRow>& rows)
-{
-    Rows out;
-    for (const CsvRow& r : rows) out.push_back(r.cells);
-    return out;
-}
-
-// A record's name, ID and section as "name|id|section".
+// A record's name, ID and section as "name|id|section", without the blanks
+// they are padded with.
 std::string fieldsOf(const ImportedRecord& r)
 {
     namespace record = core::record;
-    return std::string(core::fieldText(r, record::kName)) + "|" + std::string(core::fieldText(r, record::kId)) + "|" +
-           std::string(core::fieldText(r, record::kSection));
+    const auto field = [&](core::RecordField f) { return std::string(core::trimBlanks(core::fieldText(r, f))); };
+    return field(record::kName) + "|" + field(record::kId) + "|" + field(record::kSection);
 }
 
 std::vector<std::string> fieldsOf(const std::vector<ImportedRecord>& records)
@@ -39,47 +32,6 @@ std::vector<std::string> fieldsOf(const std::vector<ImportedRecord>& records)
     std::vector<std::string> out;
     for (const ImportedRecord& r : records) out.push_back(fieldsOf(r));
     return out;
-}
-
-// ------------------------------------------------------------------ CSV
-
-TEST(Csv, FieldsAsRfc4180HasThem)
-{
-    struct Case {
-        std::string text;
-        Rows rows;
-    };
-    const Case cases[] = {
-        {"a,b,c\r\nd,e,f\r\n", {{"a", "b", "c"}, {"d", "e", "f"}}},
-        {"\"a,b\",\"say \"\"hi\"\"\",c", {{"a,b", "say \"hi\"", "c"}}},
-        {"\"two\r\nlines\",x\ny,z\n", {{"two\r\nlines", "x"}, {"y", "z"}}},
-        {"a,,c\n,\n\n", {{"a", "", "c"}, {"", ""}, {""}}},
-        {"a\"b,c\rd", {{"a\"b", "c"}, {"d"}}},  // a quote inside a field; a CR alone ends a row
-        {"\"\",\"x\"y", {{"", "xy"}}},
-    };
-    for (const Case& c : cases) {
-        std::vector<CsvRow> rows;
-        std::string error;
-        EXPECT_TRUE(parseCsv(c.text, ',', rows, error)) << c.text;
-        EXPECT_EQ(cellsOf(rows), c.rows) << c.text;
-    }
-    std::vector<CsvRow> rows;
-    std::string error;
-    ASSERT_TRUE(parseCsv("h\n\"one\ntwo\"\nlast\n", ',', rows, error));
-    EXPECT_EQ(rows[2].line, 4) << "rows know the line they start on";
-
-    EXPECT_FALSE(parseCsv("Name\nAnn\n\"Bob,\n1\n", ',', rows, error));
-    EXPECT_EQ(error, "the quoted field that begins on line 3 is never closed");
-}
-
-TEST(Csv, TheHeaderRowShowsTheSeparator)
-{
-    EXPECT_EQ(separatorOf("Name,ID\nA;B"), ',');
-    EXPECT_EQ(separatorOf("Name;ID;Note, long\n"), ',') << "a comma anywhere in the header row";
-    EXPECT_EQ(separatorOf("Name;ID\nA,B"), ';');
-    EXPECT_EQ(separatorOf("Name\tID"), '\t');
-    EXPECT_EQ(separatorOf("\"a,b\";c\n"), ';') << "not the comma in quotes";
-    EXPECT_EQ(separatorOf("Name"), ',');
 }
 
 // ------------------------------------------------------------------ code page 437
@@ -165,17 +117,83 @@ TEST(ClassList, FieldsAreCutToTheRecordWithAWarningForEachAndChangedLettersAreLi
                             "Wi\xC5\x9Bniewski,7,1\n";
     const ClassList list = readClassList(csv, {"Name", "ID", "Section"});
     EXPECT_EQ(fieldsOf(list.records),
-              (std::vector<std::string>{"Featherstonehaugh-Cholmon|1234567890123456789012345|10", "Wisniewski|7|1"}));
+              (std::vector<std::string>{"Featherstonehaugh-Cholmon|1234567890123456789012345|01", "Wisniewski|7|1"}));
     EXPECT_EQ(list.warnings,
               (std::vector<std::string>{
                   "row 2: the name \"Featherstonehaugh-Cholmondeley, Anne\" is cut to 25 characters: "
                   "\"Featherstonehaugh-Cholmon\"",
                   "row 2: the ID \"12345678901234567890123456\" is cut to 25 characters: \"1234567890123456789012345\"",
-                  "row 2: the section \"101\" is cut to 2 characters: \"10\"",
                   "row 3: \"Wi\xC5\x9Bniewski\" is written \"Wisniewski\" (code page 437 has no \xC5\x9B)",
+                  "the section \"101\" is written \"01\"",
               }));
     EXPECT_EQ(readClassList("Name\nM\xFCller\n", {"Name", "", ""}).warnings,
               std::vector<std::string>{"the file is not UTF-8: it is read as Windows-1252"});
+}
+
+// Canvas's sections ("PSY101 Section 01") are too long for the record: their
+// last two characters where those tell them apart, else numbers nobody holds.
+TEST(ClassList, ALongSectionBecomesOneThatTellsTheSectionsApart)
+{
+    struct Case {
+        std::vector<std::string> longOnes, shortOnes, held;
+        std::vector<std::string> made;
+    };
+    const Case cases[] = {
+        {{"PSY101 Section 01", "PSY101 Section 02"}, {}, {}, {"01", "02"}},
+        {{"PSY101 Section 01", "PSY101 Section 02"}, {}, {" 1", "01"}, {"01", "02"}},  // the same course again
+        {{"Section 1", "Section 2"}, {}, {}, {"1", "2"}},
+        {{"Morning 01", "Evening 01"}, {}, {}, {"1", "2"}},                    // alike at their ends
+        {{"Morning 01", "Evening 01"}, {"2"}, {" 1", "3"}, {"4", "5"}},         // numbers nobody holds
+        {{"PSY101 Section 01", "PSY101 Section 02"}, {"01"}, {}, {"1", "2"}},  // "01" is another's
+        {{}, {"1"}, {}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shortSections(c.longOnes, c.shortOnes, c.held), c.made) << c.longOnes[0];
+    std::vector<std::string> many;
+    for (int n = 0; n < 100; ++n) many.push_back("Group " + std::to_string(n) + "x");
+    EXPECT_EQ(shortSections(many, {}, {}), std::vector<std::string>{}) << "more than 99: none";
+
+    const std::string csv = "Student,SIS User ID,Section\n"
+                            "\"Abbott, Anne\",1,PSY101 Section 01\n"
+                            "\"Student, Test\",,PSY101 Section 01\n"
+                            "\"Baker, Bill\",2,PSY101 Section 02\n"
+                            "Clark,3,PSY101 Section 01\n"
+                            "Test Student,4,\n";
+    const ClassList list = readClassList(csv, {"Student", "SIS User ID", "Section"});
+    EXPECT_EQ(fieldsOf(list.records), (std::vector<std::string>{"Abbott, Anne|1|01", "Baker, Bill|2|02", "Clark|3|01"}));
+    EXPECT_EQ(list.rows, (std::vector<int>{2, 4, 5}));
+    EXPECT_EQ(list.warnings, (std::vector<std::string>{
+                                 "row 3: \"Student, Test\" is Canvas's test student: left out",
+                                 "row 6: \"Test Student\" is Canvas's test student: left out",
+                                 "the section \"PSY101 Section 01\" is written \"01\"",
+                                 "the section \"PSY101 Section 02\" is written \"02\"",
+                             }));
+}
+
+// A class list imported on the screens and as CSV gives the same records, byte
+// for byte: the record of the screens, blank-padded, the section right-aligned.
+TEST(ClassList, TheScreensAndTheCsvWriteOneRecord)
+{
+    // Columns 0-24 the name, 26-33 the ID, 35-36 the section; characters, not bytes.
+    const auto line = [](std::string name, std::size_t characters, std::string id, std::string section) {
+        return name + std::string(26 - characters, ' ') + id + std::string(9 - id.size(), ' ') + section + "\n";
+    };
+    const std::string text = "nnnnnnnnnnnnnnnnnnnnnnnnn iiiiiiii ss\n" +
+                             line("M\xC3\xBCller, Jos\xC3\xA9", 12, "1001", " 1") + line("Abbott, Anne", 12, "1002", "12") +
+                             line("Clark", 5, "", " 3") + line("", 0, "1004", "") +
+                             line("\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", 11, "1005", " 2");
+    const std::string csv = "Name,ID,Section\n"
+                            "\"M\xC3\xBCller, Jos\xC3\xA9\",1001,1\n"
+                            "\"Abbott, Anne\",1002,12\n"
+                            "Clark,,3\n"
+                            ",1004,\n"
+                            "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87,1005,2\n";
+    const std::vector<ImportedRecord> screens = recordsToWrite(cleanText(text));
+    const ClassList list = readClassList(csv, {"Name", "ID", "Section"});
+    ASSERT_EQ(screens.size(), 5u);
+    EXPECT_EQ(fieldsOf(list.records), fieldsOf(screens));
+    EXPECT_EQ(list.records, screens);
+    EXPECT_EQ(fieldsOf(list.records[0]), "M\x81ller, Jos\x82|1001|1");
+    EXPECT_EQ(fieldsOf(list.records[4]), "Lukasz Z\xA2lc|1005|2") << "the letters CP437 lacks alike both ways";
 }
 
 // ------------------------------------------------------------------ tqlimport --csv
@@ -207,14 +225,20 @@ TEST_F(CsvImportTest, AClassExportedAsCsvReadsBackAsTheSameRoster)
     saved(sample);
     const core::ClassBook book = loaded(dir.read("saved.tql"));
     std::vector<std::string> warnings;
-    dir.write("class.csv", ui::exportClass(book, ui::ExportFormat::Csv, warnings));
+    dir.write("class.csv", core::exportClass(book, {core::ExportFormat::Csv}).bytes);
 
     EXPECT_EQ(import({"--csv", dir / "class.csv", "--name", "Name", "--id", "ID", "--section", "Section",
                       dir / "again.tql"}),
               0);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(out.str(), std::to_string(book.roster.count()) + " students written to " + dir / "again.tql" + "\n");
-    EXPECT_EQ(roster("again.tql"), rosterLines(book));
+    // The sections as the import writes them, right-aligned: the groups take
+    // " 3" for "3".
+    std::vector<std::string> expected = rosterLines(book);
+    for (std::string& line : expected)
+        if (line.size() >= 2 && line[line.size() - 2] == '|') line.insert(line.size() - 1, " ");
+        else if (line.back() == '|') line += "  ";
+    EXPECT_EQ(roster("again.tql"), expected);
     EXPECT_EQ(dir.read("again.tqn"), "\x1F\x0F");
 }
 
@@ -280,8 +304,41 @@ TEST_F(CsvImportTest, WritesAsTheScreensDoAndRefusesWhatTheyRefuse)
     EXPECT_EQ(out.str(), "2 students added to " + dir / "class.tql" + "\n");
     const std::vector<std::string> after = roster("class.tql");
     ASSERT_EQ(static_cast<int>(after.size()), had + 2);
-    EXPECT_EQ(after.back(), "Bill|2|");
+    EXPECT_EQ(after.back(), "Bill|2|  ");
     EXPECT_EQ(dir.read("class.tqn"), "\x1F\x0F");
+}
+
+// --append twice adds a student once: one with the same ID, or with the same
+// name where either has no ID, is in the gradebook already and named.
+TEST_F(CsvImportTest, AppendingTheSameListAgainAddsNobodyTwice)
+{
+    dir.write("list.csv", "Name,ID,Section\nAbbott,1,PSY101 Section 01\nBaker,,PSY101 Section 02\n");
+    ASSERT_EQ(import({"--csv", dir / "list.csv", "--name", "Name", "--id", "ID", "--section", "Section",
+                      dir / "class.tql"}),
+              0);
+    EXPECT_EQ(roster("class.tql"), (std::vector<std::string>{"Abbott|1|01", "Baker||02"}));
+    const std::string once = dir.read("class.tql");
+
+    EXPECT_EQ(import({"--csv", dir / "list.csv", "--name", "Name", "--id", "ID", "--section", "Section", "--append",
+                      dir / "class.tql"}),
+              0);
+    EXPECT_EQ(out.str(), "no student added to " + dir / "class.tql" + ": all 2 are in it already\n");
+    EXPECT_NE(err.str().find("row 2: \"Abbott\" (1) is in the gradebook already: not added again"), std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("row 3: \"Baker\" is in the gradebook already"), std::string::npos) << err.str();
+    EXPECT_EQ(dir.read("class.tql"), once);
+
+    // A new ID under a known name is another student; a known name without
+    // an ID is the known student; a section new to the class gets a number
+    // none of the class's has.
+    dir.write("more.csv", "Name,ID,Section\nABBOTT,7,1st period\nbaker,,2nd period\nClark,8,3rd period\n");
+    EXPECT_EQ(import({"--csv", dir / "more.csv", "--name", "Name", "--id", "ID", "--section", "Section", "--append",
+                      dir / "class.tql"}),
+              0);
+    EXPECT_EQ(out.str(), "2 students added to " + dir / "class.tql" + "\n");
+    EXPECT_EQ(roster("class.tql"),
+              (std::vector<std::string>{"Abbott|1|01", "Baker||02", "ABBOTT|7| 1", "Clark|8| 3"}));
+    EXPECT_NE(err.str().find("the section \"2nd period\" is written \"2\""), std::string::npos) << err.str();
 }
 
 TEST_F(CsvImportTest, AGradebookOpenInTqlIsNotWritten)
@@ -330,6 +387,12 @@ TEST(ImportCommandLine, SwitchesTheirValuesAndWhatIsWrong)
     EXPECT_TRUE(full.append);
     EXPECT_EQ(full.gradebook, "c.tql");
     EXPECT_EQ(parse({"--csv", "l.csv", "--name", "N", "--", "-odd.tql"}).gradebook, "-odd.tql");
+    const ImportCommandLine scores = parse({"--scores=s.csv", "--columns", "Quiz 1,Quiz 2", "--points", "10", "c.tql"});
+    EXPECT_EQ(scores.run, Run::Scores);
+    EXPECT_EQ(scores.error, "");
+    EXPECT_EQ(scores.scoresFile, "s.csv");
+    EXPECT_EQ(scores.scoreColumns, "Quiz 1,Quiz 2");
+    EXPECT_EQ(scores.points, "10");
 
     struct Case {
         std::vector<const char*> args;
@@ -344,6 +407,14 @@ TEST(ImportCommandLine, SwitchesTheirValuesAndWhatIsWrong)
         {{"--csv", "l.csv", "--name", "N", "a.tql", "b.tql"}, "more than one gradebook named: b.tql"},
         {{"--colour"}, "unknown option --colour"},
         {{"--append=yes"}, "unknown option --append=yes"},
+        {{"--scores", "s.csv"}, "--scores needs the gradebook to write (CLASS.TQL)"},
+        {{"--scores", "s.csv", "--csv", "l.csv", "c.tql"}, "--csv and --scores are two imports: one at a time"},
+        {{"--scores", "s.csv", "--append", "c.tql"}, "--append is for --csv: --scores always adds to the gradebook"},
+        {{"--scores", "s.csv", "--section", "S", "c.tql"}, "--section is for --csv: --scores writes no sections"},
+        {{"--scores", "s.csv", "--points", "0", "c.tql"}, "--points needs a number above 0, not 0"},
+        {{"--scores", "s.csv", "--points=ten", "c.tql"}, "--points needs a number above 0, not ten"},
+        {{"--csv", "l.csv", "--name", "N", "--points", "5", "c.tql"}, "--points is for --scores"},
+        {{"--csv", "l.csv", "--name", "N", "--columns", "Q", "c.tql"}, "--columns is for --scores"},
     };
     for (const Case& c : wrong) EXPECT_EQ(parse(c.args).error, c.error) << c.error;
 

@@ -181,12 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"bytes of a text that is not UTF-8 are blanks", "M\xFCller \x81", "M ller  "},
         CleanCase{"UTF-8 letters CP437 has become its bytes", "M\xC3\xBCller N\xC3\xBA\xC3\xB1" "ez \xC3\x89" "mile",
                   "M\x81ller N\xA3\xA4" "ez \x90mile"},
-        CleanCase{"UTF-8 characters CP437 lacks are one blank each", "\xC5\x81ukasz \xE2\x82\xAC" "5 \xF0\x9F\x98\x80!",
-                  " ukasz  5  !"},
+        CleanCase{"a UTF-8 letter CP437 lacks is its nearest plain letter, one for one",
+                  "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87 \xC5\x92uvre \xC2\xA9",
+                  "Lukasz Z\xA2lc Ouvre C"},
+        CleanCase{"other characters CP437 lacks are one blank each", "\xE2\x82\xAC" "5 \xF0\x9F\x98\x80!", " 5  !"},
         CleanCase{"CP437's control glyphs and the no-break space are blanks", "\xE2\x98\xBA" "a\xC2\xA0" "b", " a b"},
         CleanCase{"a byte-order mark takes no column", "\xEF\xBB\xBFnnn", "nnn"},
         CleanCase{"a letter and its combining accent are CP437's letter", "Mu\xCC\x88ller Cafe\xCC\x81", "M\x81ller Caf\x82"},
-        CleanCase{"a letter with an accent CP437 lacks is one blank", "A\xCC\x83" "B", " B"},
+        CleanCase{"a letter with an accent CP437 lacks is the letter", "A\xCC\x83" "B", "AB"},
         CleanCase{"a malformed sequence makes the whole text bytes", "\xC3\xBC \xC3", "    "}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
@@ -201,7 +203,7 @@ TEST_F(ImportedFile, AUtf8ClassListKeepsItsAccentsAndEveryFieldInItsColumns)
     ASSERT_EQ(book.roster.count(), 3);
     EXPECT_EQ(book.roster.getName(0), padded("M\x81ller, J\x81rgen"));
     EXPECT_EQ(book.roster.getName(1), padded("N\xA3\xA4" "ez, Bego\xA4" "a"));
-    EXPECT_EQ(book.roster.getName(2), padded("ukasz  wik"));
+    EXPECT_EQ(book.roster.getName(2), padded("Lukasz Cwik"));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(book.roster.getId(i), padded("100" + std::to_string(i + 1)));
     EXPECT_EQ(book.roster.getSection(0), " 3");
     EXPECT_EQ(book.roster.getSection(1), "12");

@@ -1,17 +1,19 @@
-#include "ui/csv_export.hpp"
+#include "ui/export_command.hpp"
 
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "core/class_export.hpp"
 #include "core/gradebook_file.hpp"
 #include "core/prompter.hpp"
 #include "core/student_record.hpp"
@@ -23,45 +25,6 @@
 
 namespace tql::ui {
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
-
-// The file read back by Python's csv module: each row's cells, as the module
-// sees them. Cells are passed back separated by US and rows by RS, bytes as they are.
-Rows parsedByPython(const tql::testing::TempDir& dir, const std::string& csv)
-{
-    dir.write("export.csv", csv);
-    const std::string command = "python3 -c '"
-                                "import csv, sys\n"
-                                "with open(sys.argv[1], newline=\"\", encoding=\"utf-8\", errors=\"strict\") as f:\n"
-                                "    rows = list(csv.reader(f, strict=True))\n"
-                                "sys.stdout.write(\"\\x1e\".join(\"\\x1f\".join(r) for r in rows))\n"
-                                "' " + dir / "export.csv";
-    FILE* p = ::popen(command.c_str(), "r");
-    EXPECT_NE(p, nullptr);
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; p && (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    EXPECT_EQ(p ? ::pclose(p) : -1, 0) << "python3 could not parse the export";
-    Rows rows;
-    std::size_t start = 0;
-    while (start <= out.size() && !out.empty()) {
-        std::size_t end = out.find('\x1e', start);
-        const std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::vector<std::string> cells;
-        std::size_t c = 0;
-        for (;;) {
-            std::size_t sep = line.find('\x1f', c);
-            cells.push_back(line.substr(c, sep == std::string::npos ? std::string::npos : sep - c));
-            if (sep == std::string::npos) break;
-            c = sep + 1;
-        }
-        rows.push_back(cells);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return rows;
-}
 
 struct Student {
     std::string name, id, section, average, grade;
@@ -99,54 +62,8 @@ const std::vector<Student> kStudents = {
     {"O'Neil \"Pat\"", "-7", " ", "", "B", {"", "   92L", "     A", "", "    -5"}},
 };
 
-TEST(CsvExport, EachLayoutReadsBackCellByCell)
-{
-    tql::testing::TempDir dir;
-    const core::ClassBook book = exportClassBook(kStudents);
-    struct Case {
-        ExportFormat format;
-        Rows expected;
-        std::size_t warnings;
-    };
-    const Case cases[] = {
-        {ExportFormat::Csv,
-         {{"Name", "ID", "Section", "Average", "Grade", "Quiz", "Score 2", "'=SUM(A1)", "Lab"},
-          {"Points Possible", "", "", "", "", "10", "100", "4", "100"},
-          {"Lovelace, Ada", "1001", "1", "91.50", "A-", "9.5", "16", "B+", "85"},
-          {"M\u00fcller, Jos\u00e9", "'=1+1", "2", "err", "", "85", "X", "c-", ""},
-          {"O'Neil \"Pat\"", "-7", "", "", "B", "", "92", "A", "-5"}},
-         1},
-        {ExportFormat::Canvas,
-         {{"Student", "ID", "SIS User ID", "SIS Login ID", "Section", "Quiz", "Score 2", "'=SUM(A1)", "Lab"},
-          {"Points Possible", "", "", "", "", "10", "100", "4", "100"},
-          {"Lovelace, Ada", "", "1001", "", "1", "9.5", "16", "B+", "85"},
-          {"M\u00fcller, Jos\u00e9", "", "'=1+1", "", "2", "85", "EX", "c-", ""},
-          {"O'Neil \"Pat\"", "", "-7", "", "", "", "92", "A", "-5"}},
-         1},
-        {ExportFormat::Moodle,
-         {{"First name", "Last name", "ID number", "Quiz", "Score 2", "'=SUM(A1)", "Lab"},
-          {"Ada", "Lovelace", "1001", "9.5", "16", "B+", "85"},
-          {"Jos\u00e9", "M\u00fcller", "'=1+1", "85", "", "c-", ""},
-          {"", "O'Neil \"Pat\"", "-7", "", "92", "A", "-5"}},
-         1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.format));
-        std::vector<std::string> warnings;
-        const std::string csv = exportClass(book, c.format, warnings);
-        EXPECT_EQ(parsedByPython(dir, csv), c.expected);
-        ASSERT_EQ(warnings.size(), c.warnings);
-        EXPECT_NE(warnings[0].find("M\u00fcller, Jos\u00e9, Lab"), std::string::npos) << warnings[0];
-        EXPECT_NE(warnings[0].find("E23456"), std::string::npos);
-        // Every line ends in CR LF; no byte-order mark.
-        EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
-        EXPECT_NE(csv.substr(0, 3), "\xEF\xBB\xBF");
-        EXPECT_EQ(csv.find('\n'), csv.find("\r\n") + 1);
-    }
-}
-
 // The command: the gradebook is only read, the exit statuses say what happened.
-TEST(CsvExport, CommandReadsOnlyAndReportsFailures)
+TEST(ExportCommand, CommandReadsOnlyAndReportsFailures)
 {
     tql::testing::TempDir dir;
     core::ClassBook book = exportClassBook(kStudents);
@@ -166,7 +83,7 @@ TEST(CsvExport, CommandReadsOnlyAndReportsFailures)
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find("E23456"), std::string::npos);
     std::vector<std::string> ignored;
-    EXPECT_EQ(dir.read("grades.csv"), exportClass(book, ExportFormat::Canvas, ignored));
+    EXPECT_EQ(dir.read("grades.csv"), core::exportClass(book, {core::ExportFormat::Canvas}).bytes);
 
     struct Failure {
         std::vector<std::string> args;
@@ -179,6 +96,7 @@ TEST(CsvExport, CommandReadsOnlyAndReportsFailures)
         {{"csv", dir / "class.tql", "-o"}, 2, "-o needs"},
         {{"csv", dir / "missing.tql"}, 1, "no such gradebook"},
         {{"csv", dir / "class.tql", "-o", dir / "no/such/dir/out.csv"}, 1, "cannot be written"},
+        {{"canvas", dir / "class.tql", "--as-points"}, 2, "--as-points is for --export moodle"},
     };
     for (const Failure& f : failures) {
         std::ostringstream o, e;
@@ -192,9 +110,118 @@ TEST(CsvExport, CommandReadsOnlyAndReportsFailures)
     EXPECT_EQ(before, "class.tql");
 }
 
+// A gradebook on disk for the command, made as tql saves one.
+void saveClass(core::ClassBook& book, const std::string& path)
+{
+    platform::PosixFileSystem raw;
+    platform::FileSystem files(raw);
+    platform::FixedClock clock{{2026, 3, 14, 6, 9, 26, 53}};
+    platform::NoDrives drives;
+    core::SilentPrompter silent;
+    core::BookIo io{files, clock, drives, silent};
+    book.bookFile.path = path;
+    ASSERT_EQ(core::writeGradebook(io, book), 1);
+}
+
+unsigned modeOf(const std::string& path) { return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u; }
+
+// The CSV never takes the place of the class or one of its files, whatever
+// the name it is given; nothing is read, asked or written then.
+TEST(ExportCommand, TheOutputIsNeverTheGradebookOrOneOfItsFiles)
+{
+    tql::testing::TempDir dir;
+    core::ClassBook book = exportClassBook(kStudents);
+    saveClass(book, dir / "s2.tql");
+    dir.write("s2.tqn", "notes");
+    dir.write("s2.bkh", "backup");
+    std::filesystem::create_hard_link(dir / "s2.tql", dir / "linked.dat");
+    std::filesystem::create_symlink("s2.tqn", dir / "notes.csv");
+    const std::string gradebook = dir.read("s2.tql");
+    const std::string before = dir.listing();
+
+    for (const char* output : {"s2.tql", "S2.TQL", "s2.tqn", "S2.tqn", "s2.bkh", "s2.BKN", "s2.tq2", "linked.dat",
+                               "notes.csv", "./s2.tql"}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runExport({"csv", dir / "s2.tql", "-o", dir / output}, out, err), 1) << output;
+        EXPECT_NE(err.str().find("is a file of the gradebook"), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(dir.read("s2.tql"), gradebook);
+    EXPECT_EQ(dir.read("s2.tqn"), "notes");
+    EXPECT_EQ(dir.read("s2.bkh"), "backup");
+    EXPECT_EQ(dir.listing(), before);
+
+    std::ostringstream out, err;
+    EXPECT_EQ(runExport({"csv", dir / "s2.tql", "-o", dir / "s2.csv"}, out, err), 0) << err.str();
+}
+
+// Written, but not whole: a student Moodle cannot match is left out, named,
+// and the status says so; the same class goes to Canvas whole.
+TEST(ExportCommand, AStudentLeftOutEndsInStatusThree)
+{
+    tql::testing::TempDir dir;
+    std::vector<Student> students = kStudents;
+    students[0].id.clear();
+    core::ClassBook book = exportClassBook(students);
+    saveClass(book, dir / "class.tql");
+    std::ostringstream out, err;
+    EXPECT_EQ(runExport({"moodle", dir / "class.tql", "-o", dir / "moodle.csv", "--as-points"}, out, err), 3);
+    EXPECT_NE(err.str().find("tql: Lovelace, Ada: no ID number: the row is left out"), std::string::npos) << err.str();
+    EXPECT_EQ(dir.read("moodle.csv"), core::exportClass(book, {core::ExportFormat::Moodle, true}).bytes);
+    std::ostringstream o, e;
+    EXPECT_EQ(runExport({"canvas", dir / "class.tql"}, o, e), 0) << e.str();
+    EXPECT_EQ(o.str(), core::exportClass(book, {core::ExportFormat::Canvas}).bytes);
+}
+
+// A gradebook is named as tql takes a name to open: without an extension it
+// is NAME.tql, with another it is refused.
+TEST(ExportCommand, TakesTheGradebookNameAsTqlDoes)
+{
+    tql::testing::TempDir dir;
+    core::ClassBook book = exportClassBook(kStudents);
+    saveClass(book, dir / "sample.tql");
+    std::ostringstream out, err;
+    EXPECT_EQ(runExport({"csv", dir / "sample"}, out, err), 0) << err.str();
+    std::vector<std::string> ignored;
+    EXPECT_EQ(out.str(), core::exportClass(book, {core::ExportFormat::Csv}).bytes);
+
+    dir.write("sample.txt", dir.read("sample.tql"));
+    std::ostringstream o, e;
+    EXPECT_EQ(runExport({"csv", dir / "sample.txt"}, o, e), 1);
+    EXPECT_NE(e.str().find("File extension must be .TQL!"), std::string::npos) << e.str();
+    EXPECT_EQ(o.str(), "");
+}
+
+// The CSV holds the class in plain text: it is as private as the gradebook,
+// whatever the umask, and an older export of it is made as private too.
+TEST(ExportCommand, TheCsvIsAsPrivateAsTheGradebook)
+{
+    tql::testing::TempDir dir;
+    core::ClassBook book = exportClassBook(kStudents);
+    saveClass(book, dir / "class.tql");
+    const ::mode_t umask = ::umask(022);
+    struct Case {
+        unsigned gradebook;
+        bool csvExists;  // 0644 before the export
+        unsigned csv;
+    };
+    for (const Case& c : {Case{0600, false, 0600}, Case{0640, false, 0640}, Case{0600, true, 0600},
+                          Case{0644, false, 0644}, Case{0660, true, 0640}}) {
+        std::filesystem::remove(dir / "out.csv");
+        if (c.csvExists) {
+            dir.write("out.csv", "old");
+            ::chmod((dir / "out.csv").c_str(), 0644);
+        }
+        ::chmod((dir / "class.tql").c_str(), c.gradebook);
+        std::ostringstream out, err;
+        EXPECT_EQ(runExport({"csv", dir / "class.tql", "-o", dir / "out.csv"}, out, err), 0) << err.str();
+        EXPECT_EQ(modeOf(dir / "out.csv"), c.csv) << std::oct << c.gradebook << " " << c.csvExists;
+    }
+    ::umask(umask);
+}
+
 // A protected gradebook asks on the terminal, without echo; a wrong password
 // and a missing terminal are refusals (status 2).
-TEST(CsvExport, AProtectedGradebookAsksOnTheTerminal)
+TEST(ExportCommand, AProtectedGradebookAsksOnTheTerminal)
 {
     tql::testing::TempDir dir;
     core::ClassBook book = exportClassBook(kStudents);
@@ -241,9 +268,11 @@ TEST(CsvExport, AProtectedGradebookAsksOnTheTerminal)
     EXPECT_EQ(exportInChild("wrong"), 2);
     EXPECT_NE(dir.read("err.txt").find("Password does not match file!"), std::string::npos);
     EXPECT_FALSE(dir.has("out.csv"));
+    ::chmod(args[1].c_str(), 0644);
     EXPECT_EQ(exportInChild("  secret "), 0);
+    EXPECT_EQ(modeOf(dir / "out.csv"), 0600u) << "a protected class's CSV is its owner's alone";
     std::vector<std::string> ignored;
-    EXPECT_EQ(dir.read("out.csv"), exportClass(book, ExportFormat::Csv, ignored));
+    EXPECT_EQ(dir.read("out.csv"), core::exportClass(book, {core::ExportFormat::Csv}).bytes);
 }
 
 }  // namespace

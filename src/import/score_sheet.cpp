@@ -1,0 +1,414 @@
+#include "import/score_sheet.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "core/csv_format.hpp"
+#include "core/letter_grades.hpp"
+#include "core/score_values.hpp"
+#include "core/student_record.hpp"
+#include "import/class_list_csv.hpp"
+#include "platform/files.hpp"
+#include "tui/screen.hpp"
+
+namespace tql::import {
+
+namespace {
+
+// Written out: it runs for every cell of the sheet.
+std::string_view trimmed(std::string_view text)
+{
+    std::size_t first = 0, last = text.size();
+    while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+    return text.substr(first, last - first);
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+bool same(std::string_view a, std::string_view b) { return platform::equalsIgnoringCase(a, b); }
+
+bool endsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && same(text.substr(text.size() - end.size()), end);
+}
+
+bool isDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Moodle's display types after an item's name.
+constexpr std::string_view kReal = " (Real)";
+constexpr std::string_view kPercentage = " (Percentage)";
+constexpr std::string_view kLetter = " (Letter)";
+constexpr std::string_view kPercent = " (%)";  // tql's own Moodle layout
+
+// The kinds of activity Moodle writes in front of an item's name.
+constexpr std::array<std::string_view, 19> kMoodleKinds = {
+    "Assignment", "Quiz",     "Forum",   "Lesson",  "Workshop",      "SCORM package", "H5P",
+    "Interactive content",    "Database", "Glossary", "External tool", "Wiki",         "Attendance",
+    "Checklist", "Choice",    "Feedback", "Survey",  "Book",          "Page",
+};
+
+// The columns of Moodle's grade export that describe the user.
+constexpr std::array<std::string_view, 16> kMoodleUserFields = {
+    "First name", "Last name", "Surname", "ID number", "Institution", "Department", "Email address",
+    "Username",   "Phone",     "Mobile phone", "City/town", "Country", "Address", "Groups", "Group",
+    "Last downloaded from this course",
+};
+
+// Canvas's columns that describe the student.
+constexpr std::array<std::string_view, 7> kCanvasStudentFields = {
+    "Student", "ID", "SIS User ID", "SIS Login ID", "Integration ID", "Root Account", "Section",
+};
+
+// The ends of Canvas's totals: "Current Score", "Assignments Final Grade", ...
+constexpr std::array<std::string_view, 12> kCanvasTotals = {
+    "Current Score",  "Unposted Current Score",  "Final Score",  "Unposted Final Score",
+    "Current Grade",  "Unposted Current Grade",  "Final Grade",  "Unposted Final Grade",
+    "Current Points", "Unposted Current Points", "Final Points", "Unposted Final Points",
+};
+
+constexpr std::array<std::string_view, 5> kTqlStudentFields = {"Name", "ID", "Section", "Average", "Grade"};
+
+template <std::size_t N>
+bool among(const std::array<std::string_view, N>& names, std::string_view header)
+{
+    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return same(n, header); });
+}
+
+std::size_t count(const std::vector<std::string>& header, std::string_view wanted)
+{
+    return static_cast<std::size_t>(std::count_if(header.begin(), header.end(), [&](const std::string& h) { return same(h, wanted); }));
+}
+
+SheetLayout layoutOf(const std::vector<std::string>& header)
+{
+    if (header.size() >= kTqlStudentFields.size() &&
+        std::equal(kTqlStudentFields.begin(), kTqlStudentFields.end(), header.begin()))
+        return SheetLayout::TqlCsv;
+    if (count(header, "Student") && (count(header, "SIS User ID") || count(header, "SIS Login ID")))
+        return SheetLayout::Canvas;
+    if ((count(header, "First name") && (count(header, "Last name") || count(header, "Surname"))) ||
+        count(header, "ID number"))
+        return SheetLayout::Moodle;
+    return SheetLayout::Plain;
+}
+
+// The item header is a total or an override, never scores of one item.
+bool isTotal(SheetLayout layout, std::string_view header)
+{
+    if (layout == SheetLayout::Canvas) {
+        if (std::any_of(kCanvasTotals.begin(), kCanvasTotals.end(), [&](std::string_view t) { return endsWith(header, t); }))
+            return true;
+        return header.find("Override") != std::string_view::npos;
+    }
+    if (layout == SheetLayout::Moodle) return endsWith(titleOf(header), "total");
+    return false;
+}
+
+bool isStudentField(SheetLayout layout, std::string_view header)
+{
+    switch (layout) {
+    case SheetLayout::TqlCsv: return among(kTqlStudentFields, header);
+    case SheetLayout::Canvas: return among(kCanvasStudentFields, header);
+    case SheetLayout::Moodle: return among(kMoodleUserFields, header);
+    case SheetLayout::Plain: return false;
+    }
+    return false;
+}
+
+bool hasMoodleType(std::string_view header)
+{
+    return endsWith(header, kReal) || endsWith(header, kPercentage) || endsWith(header, kLetter) ||
+           endsWith(header, kPercent);
+}
+
+// A cell as a score: the guard, Canvas's and Moodle's words and a decimal
+// comma taken off; UTF-8 still.
+std::string cleanCell(std::string_view cell, char separator)
+{
+    std::string t(trimmed(core::csv::withoutFormulaGuard(trimmed(cell))));
+    if (t.empty() || (t.front() >= '0' && t.front() <= '9' && t.back() != '%' && separator == ',')) return t;
+    if (same(t, "EX")) return "X";
+    if (same(t, "N/A") || t == "-" || t == "\xE2\x80\x93") return {};
+    if (!t.empty() && t.back() == '%') t = std::string(trimmed(std::string_view(t).substr(0, t.size() - 1)));
+    if (separator != ',') {
+        const std::size_t comma = t.find(',');
+        if (comma != std::string::npos && t.find(',', comma + 1) == std::string::npos) {
+            std::string dotted = t;
+            dotted[comma] = '.';
+            if (core::csv::isPlainNumber(dotted)) t = dotted;
+        }
+    }
+    return t;
+}
+
+bool isLetter(std::string_view t)
+{
+    int grade = 0;
+    return !t.empty() && t.size() <= 2 && core::ParseLetterGrade(t, grade);
+}
+
+// A cell that holds a score: a number, a letter grade, or an excused one.
+bool isScore(std::string_view t) { return core::csv::isPlainNumber(t) || isLetter(t) || t == "X"; }
+
+struct Candidate {
+    std::size_t at = 0;
+    std::string header;
+    int scores = 0;     // cells that hold scores
+    int others = 0;     // non-blank cells that hold none
+    std::string points; // the Points Possible row's cell, trimmed
+    bool picked = false;
+};
+
+bool holdsScores(const Candidate& c) { return c.scores > 0 && c.scores >= c.others; }
+
+// The row holds the points of the columns: its first cell says so.
+bool isPointsRow(const std::vector<std::string>& cells)
+{
+    return !cells.empty() && same(trimmed(cells.front()), core::csv::kPointsPossible);
+}
+
+// Canvas's row of the posting policies, above the points: no student.
+bool isPostingRow(const std::vector<std::string>& cells)
+{
+    return std::any_of(cells.begin(), cells.end(), [](const std::string& c) { return same(trimmed(c), "Manual Posting"); });
+}
+
+std::string cp437Cut(std::string_view utf8, std::size_t width)
+{
+    std::u32string lacking;
+    std::string text(trimmed(cp437Of(utf8, lacking)));
+    if (text.size() > width) text.resize(width);
+    return text;
+}
+
+}  // namespace
+
+std::string titleOf(std::string_view header)
+{
+    std::string_view t = trimmed(header);
+    for (std::string_view type : {kReal, kPercentage, kLetter, kPercent})
+        if (endsWith(t, type)) {
+            t = trimmed(t.substr(0, t.size() - type.size()));
+            break;
+        }
+    // Canvas's number of the assignment: "Quiz 1 (4821)".
+    if (t.size() > 3 && t.back() == ')') {
+        const std::size_t open = t.rfind(" (");
+        if (open != std::string_view::npos && isDigits(t.substr(open + 2, t.size() - open - 3)))
+            t = trimmed(t.substr(0, open));
+    }
+    // Moodle's kind of activity in front: "Quiz: Chapter 1".
+    const std::size_t colon = t.find(": ");
+    if (colon != std::string_view::npos && among(kMoodleKinds, t.substr(0, colon))) t = trimmed(t.substr(colon + 2));
+    return std::string(t);
+}
+
+ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& options)
+{
+    ScoreSheet sheet;
+    bool wasUtf8 = true;
+    const std::string text = utf8TextOf(fileBytes, wasUtf8);
+    if (!wasUtf8) sheet.warnings.push_back("the file is not UTF-8: it is read as Windows-1252");
+    const char separator = core::csv::separatorOf(text);
+    std::vector<core::csv::Row> rows;
+    if (!core::csv::parse(text, separator, rows, sheet.error)) return sheet;
+    if (rows.empty()) {
+        sheet.error = "the file is empty: it has no header row";
+        return sheet;
+    }
+    std::vector<std::string> header;
+    for (const std::string& h : rows.front().cells) header.emplace_back(trimmed(h));
+    sheet.layout = layoutOf(header);
+
+    // Who the student is: the columns named, else the layout's.
+    std::vector<std::size_t> nameAt;
+    std::optional<std::size_t> idAt;
+    const auto place = [&](std::string_view wanted) -> std::optional<std::size_t> {
+        std::string error;
+        std::optional<std::size_t> at = findColumn(header, wanted, error);
+        if (!at && sheet.error.empty()) sheet.error = error;
+        return at;
+    };
+    const auto placeName = [&](std::string_view names) {
+        std::string ignored;
+        if (auto whole = findColumn(header, names, ignored)) {
+            nameAt = {*whole};
+            return;
+        }
+        const std::size_t comma = names.find(',');
+        if (comma == std::string_view::npos) {
+            if (auto at = place(names)) nameAt = {*at};
+            return;
+        }
+        for (std::string_view part : {names.substr(0, comma), names.substr(comma + 1)})
+            if (auto at = place(part)) nameAt.push_back(*at);
+    };
+    if (!options.nameColumns.empty()) placeName(options.nameColumns);
+    if (!options.idColumn.empty()) idAt = place(options.idColumn);
+    if (options.nameColumns.empty() && options.idColumn.empty()) {
+        switch (sheet.layout) {
+        case SheetLayout::TqlCsv:
+            nameAt = {0};
+            idAt = 1;
+            break;
+        case SheetLayout::Canvas:
+            placeName("Student");
+            idAt = place(count(header, "SIS User ID") ? "SIS User ID" : "SIS Login ID");
+            break;
+        case SheetLayout::Moodle:
+            if (count(header, "First name") && (count(header, "Last name") || count(header, "Surname")))
+                placeName(count(header, "Last name") ? "Last name,First name" : "Surname,First name");
+            if (count(header, "ID number")) idAt = place("ID number");
+            break;
+        case SheetLayout::Plain:
+            sheet.error = "no header tql knows (tql's, Canvas's or Moodle's): name the students' column with --name "
+                          "or --id";
+            break;
+        }
+    }
+    if (!sheet.error.empty()) return sheet;
+
+    // The columns that may hold scores, and what their cells hold.
+    std::vector<Candidate> candidates;
+    const std::vector<std::string>* points = nullptr;
+    for (std::size_t k = 0; k < header.size(); ++k) {
+        const bool own = std::find(nameAt.begin(), nameAt.end(), k) != nameAt.end() || idAt == k;
+        if (own || isStudentField(sheet.layout, header[k]) || isTotal(sheet.layout, header[k])) continue;
+        Candidate& c = candidates.emplace_back();
+        c.at = k;
+        c.header = header[k];
+    }
+    // The candidates' cells cleaned once, row by row, for the counts and the
+    // rows below.
+    std::vector<std::vector<std::string>> cleaned(rows.size());
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string>& cells = rows[r].cells;
+        if (isPointsRow(cells)) {
+            if (!points) points = &cells;
+            continue;
+        }
+        cleaned[r].reserve(candidates.size());
+        for (Candidate& c : candidates) {
+            std::string& t = cleaned[r].emplace_back(c.at < cells.size() ? cleanCell(cells[c.at], separator) : std::string());
+            if (t.empty()) continue;
+            if (isScore(t)) ++c.scores;
+            else ++c.others;
+        }
+    }
+    if (points)
+        for (Candidate& c : candidates) c.points = c.at < points->size() ? std::string(trimmed((*points)[c.at])) : "";
+
+    // The score columns: those named, else the layout's items that hold scores.
+    if (!options.columns.empty()) {
+        for (const std::string& wanted : options.columns) {
+            const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+                return same(c.header, trimmed(wanted)) || same(titleOf(c.header), trimmed(wanted));
+            });
+            if (found == candidates.end()) {
+                sheet.error = "no score column is headed " + quoted(trimmed(wanted));
+                return sheet;
+            }
+            if (!holdsScores(*found)) {
+                sheet.error = "the column " + quoted(found->header) + " holds text, not scores";
+                return sheet;
+            }
+            found->picked = true;
+        }
+    } else {
+        const bool moodleTypes = std::any_of(candidates.begin(), candidates.end(),
+                                             [](const Candidate& c) { return hasMoodleType(c.header); });
+        for (Candidate& c : candidates) {
+            if (sheet.layout == SheetLayout::Moodle && moodleTypes && !hasMoodleType(c.header)) continue;
+            // With a Points Possible row, an item has points in it (Canvas
+            // leaves its own and the custom columns' cells empty there).
+            if (points && (c.points.empty() || same(c.points, "(read only)"))) continue;
+            if (!holdsScores(c)) {
+                if (c.scores == 0 && c.others == 0 && hasMoodleType(c.header))
+                    sheet.warnings.push_back("the column " + quoted(c.header) + " has no scores yet: left out");
+                continue;
+            }
+            c.picked = true;
+        }
+    }
+
+    std::vector<std::size_t> pickedAt;  // the candidate of each score column
+    for (const Candidate& c : candidates) {
+        if (!c.picked) continue;
+        pickedAt.push_back(static_cast<std::size_t>(&c - candidates.data()));
+        SheetColumn column;
+        column.at = c.at;
+        column.header = c.header;
+        column.title = titleOf(c.header);
+        // Points: the Points Possible row's, a percentage's 100, else --points.
+        if (!c.points.empty()) {
+            double value = 0.0;
+            if (!core::csv::isPlainNumber(c.points) || !core::readNumber(c.points, value) || !(value > 0.0)) {
+                sheet.error = "the points possible of " + quoted(c.header) + " are " + quoted(c.points) +
+                              ": they must be a number above 0";
+                return sheet;
+            }
+            column.points = value;
+        } else if (endsWith(c.header, kPercentage) || endsWith(c.header, kPercent)) {
+            column.points = 100.0;
+        } else if (options.points > 0.0) {
+            column.points = options.points;
+        }
+        sheet.columns.push_back(std::move(column));
+    }
+
+    // The students and their scores.
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string>& cells = rows[r].cells;
+        const auto cell = [&](std::size_t k) -> std::string_view { return k < cells.size() ? std::string_view(cells[k]) : std::string_view(); };
+        if (isPointsRow(cells)) continue;
+        if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return trimmed(c).empty(); })) continue;
+        SheetRow row;
+        row.row = static_cast<int>(r) + 1;
+        std::string name;
+        if (nameAt.size() == 1) {
+            name = std::string(trimmed(core::csv::withoutFormulaGuard(trimmed(cell(nameAt[0])))));
+        } else if (nameAt.size() == 2) {
+            const std::string_view last = trimmed(core::csv::withoutFormulaGuard(trimmed(cell(nameAt[0]))));
+            const std::string_view first = trimmed(core::csv::withoutFormulaGuard(trimmed(cell(nameAt[1]))));
+            name = std::string(last);
+            if (!last.empty() && !first.empty()) name += ", ";
+            name += first;
+        }
+        row.name = cp437Cut(name, core::record::kNameChars);
+        if (idAt) row.id = cp437Cut(core::csv::withoutFormulaGuard(trimmed(cell(*idAt))), core::record::kIdChars);
+        if (row.name.empty() && row.id.empty() && isPostingRow(cells)) continue;
+        row.cells.reserve(sheet.columns.size());
+        for (const std::size_t c : pickedAt) {
+            std::u32string lacking;
+            std::string& score = cleaned[r][c];
+            const bool ascii = std::all_of(score.begin(), score.end(), [](char b) { return b >= 0x20 && b < 0x7F; });
+            row.cells.push_back(ascii ? std::move(score) : cp437Of(score, lacking));
+        }
+        sheet.rows.push_back(std::move(row));
+    }
+    // A column of letters is a letter column: every score in it a letter grade.
+    for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
+        int letters = 0, scores = 0;
+        for (const SheetRow& row : sheet.rows) {
+            const std::string& t = row.cells[c];
+            if (t.empty() || t == "X") continue;
+            ++scores;
+            letters += isLetter(t);
+        }
+        SheetColumn& column = sheet.columns[c];
+        column.letters = scores > 0 && letters == scores;
+        if (!column.letters && !(column.points > 0.0)) {
+            sheet.error = "the column " + quoted(column.header) +
+                          " has no points possible in the file: give them with --points N";
+            return sheet;
+        }
+    }
+    return sheet;
+}
+
+}  // namespace tql::import

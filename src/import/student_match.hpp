@@ -1,0 +1,60 @@
+#pragma once
+// Telling whether a student of a list is one of the gradebook's: the same ID,
+// or the same name, the case of the letters and their accents aside
+// ("MÜLLER, Jose" is "Müller, José"), and the blanks too ("Van Dyke,Ann" is
+// "VanDyke, Ann"). Texts are code page 437, as the gradebook holds them.
+
+#include <string>
+#include <string_view>
+#include <cstdint>
+#include <vector>
+
+#include "core/roster_grid.hpp"
+
+namespace tql::import {
+
+// The name as it is compared; "" for a blank one.
+std::string nameKey(std::string_view cp437);
+// The ID as it is compared: without blanks at its ends, letters in any case.
+std::string idKey(std::string_view cp437);
+
+// Canvas puts a student of its own into every course's exports ("Student,
+// Test", "Test Student"), who is nobody's student.
+bool isCanvasTestStudent(std::string_view cp437Name);
+
+// The students of a roster by their IDs and their names, for finding a row's
+// student: the indices of the rows that have each ID and each name. The keys
+// are kept in one buffer and looked up in sorted order, so that a class of
+// 2000 takes a few allocations, not 4000.
+class RosterIndex {
+public:
+    explicit RosterIndex(const core::RosterGrid& roster);
+    // The rows holding that ID (none for a blank ID), and that name, in
+    // roster order.
+    std::vector<int> withId(std::string_view cp437Id) const { return ids_.rows(idKey(cp437Id)); }
+    std::vector<int> withName(std::string_view cp437Name) const { return names_.rows(nameKey(cp437Name)); }
+    // The roster's row i has an ID.
+    bool hasId(int i) const { return hasId_[static_cast<std::size_t>(i)]; }
+
+private:
+    class Keys {
+    public:
+        void add(std::string_view key, int row);
+        void sort();
+        std::vector<int> rows(std::string_view key) const;
+
+    private:
+        struct Entry {
+            std::uint32_t at;
+            std::uint32_t length;
+            int row;
+        };
+        std::string_view keyOf(const Entry& e) const { return {text_.data() + e.at, e.length}; }
+        std::string text_;
+        std::vector<Entry> entries_;
+    };
+    Keys ids_, names_;
+    std::vector<bool> hasId_;
+};
+
+}  // namespace tql::import
