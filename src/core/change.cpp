@@ -92,6 +92,13 @@ struct Applier {
         if (e.row < 0 || e.row >= roster.count() || e.before.size() != e.after.size()) return false;
         if (static_cast<std::size_t>(e.offset) + e.after.size() > roster.rowLength()) return false;
         auto field = roster.mutableRow(e.row).subspan(e.offset, e.after.size());
+        // Most edits are a score cell's (a column filled in is one for each
+        // row): a size the compiler knows is compared and copied in line.
+        if (field.size() == record::kScoreBytes) {
+            if (std::memcmp(field.data(), e.before.data(), record::kScoreBytes) != 0) return false;
+            std::memcpy(field.data(), e.after.data(), record::kScoreBytes);
+            return true;
+        }
         if (!equalBytes(field, asBytes(e.before))) return false;
         std::copy(e.after.begin(), e.after.end(), field.begin());
         return true;
@@ -249,8 +256,8 @@ void ChangeBuilder::setField(int i, RecordField field, std::string_view text)
         for (std::size_t c = 0, n = std::min(text.size(), record::kScoreChars); c < n && text[c] != '\0'; ++c)
             after[c] = text[c];
         if (std::memcmp(now, after.data(), after.size()) == 0) return;
-        change_.edits.emplace_back(FieldEdit{i, static_cast<std::uint16_t>(field.offset), std::string(now, after.size()),
-                                             std::string(after.data(), after.size())});
+        change_.edits.emplace_back(std::in_place_type<FieldEdit>, i, static_cast<std::uint16_t>(field.offset),
+                                   std::string(now, after.size()), std::string(after.data(), after.size()));
         return;
     }
     std::string before(now, field.size);

@@ -84,6 +84,39 @@ TEST(Change, OneThatDoesNotFitIsRefusedWhole)
     book.removeListener(told);
 }
 
+// A score cell takes the text up to a NUL, cut to six characters and
+// NUL-padded, as one edit of its seven bytes; nothing when it holds that.
+TEST(Change, AScoreCellTakesItsTextCutAndPadded)
+{
+    using namespace std::string_literals;
+    const ClassBook book = smallClass();
+    const std::string held = "    70\0"s;
+    struct Case {
+        std::string text;
+        std::string after;  // empty: no edit
+    };
+    const Case cases[] = {
+        {"    70", ""},          {"    70\0xy"s, ""},  {"    70zz", ""},
+        {"", std::string(7, '\0')}, {"  9.5", "  9.5\0\0"s}, {"1234567", "123456\0"s}, {"  \0 1"s, "  \0\0\0\0\0"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ChangeBuilder builder(book, "cell");
+        builder.setScore(0, 0, c.text);
+        const Change change = builder.take();
+        if (c.after.empty()) {
+            EXPECT_TRUE(change.empty());
+            continue;
+        }
+        ASSERT_EQ(change.edits.size(), 1u);
+        const FieldEdit& edit = std::get<FieldEdit>(change.edits[0]);
+        EXPECT_EQ(edit.row, 0);
+        EXPECT_EQ(edit.offset, record::score(0).offset);
+        EXPECT_EQ(edit.before, held);
+        EXPECT_EQ(edit.after, c.after);
+    }
+}
+
 // Each kind of edit, applied then reverted, gives the same class back.
 TEST(Change, EachKindRevertsToTheSameBytes)
 {
