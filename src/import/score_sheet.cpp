@@ -132,6 +132,10 @@ bool hasMoodleType(std::string_view header)
 // the text made in changed.
 std::string_view cleanCell(std::string_view cell, char separator, std::string& changed)
 {
+    // Most are a number and nothing else, which nothing below changes.
+    if (separator == ',' && !cell.empty() && cell.front() >= '0' && cell.front() <= '9' && cell.back() != ' ' &&
+        cell.back() != '\t' && cell.back() != '%')
+        return cell;
     std::string_view t = trimmed(core::csv::withoutFormulaGuard(trimmed(cell)));
     if (t.empty() || (t.front() >= '0' && t.front() <= '9' && t.back() != '%' && separator == ',')) return t;
     if (same(t, "EX")) return "X";

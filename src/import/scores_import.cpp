@@ -59,6 +59,19 @@ bool freeColumn(const core::RosterGrid& roster, int k)
     return true;
 }
 
+// storedScore into cell, whose room serves again: a plain number that fits,
+// most scores, is put there without a string of its own.
+void storeScore(std::string& cell, std::string_view score, bool letters, bool& marked)
+{
+    marked = false;
+    if (!letters && !score.empty() && score.size() <= kNumberChars && core::csv::isPlainNumber(score)) {
+        cell.assign(core::record::kScoreChars, ' ');
+        std::copy(score.begin(), score.end(), cell.end() - static_cast<std::ptrdiff_t>(score.size()));
+        return;
+    }
+    cell = storedScore(score, letters, marked);
+}
+
 }  // namespace
 
 std::string storedScore(std::string_view score, bool letters, bool& marked)
@@ -150,16 +163,17 @@ ScoresApplied applyScores(core::ClassBook& book, const ScoreSheet& sheet, const 
     for (const int student : studentOf) done.students += student >= 0;
     if (done.students == 0) return refuse(core::Error::NoStudentMatched, "no row is a student of the gradebook: nothing was written");
 
-    // The columns, each one change of the class.
+    // The columns, each one change of the class. Every column writes the
+    // cells of the same students, so one vector serves them all: the others'
+    // stay empty.
     std::vector<std::string> cells(static_cast<std::size_t>(students));  // short: no allocation each
     for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
         const SheetColumn& column = sheet.columns[c];
-        if (c > 0) std::fill(cells.begin(), cells.end(), std::string());
         for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
             if (studentOf[r] < 0) continue;
             bool marked = false;
             std::string& cell = cells[static_cast<std::size_t>(studentOf[r])];
-            cell = storedScore(sheet.rows[r].cells[c], column.letters, marked);
+            storeScore(cell, sheet.rows[r].cells[c], column.letters, marked);
             if (marked)
                 done.warnings.push_back(rowName(sheet.rows[r]) + ", " + column.title + ": " +
                                         tui::cp437ToUtf8(sheet.rows[r].cells[c]) + " is no " +
