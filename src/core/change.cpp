@@ -1,6 +1,7 @@
 #include "core/change.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -240,7 +241,19 @@ void ChangeBuilder::setField(int i, RecordField field, std::string_view text)
 {
     std::span<const std::uint8_t> row = book_.roster.row(i);
     if (row.empty() || field.offset + field.size > row.size()) return;
-    std::string before(reinterpret_cast<const char*>(row.data() + field.offset), field.size);
+    const char* const now = reinterpret_cast<const char*>(row.data() + field.offset);
+    // A score cell, the field most edits are of (a column filled in edits
+    // every row's), is compared where it stands before anything is copied.
+    if (field.size == record::kScoreBytes) {
+        std::array<char, record::kScoreBytes> after{};
+        for (std::size_t c = 0, n = std::min(text.size(), record::kScoreChars); c < n && text[c] != '\0'; ++c)
+            after[c] = text[c];
+        if (std::memcmp(now, after.data(), after.size()) == 0) return;
+        change_.edits.emplace_back(FieldEdit{i, static_cast<std::uint16_t>(field.offset), std::string(now, after.size()),
+                                             std::string(after.data(), after.size())});
+        return;
+    }
+    std::string before(now, field.size);
     std::string after(field.size, '\0');
     text = text.substr(0, std::min(text.find('\0'), text.size()));
     std::copy_n(text.begin(), std::min(text.size(), field.size - 1), after.begin());

@@ -63,8 +63,19 @@ std::string_view trimmedCell(std::span<const std::uint8_t> row, int k)
     return {cell + first, end - first};
 }
 
-// A cell of digits and points only, right-justified, is read eight bytes at a
-// time: the bytes equal to b, as 0x80 in each such byte.
+// A score cell's six characters as a word: one load from two bytes before
+// the cell (the row's own), those two shifted off. On a little-endian machine
+// the first character is the low byte.
+std::uint64_t cellWord(const std::uint8_t* row, std::size_t offset)
+{
+    static_assert(record::kFixedBytes >= 2 && record::kScoreChars == 6);
+    std::uint64_t w = 0;
+    std::memcpy(&w, row + offset - 2, sizeof w);
+    if constexpr (std::endian::native == std::endian::little) return w >> 16;
+    else return w & 0xFFFFFFFFFFFFull;
+}
+
+// The bytes of a word equal to b, as 0x80 in each such byte.
 constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
 constexpr std::uint64_t kHigh = 0x8080808080808080ull;
 constexpr std::uint64_t everyByte(std::uint8_t b) { return 0x0101010101010101ull * b; }
@@ -74,34 +85,28 @@ constexpr std::uint64_t bytesEqual(std::uint64_t word, std::uint8_t b)
     return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// The digits and points of a score cell as a word to write (its text moved
-// to the low end) and their length; false for any other cell (blank, marked,
-// left-justified), which takes the general way.
-bool digitsOfCell(std::span<const std::uint8_t> row, int k, std::uint64_t& word, std::size_t& length)
+// A cell that holds a plain number (digits with at most one point), blanks in
+// front: its text moved to the low end of text, and its length; 0 for any
+// other cell (blank, marked, left-justified, "1.2.3"), which takes the
+// general way. Most cells of a class are such numbers, so this runs for
+// nearly every cell and is worked out on the word at once.
+std::size_t plainNumberOf(std::uint64_t cell, std::uint64_t& text)
 {
     if constexpr (std::endian::native != std::endian::little) {
-        return false;
+        return 0;
     } else {
-        // The cell's 7 bytes as two loads of 4 that overlap in one (a copy into
-        // a word in memory would stall the load after it); the 8th byte is 0,
-        // so the text ends by then.
-        static_assert(record::kScoreBytes == 7);
-        const std::uint8_t* cell = row.data() + record::score(k).offset;
-        std::uint32_t low = 0, high = 0;
-        std::memcpy(&low, cell, 4);
-        std::memcpy(&high, cell + 3, 4);
-        const std::uint64_t w = low | (std::uint64_t{high} << 24);
-        const auto end = static_cast<std::size_t>(std::countr_zero(bytesEqual(w, 0)) / 8);
-        const std::uint64_t nonBlank = ~bytesEqual(w, ' ') & kHigh;
-        const auto start = static_cast<std::size_t>(std::countr_zero(nonBlank) / 8);
-        if (start >= end) return false;
-        const std::uint64_t x = w ^ everyByte('0');
-        const std::uint64_t notDigit = (((x & kLow7) + everyByte(0x76)) | x) & kHigh;
-        const std::uint64_t inText = (end == 8 ? ~0ull : (1ull << (8 * end)) - 1) & ~((1ull << (8 * start)) - 1);
-        if (notDigit & ~bytesEqual(w, '.') & inText) return false;
-        word = w >> (8 * start);
-        length = end - start;
-        return true;
+        // Bytes 6 and 7 are 0, so the text ends by then.
+        const auto end = static_cast<unsigned>(std::countr_zero(bytesEqual(cell, 0)) / 8);
+        const auto start = static_cast<unsigned>(std::countr_zero(~bytesEqual(cell, ' ') & kHigh) / 8);
+        if (start >= end) return 0;
+        const std::uint64_t inText = ((1ull << (8 * end)) - 1) & ~((1ull << (8 * start)) - 1) & kHigh;
+        const std::uint64_t x = cell ^ everyByte('0');
+        const std::uint64_t notDigit = (((x & kLow7) + everyByte(0x76)) | x) & inText;
+        const std::uint64_t points = bytesEqual(cell, '.') & inText;
+        // Nothing but digits and one point, and a digit among them.
+        if ((notDigit & ~points) != 0 || (points & (points - 1)) != 0 || (points != 0 && end - start == 1)) return 0;
+        text = cell >> (8 * start);
+        return end - start;
     }
 }
 
@@ -136,38 +141,65 @@ std::optional<ExportFormat> exportFormatNamed(std::string_view name)
 
 namespace {
 
-// The last fields a column's cells gave, by the cell's bytes: a class holds
-// few different scores, and a percent takes long to work out and print.
+// The fields that cells gave, by the cell's bytes: a class holds few
+// different scores, and a percent or a letter's points take long to work out
+// and print. A field depends on its column only through the column's kind
+// and points, so the columns alike in those share one.
 class FieldCache {
 public:
+    static constexpr std::size_t kLongest = 16;  // of a field it holds, the separator included
     struct Entry {
-        std::uint64_t cell = 0;
-        std::uint8_t length = 0;  // 0: empty
-        std::array<char, 15> bytes{};
+        std::uint64_t cell = ~0ull;    // no cell's word: its top bytes are 0
+        std::uint32_t length = 0;      // the bytes, the separator in front included
+        std::array<char, kLongest> bytes{};  // copied whole, so that a field is one copy of a fixed size
     };
-    Entry& at(std::uint64_t cell) { return entries_[(cell * 0x9E3779B97F4A7C15ull) >> 56]; }
+    Entry& at(std::uint64_t cell) { return entries_[(cell * 0x9E3779B97F4A7C15ull) >> (64 - kBits)]; }
 
 private:
-    std::array<Entry, 256> entries_{};
+    static constexpr int kBits = 8;
+    std::array<Entry, std::size_t{1} << kBits> entries_{};
 };
-
-// A score cell's 7 bytes as a word.
-std::uint64_t cellWord(std::span<const std::uint8_t> row, int k)
-{
-    const std::uint8_t* cell = row.data() + record::score(k).offset;
-    std::uint32_t low = 0, high = 0;
-    std::memcpy(&low, cell, 4);
-    std::memcpy(&high, cell + 3, 4);
-    return low | (std::uint64_t{high} << 24);
-}
 
 // What the export knows of a score column before the rows.
 struct ColumnPlan {
     int k = 0;
-    bool letters = false;  // read as letter grades, as the averages read them
-    float points = 0.0f;   // as the averages take them: a letter column's are the scale's top
-    std::string title;     // UTF-8, for the warnings
+    std::size_t offset = 0;  // of its cell in a row
+    bool letters = false;    // read as letter grades, as the averages read them
+    bool asTyped = false;    // a plain number goes out as it was typed
+    float points = 0.0f;     // as the averages take them: a letter column's are the scale's top
+    std::size_t cache = 0;   // its FieldCache
+    std::string title;       // UTF-8, for the warnings
 };
+
+// The cells of a row from c on that go out the quick way, written at at (a
+// field of kLongest bytes of room each): a cell like one before it in a
+// column of its kind as that one went, a plain number as it was typed. Where
+// it stopped: the first cell to be worked out in full, or last. Nearly every
+// cell of a class goes this way, so it is kept to locals.
+const ColumnPlan* quickCells(const ColumnPlan* c, const ColumnPlan* const last, FieldCache* const caches,
+                             const std::uint8_t* const row, char*& at)
+{
+    char* out = at;
+    for (; c != last; ++c) {
+        const std::uint64_t cell = cellWord(row, c->offset);
+        FieldCache::Entry& seen = caches[c->cache].at(cell);
+        if (seen.cell == cell) {
+            std::memcpy(out, seen.bytes.data(), FieldCache::kLongest);
+            out += seen.length;
+            continue;
+        }
+        std::uint64_t plain = 0;
+        const std::size_t length = c->asTyped ? plainNumberOf(cell, plain) : 0;
+        if (length == 0) break;
+        char* const field = out;
+        out = csv::Writer::plainField(out, plain, length);
+        seen.cell = cell;
+        seen.length = static_cast<std::uint32_t>(out - field);
+        std::memcpy(seen.bytes.data(), field, 8);
+    }
+    at = out;
+    return c;
+}
 
 std::string student(std::string_view name, int i)
 {
@@ -181,12 +213,22 @@ public:
         : book_(book), options_(options), result_(result)
     {
         const ColumnSelection inUse = ColumnsInUse(book);
+        std::vector<std::pair<bool, std::uint32_t>> kinds;  // of each cache: letters, the points' bits
         for (int k = 0; k < static_cast<int>(inUse.size()); ++k) {
             if (!inUse[static_cast<std::size_t>(k)]) continue;
             const ScoreInfo& info = *book.column(k);
-            columns_.push_back({k, info.averagesAsLetters(), columnPoints(info, book.letterGrades), columnTitle(info, k)});
+            ColumnPlan& c = columns_.emplace_back();
+            c.k = k;
+            c.offset = record::score(k).offset;
+            c.letters = info.averagesAsLetters();
+            c.asTyped = options.format == ExportFormat::Csv || (options.format == ExportFormat::Canvas && !c.letters);
+            c.points = columnPoints(info, book.letterGrades);
+            c.title = columnTitle(info, k);
+            const std::pair<bool, std::uint32_t> kind{c.letters, std::bit_cast<std::uint32_t>(c.points)};
+            c.cache = static_cast<std::size_t>(std::find(kinds.begin(), kinds.end(), kind) - kinds.begin());
+            if (c.cache == kinds.size()) kinds.push_back(kind);
         }
-        if (options.format == ExportFormat::Moodle) caches_.resize(columns_.size());
+        caches_.resize(kinds.size());
         const bool percents = options.format == ExportFormat::Moodle && !options.asPoints;
         for (const ColumnPlan& c : columns_)
             if (percents && !(c.points > 0.0f))
@@ -197,8 +239,11 @@ public:
     std::string run()
     {
         const RosterGrid& roster = book_.roster;
-        // About what a full row takes, so that the buffer grows a few times only.
-        csv::Writer out(static_cast<std::size_t>(std::max(roster.count(), 0) + 2) * (64 + 5 * columns_.size()));
+        // About what a full row takes, so that the buffer grows a few times
+        // only: a score of three digits, or a percent with its two decimals.
+        const bool percents = options_.format == ExportFormat::Moodle && !options_.asPoints;
+        csv::Writer out(static_cast<std::size_t>(std::max(roster.count(), 0) + 2) *
+                        (64 + (percents ? 7 : 5) * columns_.size()));
         // Spreadsheets take the file for UTF-8 by it; Moodle drops it, Canvas
         // finds its header with it.
         out.raw(kByteOrderMark);
@@ -272,39 +317,31 @@ private:
             break;
         }
         }
-        // Most cells are numbers without marks: a comma and 8 bytes each at most.
-        out.reserve(columns_.size() * 9 + 8);
-        for (std::size_t n = 0; n < columns_.size(); ++n) {
-            const ColumnPlan& c = columns_[n];
-            std::uint64_t word = 0;
-            std::size_t length = 0;
-            const bool asTyped = options_.format == ExportFormat::Csv ||
-                                 (options_.format == ExportFormat::Canvas && !c.letters);
-            if (asTyped && digitsOfCell(r, c.k, word, length)) {
-                out.plainWord(word, length);
-                continue;
-            }
-            if (caches_.empty()) {
-                scoreCell(out, name, i, c, trimmedCell(r, c.k), fieldText(r, record::score(c.k)));
-                continue;
-            }
-            // A cell as an earlier one of its column: the same field. One that
-            // was named (blank, above the maximum) is worked out each time.
-            FieldCache::Entry& seen = caches_[n].at(cellWord(r, c.k));
-            if (seen.length && seen.cell == cellWord(r, c.k)) {
-                out.repeat({seen.bytes.data(), seen.length});
-                continue;
-            }
+        scoreCells(out, name, i, r);
+        out.endRow();
+    }
+
+    // Each cell goes out the quickest way it can (quickCells); those that
+    // cannot are worked out in full and remembered when nothing was named.
+    void scoreCells(csv::Writer& out, std::string_view name, int i, std::span<const std::uint8_t> r)
+    {
+        const ColumnPlan* const last = columns_.data() + columns_.size();
+        for (const ColumnPlan* c = columns_.data(); c != last; ++c) {
+            char* at = out.fieldsAt(static_cast<std::size_t>(last - c) * FieldCache::kLongest);
+            c = quickCells(c, last, caches_.data(), r.data(), at);
+            out.fieldsEnd(at);
+            if (c == last) break;
+            FieldCache::Entry& seen = caches_[c->cache].at(cellWord(r.data(), c->offset));
             const std::size_t before = out.size(), warned = result_.warnings.size();
-            scoreCell(out, name, i, c, trimmedCell(r, c.k), fieldText(r, record::score(c.k)));
+            scoreCell(out, name, i, *c, trimmedCell(r, c->k), fieldText(r, record::score(c->k)));
             const std::string_view written = out.since(before);
-            if (result_.warnings.size() == warned && !written.empty() && written.size() <= seen.bytes.size()) {
-                seen.cell = cellWord(r, c.k);
-                seen.length = static_cast<std::uint8_t>(written.size());
+            // One that was named (blank, above the maximum) is worked out each time.
+            if (result_.warnings.size() == warned && written.size() <= seen.bytes.size()) {
+                seen.cell = cellWord(r.data(), c->offset);
+                seen.length = static_cast<std::uint32_t>(written.size());
                 std::copy(written.begin(), written.end(), seen.bytes.begin());
             }
         }
-        out.endRow();
     }
 
     void leftOut(std::string line)
@@ -368,7 +405,7 @@ private:
     const ExportOptions& options_;
     ClassExport& result_;
     std::vector<ColumnPlan> columns_;
-    std::vector<FieldCache> caches_;  // Moodle's, one a column
+    std::vector<FieldCache> caches_;  // one for each kind of column
 };
 
 }  // namespace

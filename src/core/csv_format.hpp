@@ -53,18 +53,25 @@ public:
     // A float in its shortest form that reads back the same: 3.3f is "3.3".
     void number(float value);
     void empty() { separator(); }
-    // Room for n more bytes at once, for a run of short fields.
-    void reserve(std::size_t n) { room(n); }
-    // A field of up to 8 bytes that go out as they are (plain ASCII, no
-    // quote, no formula lead), given as the first length bytes of word in
-    // memory order, into room reserved with 8 bytes to spare.
-    void plainWord(std::uint64_t word, std::size_t length)
+    // A run of fields past a row's first, written straight through a pointer
+    // (a row's score cells): fieldsAt(n) gives room for n bytes, the fields go
+    // there (plainField, or bytes the caller copies, separators and all), and
+    // fieldsEnd takes what was written up to end.
+    char* fieldsAt(std::size_t n) { return room(n); }
+    void fieldsEnd(const char* end)
     {
-        char* at = out_.data() + size_;
-        if (inRow_) *at++ = ',';
+        size_ = static_cast<std::size_t>(end - out_.data());
         inRow_ = true;
-        std::memcpy(at, &word, sizeof word);
-        size_ = static_cast<std::size_t>(at - out_.data()) + length;
+    }
+    // The separator and a field of up to 7 bytes that go out as they are
+    // (plain ASCII, no quote, no formula lead), given as the low length bytes
+    // of word on a little-endian machine; 8 bytes are stored at once. Where
+    // the field ends.
+    static char* plainField(char* at, std::uint64_t word, std::size_t length)
+    {
+        const std::uint64_t field = (word << 8) | ',';
+        std::memcpy(at, &field, sizeof field);
+        return at + length + 1;
     }
     // CR LF; the next field begins a row.
     void endRow();
@@ -74,13 +81,6 @@ public:
     // The bytes written so far, and those from an earlier size() on.
     std::size_t size() const { return size_; }
     std::string_view since(std::size_t at) const { return {out_.data() + at, size_ - at}; }
-    // Bytes written again as they were written before, separator and all: a
-    // field of a row past its first.
-    void repeat(std::string_view written)
-    {
-        raw(written);
-        inRow_ = true;
-    }
 
     // What was written; the writer is empty afterwards.
     std::string take();

@@ -127,20 +127,22 @@ bool hasMoodleType(std::string_view header)
 }
 
 // A cell as a score: the guard, Canvas's and Moodle's words and a decimal
-// comma taken off; UTF-8 still.
-std::string cleanCell(std::string_view cell, char separator)
+// comma taken off; UTF-8 still. The cell's own text where nothing else had to
+// change (most cells: every cell of the sheet comes here, some twice), else
+// the text made in changed.
+std::string_view cleanCell(std::string_view cell, char separator, std::string& changed)
 {
-    std::string t(trimmed(core::csv::withoutFormulaGuard(trimmed(cell))));
+    std::string_view t = trimmed(core::csv::withoutFormulaGuard(trimmed(cell)));
     if (t.empty() || (t.front() >= '0' && t.front() <= '9' && t.back() != '%' && separator == ',')) return t;
     if (same(t, "EX")) return "X";
     if (same(t, "N/A") || t == "-" || t == "\xE2\x80\x93") return {};
-    if (!t.empty() && t.back() == '%') t = std::string(trimmed(std::string_view(t).substr(0, t.size() - 1)));
+    if (t.back() == '%') t = trimmed(t.substr(0, t.size() - 1));
     if (separator != ',') {
         const std::size_t comma = t.find(',');
-        if (comma != std::string::npos && t.find(',', comma + 1) == std::string::npos) {
-            std::string dotted = t;
-            dotted[comma] = '.';
-            if (core::csv::isPlainNumber(dotted)) t = dotted;
+        if (comma != std::string_view::npos && t.find(',', comma + 1) == std::string_view::npos) {
+            changed = t;
+            changed[comma] = '.';
+            if (core::csv::isPlainNumber(changed)) return changed;
         }
     }
     return t;
@@ -178,8 +180,15 @@ bool isPostingRow(const std::vector<std::string>& cells)
     return std::any_of(cells.begin(), cells.end(), [](const std::string& c) { return same(trimmed(c), "Manual Posting"); });
 }
 
+bool isPrintableAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char b) { return b >= 0x20 && b < 0x7F; });
+}
+
 std::string cp437Cut(std::string_view utf8, std::size_t width)
 {
+    // Most names and IDs are printable ASCII, which is code page 437 as it is.
+    if (isPrintableAscii(utf8)) return std::string(trimmed(utf8).substr(0, width));
     std::u32string lacking;
     std::string text(trimmed(cp437Of(utf8, lacking)));
     if (text.size() > width) text.resize(width);
@@ -283,18 +292,19 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         c.at = k;
         c.header = header[k];
     }
-    // The candidates' cells cleaned once, row by row, for the counts and the
-    // rows below.
-    std::vector<std::vector<std::string>> cleaned(rows.size());
+    // What the candidates' cells hold, cleaned; the score columns' are
+    // cleaned again for the rows below, which costs less than keeping every
+    // candidate's of every row.
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const std::vector<std::string>& cells = rows[r].cells;
         if (isPointsRow(cells)) {
             if (!points) points = &cells;
             continue;
         }
-        cleaned[r].reserve(candidates.size());
+        std::string changed;
         for (Candidate& c : candidates) {
-            std::string& t = cleaned[r].emplace_back(c.at < cells.size() ? cleanCell(cells[c.at], separator) : std::string());
+            if (c.at >= cells.size()) continue;
+            const std::string_view t = cleanCell(cells[c.at], separator, changed);
             if (t.empty()) continue;
             if (isScore(t)) ++c.scores;
             else ++c.others;
@@ -362,6 +372,7 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
     }
 
     // The students and their scores.
+    sheet.rows.reserve(rows.size() - 1);
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const std::vector<std::string>& cells = rows[r].cells;
         const auto cell = [&](std::size_t k) -> std::string_view { return k < cells.size() ? std::string_view(cells[k]) : std::string_view(); };
@@ -369,25 +380,26 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return trimmed(c).empty(); })) continue;
         SheetRow row;
         row.row = static_cast<int>(r) + 1;
-        std::string name;
         if (nameAt.size() == 1) {
-            name = std::string(trimmed(core::csv::withoutFormulaGuard(trimmed(cell(nameAt[0])))));
+            row.name = cp437Cut(trimmed(core::csv::withoutFormulaGuard(trimmed(cell(nameAt[0])))), core::record::kNameChars);
         } else if (nameAt.size() == 2) {
             const std::string_view last = trimmed(core::csv::withoutFormulaGuard(trimmed(cell(nameAt[0]))));
             const std::string_view first = trimmed(core::csv::withoutFormulaGuard(trimmed(cell(nameAt[1]))));
-            name = std::string(last);
+            std::string name(last);
             if (!last.empty() && !first.empty()) name += ", ";
             name += first;
+            row.name = cp437Cut(name, core::record::kNameChars);
         }
-        row.name = cp437Cut(name, core::record::kNameChars);
         if (idAt) row.id = cp437Cut(core::csv::withoutFormulaGuard(trimmed(cell(*idAt))), core::record::kIdChars);
         if (row.name.empty() && row.id.empty() && isPostingRow(cells)) continue;
         row.cells.reserve(sheet.columns.size());
+        std::string changed;
         for (const std::size_t c : pickedAt) {
+            const std::size_t at = candidates[c].at;
+            const std::string_view score = at < cells.size() ? cleanCell(cells[at], separator, changed) : std::string_view();
             std::u32string lacking;
-            std::string& score = cleaned[r][c];
-            const bool ascii = std::all_of(score.begin(), score.end(), [](char b) { return b >= 0x20 && b < 0x7F; });
-            row.cells.push_back(ascii ? std::move(score) : cp437Of(score, lacking));
+            if (isPrintableAscii(score)) row.cells.emplace_back(score);
+            else row.cells.push_back(cp437Of(score, lacking));
         }
         sheet.rows.push_back(std::move(row));
     }

@@ -1,6 +1,8 @@
 #include "import/scores_import.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <span>
 
 #include "core/csv_format.hpp"
 #include "core/score_columns.hpp"
@@ -45,12 +47,14 @@ std::optional<std::string> fitted(std::string_view number)
 }
 
 // No student has an entry in column k: every cell blank, as ColumnsInUse
-// reads them.
+// reads them (blanks up to the NUL).
 bool freeColumn(const core::RosterGrid& roster, int k)
 {
+    const std::size_t offset = core::record::score(k).offset;
     for (int i = 0, n = roster.count(); i < n; ++i) {
-        const std::string_view cell = core::fieldText(roster.row(i), core::record::score(k));
-        if (cell.find_first_not_of(' ') != std::string_view::npos) return false;
+        const std::uint8_t* cell = roster.row(i).data() + offset;
+        for (std::size_t c = 0; c < core::record::kScoreChars && cell[c] != '\0'; ++c)
+            if (cell[c] != ' ') return false;
     }
     return true;
 }
@@ -64,8 +68,11 @@ std::string storedScore(std::string_view score, bool letters, bool& marked)
     if (letters) return core::checkLetterEntry(score, marked);
     // Most scores are plain numbers that fit: right-justified, as
     // checkNumericEntry has them.
-    if (score.size() <= kNumberChars && core::csv::isPlainNumber(score))
-        return std::string(core::record::kScoreChars - score.size(), ' ').append(score);
+    if (score.size() <= kNumberChars && core::csv::isPlainNumber(score)) {
+        std::string cell(core::record::kScoreChars, ' ');
+        std::copy(score.begin(), score.end(), cell.end() - static_cast<std::ptrdiff_t>(score.size()));
+        return cell;
+    }
     if (score.size() > kNumberChars && core::csv::isPlainNumber(score)) {
         if (const std::optional<std::string> shorter = fitted(score)) return core::checkNumericEntry(*shorter, marked);
         // Too large for the cell: marked, as the grid cannot take it either.
@@ -109,23 +116,28 @@ ScoresApplied applyScores(core::ClassBook& book, const ScoreSheet& sheet, const 
             done.warnings.push_back(rowName(row) + " is Canvas's test student: left out");
             continue;
         }
-        std::vector<int> found = index.withId(row.id);
-        if (found.empty()) {
+        // The one student with the ID, else the one with the name (where
+        // the row or the student has no ID); found counts them.
+        int found = 0, only = -1;
+        if (const std::span<const int> byId = index.withId(row.id); !byId.empty()) {
+            found = static_cast<int>(byId.size());
+            only = byId.front();
+        } else {
             const bool noId = idKey(row.id).empty();
             for (const int i : index.withName(row.name))
-                if (noId || !index.hasId(i)) found.push_back(i);
+                if (noId || !index.hasId(i)) ++found, only = i;
         }
-        if (found.size() != 1) {
+        if (found != 1) {
             ++done.rowsNotWritten;
-            done.warnings.push_back(rowName(row) + (found.empty() ? ": no student of the gradebook has this ID or name"
-                                                                  : ": more than one student has this ID or name") +
+            done.warnings.push_back(rowName(row) + (found == 0 ? ": no student of the gradebook has this ID or name"
+                                                               : ": more than one student has this ID or name") +
                                     ": its scores are not written");
             continue;
         }
-        const auto student = static_cast<std::size_t>(found.front());
+        const auto student = static_cast<std::size_t>(only);
         if (rowOf[student] >= 0) twice[student] = true;
         else rowOf[student] = static_cast<int>(r);
-        studentOf[r] = found.front();
+        studentOf[r] = only;
     }
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
         const int student = studentOf[r];
@@ -139,9 +151,10 @@ ScoresApplied applyScores(core::ClassBook& book, const ScoreSheet& sheet, const 
     if (done.students == 0) return refuse(core::Error::NoStudentMatched, "no row is a student of the gradebook: nothing was written");
 
     // The columns, each one change of the class.
+    std::vector<std::string> cells(static_cast<std::size_t>(students));  // short: no allocation each
     for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
         const SheetColumn& column = sheet.columns[c];
-        std::vector<std::string> cells(static_cast<std::size_t>(students));  // short: no allocation each
+        if (c > 0) std::fill(cells.begin(), cells.end(), std::string());
         for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
             if (studentOf[r] < 0) continue;
             bool marked = false;

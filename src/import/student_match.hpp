@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/roster_grid.hpp"
@@ -25,23 +26,32 @@ bool isCanvasTestStudent(std::string_view cp437Name);
 // The students of a roster by their IDs and their names, for finding a row's
 // student: the indices of the rows that have each ID and each name. The keys
 // are kept in one buffer and looked up in sorted order, so that a class of
-// 2000 takes a few allocations, not 4000.
+// 2000 takes a few allocations, not 4000, and a look-up none.
 class RosterIndex {
 public:
     explicit RosterIndex(const core::RosterGrid& roster);
     // The rows holding that ID (none for a blank ID), and that name, in
-    // roster order.
-    std::vector<int> withId(std::string_view cp437Id) const { return ids_.rows(idKey(cp437Id)); }
-    std::vector<int> withName(std::string_view cp437Name) const { return names_.rows(nameKey(cp437Name)); }
+    // roster order; valid as long as the index.
+    std::span<const int> withId(std::string_view cp437Id) const { return ids_.rows(idKey(cp437Id)); }
+    std::span<const int> withName(std::string_view cp437Name) const { return names_.rows(nameKey(cp437Name)); }
     // The roster's row i has an ID.
     bool hasId(int i) const { return hasId_[static_cast<std::size_t>(i)]; }
 
 private:
     class Keys {
     public:
-        void add(std::string_view key, int row);
+        void reserve(std::size_t rows);
+        // Row's key, as appendKey(text) appends it to the buffer; none when empty.
+        template <class AppendKey>
+        void add(int row, AppendKey appendKey)
+        {
+            const std::size_t at = text_.size();
+            appendKey(text_);
+            if (text_.size() == at) return;
+            entries_.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(text_.size() - at), row});
+        }
         void sort();
-        std::vector<int> rows(std::string_view key) const;
+        std::span<const int> rows(std::string_view key) const;
 
     private:
         struct Entry {
@@ -52,6 +62,7 @@ private:
         std::string_view keyOf(const Entry& e) const { return {text_.data() + e.at, e.length}; }
         std::string text_;
         std::vector<Entry> entries_;
+        std::vector<int> rows_;  // the entries' rows, in the entries' order
     };
     Keys ids_, names_;
     std::vector<bool> hasId_;

@@ -150,6 +150,37 @@ TEST(ClassExport, EachLayoutReadsBackCellByCell)
     }
 }
 
+// A cell of digits and points that is no plain number goes to Canvas and
+// Moodle as the averages read it ("1.2.3" as 1.2, "." as no number: blank
+// and named), while one that is ("5.") goes to Canvas as typed; the plain
+// layout keeps them all as typed. The same cell in columns of other points
+// is the percent of each.
+TEST(ClassExport, DigitsAndPointsAreReadAsTheAveragesReadThem)
+{
+    tql::testing::TempDir dir;
+    const ClassBook book = exportClassBook({{"Lovelace, Ada", "1001", "1", "", "", {" 1.2.3", "     .", "", "", "    5."}},
+                                            {"Hopper, Grace", "1002", "1", "", "", {"    5.", " 1.2.3", "", "", " 1.2.3"}}});
+    struct Case {
+        ExportFormat format;
+        Rows scores;  // of each student: Quiz (10 points), Score 2, Lab
+        std::size_t warnings;
+    };
+    for (const Case& c : {Case{ExportFormat::Csv, {{"1.2.3", ".", "5."}, {"5.", "1.2.3", "1.2.3"}}, 0},
+                          Case{ExportFormat::Canvas, {{"1.2", "", "5."}, {"5.", "1.2", "1.2"}}, 1},
+                          Case{ExportFormat::Moodle, {{"12.00", "", "5.00"}, {"50.00", "1.20", "1.20"}}, 1}}) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        const ClassExport exported = exportClass(book, {c.format});
+        const Rows rows = parsedByPython(dir, exported.bytes);
+        ASSERT_GE(rows.size(), 2u);
+        Rows scores;
+        for (std::size_t r = rows.size() - 2; r < rows.size(); ++r)
+            scores.emplace_back(rows[r].end() - std::min<std::ptrdiff_t>(3, std::ssize(rows[r])), rows[r].end());
+        EXPECT_EQ(scores, c.scores);
+        EXPECT_EQ(exported.warnings.size(), c.warnings);
+        for (const std::string& w : exported.warnings) EXPECT_NE(w.find("\".\" is no number"), std::string::npos) << w;
+    }
+}
+
 // A row the school's system cannot match is left out and named: Moodle
 // finds students by their ID number alone, Canvas by the ID or the name.
 TEST(ClassExport, RowsTheSystemCannotMatchAreLeftOut)
