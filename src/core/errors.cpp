@@ -60,7 +60,7 @@ ErrorText errorText(Error error)
     case Error::NotWhole: return {};
     case Error::OutputIsGradebookFile: return {};
     case Error::NotAScoreSheet: return {};
-    case Error::UnsavedJournal: return {};
+    case Error::UnsavedJournal: return {"tql has unsaved changes to it:", "open it in tql first."};
     case Error::NotEnoughColumns: return {};
     case Error::NoStudentMatched: return {};
     }

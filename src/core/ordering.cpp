@@ -142,8 +142,7 @@ struct RowKey {
     bool letter = false;
     float value = 0.0f;
     int grade = 0;
-    TextHead head;  // of the text, then of the second text
-    TextHead secondHead;
+    TextHead head;  // of the text (for a section sort, of the section and the name)
     // The texts themselves, in the roster's rows (which a sort reads and does
     // not change until the rows move); none for a score, whose head holds it whole.
     std::string_view text;
@@ -204,12 +203,21 @@ private:
             key.head = headOf(t);
             break;
         }
-        case SortKind::Section:
+        case SortKind::Section: {
+            // One head for both: the section (at most two characters, padded
+            // below any character) and the name's first fourteen.
             key.text = sectionOf(row);
             key.second = fieldText(row, record::kName);
-            key.head = headOf(key.text);
-            key.secondHead = headOf(key.second);
+            std::uint64_t bytes[2] = {0, 0};
+            auto put = [&](std::size_t at, char c) {
+                bytes[at / 8] |= std::uint64_t{fold(c)} << (56 - 8 * (at % 8));
+            };
+            for (std::size_t i = 0; i < key.text.size() && i < record::kSectionChars; ++i) put(i, key.text[i]);
+            for (std::size_t i = 0; i < key.second.size() && i < 16 - record::kSectionChars; ++i)
+                put(record::kSectionChars + i, key.second[i]);
+            key.head = {bytes[0], bytes[1]};
             break;
+        }
         }
     }
 
@@ -236,9 +244,10 @@ private:
             if (a.letter && b.letter) return a.grade < b.grade ? -1 : (a.grade > b.grade ? 1 : 0);
             return a.head.compare(b.head);
         case SortKind::Section: {
-            const int bySection = compareTexts(a, b);
+            if (const int c = a.head.compare(b.head); c != 0) return c;
+            const int bySection = compareText(a.text, b.text);
             if (bySection != 0) return bySection;
-            return compareTexts(a.secondHead, a.second, b.secondHead, b.second);
+            return compareText(a.second, b.second);
         }
         }
         return 0;

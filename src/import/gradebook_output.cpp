@@ -5,6 +5,7 @@
 #include "core/file_names.hpp"
 #include "core/gradebook_file.hpp"
 #include "core/gradebook_records.hpp"
+#include "core/journal.hpp"
 #include "core/note_file.hpp"
 #include "core/prompter.hpp"
 #include "core/record_file.hpp"
@@ -135,9 +136,25 @@ bool hasBaseName(std::string_view name)
 
 std::string notePathOf(std::string_view gradebookPath) { return core::companionPath(gradebookPath, ".tqn"); }
 
+namespace {
+
+// A gradebook with a journal of changes tql has not saved is not written:
+// the students would stand between the file and those changes, which tql
+// offers back when it opens it.
+bool unsavedInTql(platform::FileSystem& files, std::string_view path)
+{
+    return !core::existingJournal(files, path).empty();
+}
+
+}  // namespace
+
 TargetCheck checkTarget(platform::FileSystem& files, std::string_view path, Target target)
 {
     TargetCheck check;
+    if (target != Target::NewFile && unsavedInTql(files, path)) {
+        check.refusal = core::Error::UnsavedJournal;
+        return check;
+    }
     switch (target) {
     case Target::NewFile: {
         // A replacement made and thrown away again: the directory takes a new file.
@@ -167,6 +184,10 @@ int writeStudents(platform::FileSystem& files, const platform::Drives& drives, c
     // The old file is read again: what goes before the new records is what is
     // there now.
     AppendPlan plan;
+    if (target != Target::NewFile && unsavedInTql(files, path)) {
+        prompter.error(core::Error::UnsavedJournal);
+        return 0;
+    }
     if (target == Target::Append) {
         plan = planAppend(files, path);
         if (plan.refusal != core::Error::None) {

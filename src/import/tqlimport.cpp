@@ -274,6 +274,24 @@ std::string importUsageText()
 
 std::string importVersionText() { return std::string("tqlimport (TALLYQUILL) version ") + kVersion + "\n"; }
 
+namespace {
+
+// A command line that goes no further: the file and why (the command line's
+// own words, else the message box's, both its lines), and the error's status.
+int refuse(std::ostream& err, std::string_view file, core::Error error, std::string_view why)
+{
+    err << "tqlimport: " << file << ": ";
+    if (!why.empty()) {
+        err << why << '\n';
+    } else {
+        const core::ErrorText text = core::errorText(error);
+        err << text.line1 << (text.line2.empty() ? "" : " ") << text.line2 << '\n';
+    }
+    return core::exitStatus(error);
+}
+
+}  // namespace
+
 int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, const platform::Drives& drives,
                  const platform::Clock& clock, std::ostream& out, std::ostream& err)
 {
@@ -281,8 +299,7 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
     // The line says what went wrong in the command line's words where they
     // are not the message box's; the status is the error's.
     const auto fail = [&](std::string_view file, core::Error error, std::string_view why = {}) {
-        err << "tqlimport: " << file << ": " << (why.empty() ? core::errorText(error).line1 : why) << '\n';
-        return core::exitStatus(error);
+        return refuse(err, file, error, why);
     };
     using core::Error;
     if (!isGradebookName(book)) return fail(book, Error::WrongExtension);
@@ -365,8 +382,7 @@ int runScoresImport(const ImportCommandLine& line, platform::FileSystem& files, 
 {
     const std::string& path = line.gradebook;
     const auto fail = [&](std::string_view file, core::Error error, std::string_view why = {}) {
-        err << "tqlimport: " << file << ": " << (why.empty() ? core::errorText(error).line1 : why) << '\n';
-        return core::exitStatus(error);
+        return refuse(err, file, error, why);
     };
     using core::Error;
     if (!isGradebookName(path)) return fail(path, Error::WrongExtension);

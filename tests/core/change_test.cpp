@@ -200,7 +200,8 @@ TEST(Sorting, KeysGiveTheOrderOfTheRowComparisons)
         StudentRecord r(30);
         r.setName(pick());
         r.setId(pick());
-        r.setSection(random() % 2 ? "1" : "2");
+        const char* sections[] = {"", "1", "12", " 3", "3", "a", "A", "2"};
+        r.setSection(sections[random() % std::size(sections)]);
         r.setAverage(pick());
         r.setScore(4, pick());
         book.roster.appendRow(r.bytes());

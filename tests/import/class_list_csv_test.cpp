@@ -265,6 +265,9 @@ TEST_F(CsvImportTest, WritesAsTheScreensDoAndRefusesWhatTheyRefuse)
     farColumn.insert(farColumn.find("\x07" "END"), std::string(70, ' ') + "5\r\n");
     farColumn.erase(farColumn.find("\x07" "END"), 6);
     dir.write("far.tql", farColumn);
+    // tql has unsaved changes to it: its journal is there.
+    dir.write("unsaved.tql", classBytes);
+    dir.write(".unsaved.tql.journal", "the changes");
     const std::string list = dir / "list.csv";
     struct Case {
         std::vector<std::string> args;
@@ -281,6 +284,8 @@ TEST_F(CsvImportTest, WritesAsTheScreensDoAndRefusesWhatTheyRefuse)
          dir / "long.tql" + ": This is not a TALLYQUILL file."},
         {{"--csv", list, "--name", "Name", "--append", dir / "far.tql"},
          dir / "far.tql" + ": This is not a TALLYQUILL file."},
+        {{"--csv", list, "--name", "Name", "--append", dir / "unsaved.tql"},
+         dir / "unsaved.tql" + ": tql has unsaved changes to it: open it in tql first."},
         {{"--csv", list, "--name", "Name", dir / "class.txt"}, dir / "class.txt" + ": File extension must be .TQL!"},
         {{"--csv", dir / "none.csv", "--name", "Name", dir / "new.tql"},
          dir / "none.csv" + ": No such file or directory"},
