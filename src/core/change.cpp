@@ -256,8 +256,10 @@ void ChangeBuilder::setField(int i, RecordField field, std::string_view text)
         for (std::size_t c = 0, n = std::min(text.size(), record::kScoreChars); c < n && text[c] != '\0'; ++c)
             after[c] = text[c];
         if (std::memcmp(now, after.data(), after.size()) == 0) return;
-        change_.edits.emplace_back(std::in_place_type<FieldEdit>, i, static_cast<std::uint16_t>(field.offset),
-                                   std::string(now, after.size()), std::string(after.data(), after.size()));
+        // Braces, not in_place_type: a FieldEdit is an aggregate, which clang
+        // before 16 does not build from parentheses.
+        change_.edits.emplace_back(FieldEdit{i, static_cast<std::uint16_t>(field.offset), std::string(now, after.size()),
+                                             std::string(after.data(), after.size())});
         return;
     }
     std::string before(now, field.size);
