@@ -214,8 +214,6 @@ int DropOneScore(ClassBook& book, const ColumnSelection& droppable, DropKind kin
     return runDropSteps(book, droppable, {.low = low, .high = !low}, low ? "Drop low score" : "Drop high score");
 }
 
-void UndropAll(ClassBook& book) { runDropSteps(book, {}, {.undropFirst = true}, "Un-Drop all"); }
-
 int dropLowScoresCommand(ClassBook& book) { return runDrops(book, {.undropFirst = true, .low = true}, "Drop low scores"); }
 int dropNextLowestCommand(ClassBook& book) { return runDrops(book, {.low = true}, "Drop next lowest"); }
 int dropHighAndLowCommand(ClassBook& book)

@@ -34,14 +34,12 @@ ColumnSelection DroppableColumns(const ClassBook& book);
 // choice fills its cell and no other cell of the same value can take the mark.
 // Returns 1; -1 when working memory ran out (nothing changed).
 int DropOneScore(ClassBook& book, const ColumnSelection& droppable, DropKind kind);
-// Removes the drop marks from every cell of every column, drop flag or not.
-void UndropAll(ClassBook& book);
 
 // The drop commands, all but the grid copy; each marks the book changed.
 // 1, or -1 when memory ran out.
 int dropLowScoresCommand(ClassBook& book);   // undrop all, drop one low
 int dropNextLowestCommand(ClassBook& book);  // drop one more low
 int dropHighAndLowCommand(ClassBook& book);  // undrop all, drop one low, one high
-int undropAllCommand(ClassBook& book);
+int undropAllCommand(ClassBook& book);      // the drop marks off every cell of every column, drop flag or not
 
 }  // namespace tql::core
