@@ -140,8 +140,6 @@ public:
     // Room for this many edits, taken before the work begins, so that running
     // out of memory comes before anything is worked out.
     void reserve(std::size_t edits) { change_.edits.reserve(edits); }
-    const ClassBook& book() const { return book_; }
-    int rowsAfter() const { return rows_; }
     Change take() { return std::move(change_); }
 
 private:
