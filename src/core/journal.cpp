@@ -99,9 +99,7 @@ bool Journal::openFile(const std::string& path, const JournalBase& base, const s
     bool ok = f->write(journalStart(base));
     for (const std::string& payload : payloads) {
         if (!ok) break;
-        std::string stored = payload;
-        if (base.enciphered) book_.cipher.encipher({reinterpret_cast<std::uint8_t*>(stored.data()), stored.size()});
-        ok = f->write(journalChangeFrame(stored));
+        ok = f->write(journalChangeRecord(payload, base.enciphered, book_.cipher));
     }
     ok = ok && f->sync();
     if (!ok || !files_->rename(fresh, path)) {
@@ -195,9 +193,7 @@ void Journal::changeApplied(const Change& change, ChangeOrigin)
         if (!begin(inFile) || inFile) return;
     }
     payloads_.push_back(encodeChange(change));
-    std::string stored = payloads_.back();
-    if (base_.enciphered) book_.cipher.encipher({reinterpret_cast<std::uint8_t*>(stored.data()), stored.size()});
-    append(journalChangeFrame(stored));
+    append(journalChangeRecord(payloads_.back(), base_.enciphered, book_.cipher));
 }
 
 void Journal::idle()

@@ -300,14 +300,11 @@ std::string journalStart(const JournalBase& base)
     return std::string(kJournalMagic) + frame(JournalRecordKind::Header, headerPayload(base));
 }
 
-std::string journalChangeRecord(const Change& change, const CipherState& cipher)
+std::string journalChangeRecord(std::string payload, bool enciphered, const CipherState& cipher)
 {
-    std::string payload = encodeChange(change);
-    cipher.encipher({reinterpret_cast<std::uint8_t*>(payload.data()), payload.size()});
+    if (enciphered) cipher.encipher({reinterpret_cast<std::uint8_t*>(payload.data()), payload.size()});
     return frame(JournalRecordKind::Change, payload);
 }
-
-std::string journalChangeFrame(std::string_view storedPayload) { return frame(JournalRecordKind::Change, storedPayload); }
 
 std::string journalSavingRecord(std::uint64_t hash)
 {

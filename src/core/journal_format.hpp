@@ -45,10 +45,9 @@ enum class JournalRecordKind : std::uint8_t { Header = 1, Change = 2, Saving = 3
 
 // The magic line and the header record.
 std::string journalStart(const JournalBase& base);
-// One record of a change (its payload enciphered when cipher is on).
-std::string journalChangeRecord(const Change& change, const CipherState& cipher);
-// The record of a change's payload as it is to be stored (encoded, enciphered).
-std::string journalChangeFrame(std::string_view storedPayload);
+// The record of a change's payload (encodeChange), enciphered with cipher
+// when enciphered is set.
+std::string journalChangeRecord(std::string payload, bool enciphered, const CipherState& cipher);
 // A save is about to put a file of these bytes in place.
 std::string journalSavingRecord(std::uint64_t hash);
 
