@@ -210,7 +210,8 @@ std::string student(std::string_view name, int i)
 class Exporter {
 public:
     Exporter(const ClassBook& book, const ExportOptions& options, ClassExport& result)
-        : book_(book), options_(options), result_(result)
+        : book_(book), options_(options), result_(result),
+          percents_(options.format == ExportFormat::Moodle && !options.asPoints)
     {
         const ColumnSelection inUse = ColumnsInUse(book);
         std::vector<std::pair<bool, std::uint32_t>> kinds;  // of each cache: letters, the points' bits
@@ -229,9 +230,8 @@ public:
             if (c.cache == kinds.size()) kinds.push_back(kind);
         }
         caches_.resize(kinds.size());
-        const bool percents = options.format == ExportFormat::Moodle && !options.asPoints;
         for (const ColumnPlan& c : columns_)
-            if (percents && !(c.points > 0.0f))
+            if (percents_ && !(c.points > 0.0f))
                 warn(c.title + ": a column of " + format("%g", c.points) +
                      " points: its scores are left blank (a percent of it is no number)");
     }
@@ -241,9 +241,8 @@ public:
         const RosterGrid& roster = book_.roster;
         // About what a full row takes, so that the buffer grows a few times
         // only: a score of three digits, or a percent with its two decimals.
-        const bool percents = options_.format == ExportFormat::Moodle && !options_.asPoints;
         csv::Writer out(static_cast<std::size_t>(std::max(roster.count(), 0) + 2) *
-                        (64 + (percents ? 7 : 5) * columns_.size()));
+                        (64 + (percents_ ? 7 : 5) * columns_.size()));
         // Spreadsheets take the file for UTF-8 by it; Moodle drops it, Canvas
         // finds its header with it.
         out.raw(kByteOrderMark);
@@ -257,7 +256,6 @@ private:
 
     void header(csv::Writer& out)
     {
-        const bool percents = options_.format == ExportFormat::Moodle && !options_.asPoints;
         std::vector<std::string_view> fields;
         switch (options_.format) {
         case ExportFormat::Csv: fields = {"Name", "ID", "Section", "Average", "Grade"}; break;
@@ -266,7 +264,7 @@ private:
         }
         for (std::string_view h : fields) out.utf8(h);
         for (const ColumnPlan& c : columns_) {
-            if (percents) out.utf8(c.title + " " + std::string(kPercentMark));
+            if (percents_) out.utf8(c.title + " " + std::string(kPercentMark));
             else title(out, *book_.column(c.k), c.k);
         }
         out.endRow();
@@ -377,14 +375,13 @@ private:
         } else if (!readNumber(score.text, value)) {
             return noScore(out, name, i, c, whole);
         }
-        const bool percents = options_.format == ExportFormat::Moodle && !options_.asPoints;
         if (options_.format == ExportFormat::Moodle && static_cast<float>(value) > c.points && c.points > 0.0f)
             warn(student(name, i) + ", " + c.title + ": " + text(score.text) + " of " + format("%g", c.points) +
                  " points is above the maximum (Moodle takes it only where the site allows grades above it)");
         if (options_.format == ExportFormat::Moodle && value < 0.0)
             warn(student(name, i) + ", " + c.title + ": " + text(score.text) +
                  " is below 0 (Moodle takes no grade below an item's minimum, 0)");
-        if (percents) {
+        if (percents_) {
             if (!(c.points > 0.0f)) return out.empty();
             return out.number(value / c.points * 100.0, 2);
         }
@@ -404,6 +401,7 @@ private:
     const ClassBook& book_;
     const ExportOptions& options_;
     ClassExport& result_;
+    const bool percents_;  // Moodle's grades as percents of their columns' points
     std::vector<ColumnPlan> columns_;
     std::vector<FieldCache> caches_;  // one for each kind of column
 };
