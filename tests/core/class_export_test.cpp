@@ -150,6 +150,36 @@ TEST(ClassExport, EachLayoutReadsBackCellByCell)
     }
 }
 
+// A column's title goes into the header as the grid shows it, in UTF-8 and
+// quoted where it must be, in every layout; the byte-order mark, then the
+// fixed fields, come first.
+TEST(ClassExport, TitlesAreQuotedAndConvertedInTheHeader)
+{
+    ClassBook book = exportClassBook({{"Lovelace, Ada", "1001", "1", "", "", {"     9", "     8", "     B", "", "     7"}}});
+    // CP437 0x81 is u-umlaut, 0xFF a no-break space.
+    book.columns()[0].title = " Quiz, \"B\" \x81";
+    book.columns()[2].title = "+\xFF";
+    book.columns()[4].title = "\x81" "ber";
+    const std::string titles = ",\"Quiz, \"\"B\"\" \xC3\xBC\",Score 2,'+\xC2\xA0,\xC3\xBC" "ber\r\n";
+    struct Case {
+        ExportOptions options;
+        std::string header;
+    };
+    const Case cases[] = {
+        {{ExportFormat::Csv}, "\xEF\xBB\xBFName,ID,Section,Average,Grade" + titles},
+        {{ExportFormat::Canvas}, "\xEF\xBB\xBFStudent,ID,SIS User ID,SIS Login ID,Section" + titles},
+        {{ExportFormat::Moodle, true}, "\xEF\xBB\xBF" "First name,Last name,ID number" + titles},
+        {{ExportFormat::Moodle},
+         "\xEF\xBB\xBF" "First name,Last name,ID number,\"Quiz, \"\"B\"\" \xC3\xBC (%)\",Score 2 (%),"
+         "'+\xC2\xA0 (%),\xC3\xBC" "ber (%)\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.options.format) + 10 * c.options.asPoints);
+        const std::string bytes = exportClass(book, c.options).bytes;
+        EXPECT_EQ(bytes.substr(0, bytes.find("\r\n") + 2), c.header);
+    }
+}
+
 // A cell of digits and points that is no plain number goes to Canvas and
 // Moodle as the averages read it ("1.2.3" as 1.2, "." as no number: blank
 // and named), while one that is ("5.") goes to Canvas as typed; the plain
