@@ -27,13 +27,6 @@ std::string columnTitle(const ScoreInfo& info, int k)
     return title.empty() ? "Score " + std::to_string(k + 1) : title;
 }
 
-void title(csv::Writer& out, const ScoreInfo& info, int k)
-{
-    const std::string_view t = trimBlanks(cString(info.title));
-    if (t.empty()) out.utf8("Score " + std::to_string(k + 1));
-    else out.cp437(t);
-}
-
 void pointsOf(csv::Writer& out, double points)
 {
     char buffer[32];
@@ -263,10 +256,7 @@ private:
         case ExportFormat::Moodle: fields = {"First name", "Last name", "ID number"}; break;
         }
         for (std::string_view h : fields) out.utf8(h);
-        for (const ColumnPlan& c : columns_) {
-            if (percents_) out.utf8(c.title + " " + std::string(kPercentMark));
-            else title(out, *book_.column(c.k), c.k);
-        }
+        for (const ColumnPlan& c : columns_) out.utf8(percents_ ? c.title + " " + std::string(kPercentMark) : c.title);
         out.endRow();
         if (options_.format == ExportFormat::Moodle) return;
         out.utf8(csv::kPointsPossible);
