@@ -93,6 +93,22 @@ protected:
         faulty.clearFaults();
         GetParam().setUp(faulty, dir);
     }
+    // A fresh class loaded, filled with the new version and saved by a program
+    // killed after this many file calls; its locks are left as a kill leaves
+    // them. whole: the save ran to its end.
+    void killedSave(long calls, bool* whole = nullptr)
+    {
+        freshClass();
+        Program killed(faulty, 100, privateDirectory);
+        ASSERT_EQ(loadGradebookByName(killed.io, killed.book, gradebook), 1);
+        fillClass(killed.book, "new");
+        faulty.stopAfter(calls);
+        const int saved = saveGradebook(killed.io, killed.book);
+        if (whole) *whole = saved == 1 && !faulty.stopped();
+        killed.files.locks().abandonAll();
+        faulty.clearFaults();
+        GetParam().setUp(faulty, dir);
+    }
     // What is in the two directories besides the gradebook, its notes and backup
     // (and a second name, or a lock, that a case has).
     std::string leftovers()
@@ -125,16 +141,7 @@ TEST_P(UnfinishedSaveTest, AKillAtAnyFileCallLeavesTheOldClassOrTheNewWholeAndNo
     int putBack = 0;
     for (long k = 0; !completed && k < 400; ++k) {
         SCOPED_TRACE("killed after " + std::to_string(k) + " file calls");
-        freshClass();
-        Program killed(faulty, 100, privateDirectory);
-        ASSERT_EQ(loadGradebookByName(killed.io, killed.book, gradebook), 1);
-        fillClass(killed.book, "new");
-        faulty.stopAfter(k);
-        const int saved = saveGradebook(killed.io, killed.book);
-        completed = saved == 1 && !faulty.stopped();
-        killed.files.locks().abandonAll();
-        faulty.clearFaults();
-        GetParam().setUp(faulty, dir);
+        ASSERT_NO_FATAL_FAILURE(killedSave(k, &completed));
 
         Program next(faulty, 200, privateDirectory);
         ASSERT_EQ(loadGradebookByName(next.io, next.book, gradebook), 1);
@@ -165,14 +172,7 @@ TEST_P(UnfinishedSaveTest, ALoadKilledWhileItPutsTheOldFileBackPutsItBackAtTheNe
     // The first kill that leaves the gradebook cut short.
     long cut = -1;
     for (long k = 0; cut < 0 && k < 400; ++k) {
-        freshClass();
-        Program killed(faulty, 100, privateDirectory);
-        ASSERT_EQ(loadGradebookByName(killed.io, killed.book, gradebook), 1);
-        fillClass(killed.book, "new");
-        faulty.stopAfter(k);
-        saveGradebook(killed.io, killed.book);
-        killed.files.locks().abandonAll();
-        faulty.clearFaults();
+        ASSERT_NO_FATAL_FAILURE(killedSave(k));
         if (fs::file_size(gradebook) < fs::file_size(dir / "class.bkh")) cut = k;
     }
     ASSERT_GE(cut, 0);
@@ -185,18 +185,8 @@ TEST_P(UnfinishedSaveTest, ALoadKilledWhileItPutsTheOldFileBackPutsItBackAtTheNe
         fs::remove_all(home.path());
         fs::create_directory(home.path());
         // The state the killed save left, made again: the cut file, its copy and record.
-        {
-            freshClass();
-            Program killed(faulty, 100, privateDirectory);
-            ASSERT_EQ(loadGradebookByName(killed.io, killed.book, gradebook), 1);
-            fillClass(killed.book, "new");
-            faulty.stopAfter(cut);
-            saveGradebook(killed.io, killed.book);
-            killed.files.locks().abandonAll();
-            faulty.clearFaults();
-            GetParam().setUp(faulty, dir);
-            ASSERT_EQ(dir.read("class.tql"), cutShort);
-        }
+        ASSERT_NO_FATAL_FAILURE(killedSave(cut));
+        ASSERT_EQ(dir.read("class.tql"), cutShort);
         {
             Program interrupted(faulty, 200, privateDirectory);
             faulty.stopAfter(j);
