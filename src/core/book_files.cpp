@@ -39,13 +39,6 @@ std::optional<NameParts> checkedName(BookIo& io, std::string_view name)
     return named;
 }
 
-std::string inDirectory(std::string_view directory, std::string_view name)
-{
-    std::string path(directory);
-    if (!path.empty() && path.back() != '/') path += '/';
-    return path + std::string(name);
-}
-
 // Makes "save<n>.$$$" in directory, the first number whose rescue names are
 // all free, and keeps it. A name taken in any form, a link that leads nowhere
 // included, is not free: in a shared directory it may be another's trap. The

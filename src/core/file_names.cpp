@@ -53,6 +53,14 @@ std::string fileNameOnly(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string inDirectory(std::string_view directory, std::string_view name)
+{
+    std::string path(directory);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
 std::string besideDirectory(std::string_view directory, std::string_view name)
 {
     if (directory.empty()) return {};

@@ -30,6 +30,10 @@ NameParts splitName(std::string_view name, const platform::Drives& drives);
 // The name without its directory.
 std::string fileNameOnly(std::string_view path);
 
+// name inside directory: "dir" or "dir/" and "x" give "dir/x"; an empty
+// directory gives the name alone.
+std::string inDirectory(std::string_view directory, std::string_view name);
+
 // The directory's last component replaced by name, where the settings files
 // beside a working directory live: "/home/ann/grades" gives "/home/ann/NAME",
 // the root gives "/NAME", a bare component gives NAME. Empty for an empty directory.

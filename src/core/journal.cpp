@@ -5,6 +5,7 @@
 
 #include "core/classbook.hpp"
 #include "core/content_hash.hpp"
+#include "core/file_names.hpp"
 
 namespace tql::core {
 
@@ -14,27 +15,18 @@ constexpr std::string_view kJournalSuffix = ".journal";
 constexpr std::size_t kLongestName = 255;
 constexpr std::string_view kNotWritten = "Unsaved changes NOT journaled.";
 
-std::string joined(std::string_view directory, std::string_view name)
-{
-    if (directory.empty()) return std::string(name);
-    std::string out(directory);
-    if (out.back() != '/') out += '/';
-    out += name;
-    return out;
-}
-
 }  // namespace
 
 std::string journalBeside(std::string_view gradebook)
 {
-    return joined(platform::directoryPart(gradebook), "." + platform::namePart(gradebook) + std::string(kJournalSuffix));
+    return inDirectory(platform::directoryPart(gradebook), "." + platform::namePart(gradebook) + std::string(kJournalSuffix));
 }
 
 std::string journalInPrivate(std::string_view privateDirectory, std::string_view gradebook)
 {
     char name[32];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hashOf(gradebook)));
-    return joined(privateDirectory, std::string(name) + std::string(kJournalSuffix));
+    return inDirectory(privateDirectory, std::string(name) + std::string(kJournalSuffix));
 }
 
 std::string existingJournal(platform::FileSystem& files, std::string_view gradebook)

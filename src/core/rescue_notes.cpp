@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/content_hash.hpp"
+#include "core/file_names.hpp"
 #include "core/text.hpp"
 
 namespace tql::core {
@@ -10,14 +11,6 @@ namespace tql::core {
 namespace {
 
 constexpr std::string_view kPrefix = "rescued-";
-
-std::string inDirectory(const std::string& directory, std::string_view name)
-{
-    std::string out = directory;
-    if (!out.empty() && out.back() != '/') out += '/';
-    out += name;
-    return out;
-}
 
 }  // namespace
 

@@ -63,6 +63,9 @@ TEST(FileNames, SplitAsTyped)
     }
     EXPECT_EQ(fileNameOnly("/home/t/CLASS1.TQL"), "CLASS1.TQL");
     EXPECT_EQ(fileNameOnly("GRADES\\CLASS1.TQL"), "CLASS1.TQL");
+    EXPECT_EQ(inDirectory("/tmp", "save1"), "/tmp/save1");
+    EXPECT_EQ(inDirectory("/tmp/", "save1"), "/tmp/save1");
+    EXPECT_EQ(inDirectory("", ".class.tql.journal"), ".class.tql.journal");
 }
 
 class BookFilesTest : public files_testing::BookFilesTest {
