@@ -8,12 +8,8 @@ namespace tql::core {
 
 std::vector<std::string> gradebookFiles(const BookFile& file)
 {
-    std::vector<std::string> files;
-    if (file.path.empty()) return files;
-    files.push_back(file.path);
-    if (!file.notePath.empty()) files.push_back(file.notePath);
-    for (const char* backup : {".bkh", ".bkn", ".tq2"}) files.push_back(companionPath(file.path, backup));
-    return files;
+    if (file.path.empty()) return {};
+    return filesOfGradebook(file.path);
 }
 
 std::optional<unsigned> permissionsForCopies(platform::FileSystem& files, const ClassBook& book)

@@ -16,9 +16,8 @@ namespace tql::core {
 class ClassBook;
 struct BookFile;
 
-// The gradebook, its note file and their backups (NAME.bkh, NAME.bkn,
-// NAME.tq2, in the case of the gradebook's extension); none for a book that
-// has no name yet.
+// The gradebook, its note file and their backups (filesOfGradebook); none
+// for a book that has no name yet.
 std::vector<std::string> gradebookFiles(const BookFile& file);
 
 // The permissions for a new file that holds the class: the gradebook's own
