@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "core/class_export.hpp"
 #include "full_class.hpp"
@@ -45,7 +44,6 @@ void ExportFullClass(benchmark::State& state)
     const core::ClassBook& book = fullClass();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::vector<std::string> warnings;
         const std::string csv = core::exportClass(book, {formatOf(state.range(0))}).bytes;
         writeOut(csv);
         bytes = csv.size();
@@ -56,7 +54,6 @@ BENCHMARK(ExportFullClass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond
 
 void WriteSameBytes(benchmark::State& state)
 {
-    std::vector<std::string> warnings;
     const std::string csv = core::exportClass(fullClass(), {formatOf(state.range(0))}).bytes;
     for (auto _ : state) writeOut(csv);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * csv.size()));
