@@ -100,11 +100,10 @@ void removeLeftovers(BookIo& io, const std::string& path)
 // anything reads the file. Only while its lock is ours. False when a copy
 // could not be put back (the user is told where it is): the file is not to be
 // read then.
-bool undoUnfinishedSaves(BookIo& io, const std::string& path, const std::string& notePath)
+bool undoUnfinishedSaves(BookIo& io, const std::string& path)
 {
     if (!io.files.locks().holds(path)) return true;
-    for (const std::string& file : {path, notePath, companionPath(path, ".bkh"), companionPath(notePath, ".bkn"),
-                                    companionPath(path, ".tq2")}) {
+    for (const std::string& file : filesOfGradebook(path)) {
         const platform::FileSystem::UnfinishedWrite undone = io.files.undoUnfinishedWrite(file);
         using Outcome = platform::FileSystem::UnfinishedWrite::Outcome;
         if (undone.outcome == Outcome::PutBack) {
@@ -128,7 +127,7 @@ bool isEmptyFile(const std::optional<platform::RawStat>& st) { return st && st->
 int removeStray(BookIo& io, const std::string& path, const std::string& kept)
 {
     if (!lockName(io, path)) return -1;
-    if (undoUnfinishedSaves(io, path, companionPath(path, ".tqn")) && isEmptyFile(io.files.linkStatus(path)) &&
+    if (undoUnfinishedSaves(io, path) && isEmptyFile(io.files.linkStatus(path)) &&
         io.files.remove(path))
         return 1;
     unlockUnless(io, path, kept);
@@ -318,7 +317,7 @@ int loadGradebookByName(BookIo& io, ClassBook& book, std::string_view name)
             }
         } pending{io, fresh.bookFile.path, oldPath};
         removeLeftovers(io, fresh.bookFile.path);
-        if (!undoUnfinishedSaves(io, fresh.bookFile.path, fresh.bookFile.notePath)) return -1;
+        if (!undoUnfinishedSaves(io, fresh.bookFile.path)) return -1;
         if (io.files.locks().holds(fresh.bookFile.path) && isEmptyFile(io.files.linkStatus(fresh.bookFile.path))) {
             // No gradebook: what a killed New or Save As left, and nothing to load.
             io.files.remove(fresh.bookFile.path);
