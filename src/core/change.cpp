@@ -157,6 +157,16 @@ struct Footprint {
     std::size_t operator()(const SettingsEdit&) const { return 0; }
 };
 
+// Each listener in turn. A listener may remove itself (or another) while it
+// is told: one removed before its turn is not told.
+template <class Tell>
+void tellEach(const std::vector<ChangeListener*>& listeners, Tell tell)
+{
+    const std::vector<ChangeListener*> told = listeners;
+    for (ChangeListener* l : told)
+        if (std::find(listeners.begin(), listeners.end(), l) != listeners.end()) tell(*l);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Change
@@ -202,30 +212,23 @@ bool ClassBook::apply(const Change& change, ChangeOrigin origin)
     }
     markChanged();
     if (change.empty()) return true;
-    // A listener may remove itself (or another) while it is told.
-    const std::vector<ChangeListener*> told = listeners_.list;
-    for (ChangeListener* l : told)
-        if (std::find(listeners_.list.begin(), listeners_.list.end(), l) != listeners_.list.end())
-            l->changeApplied(change, origin);
+    tellEach(listeners_.list, [&](ChangeListener& l) { l.changeApplied(change, origin); });
     return true;
 }
 
 void ClassBook::replaced()
 {
-    const std::vector<ChangeListener*> told = listeners_.list;
-    for (ChangeListener* l : told) l->classReplaced();
+    tellEach(listeners_.list, [](ChangeListener& l) { l.classReplaced(); });
 }
 
 void ClassBook::tellSaving(std::string_view path, std::uint64_t hash)
 {
-    const std::vector<ChangeListener*> told = listeners_.list;
-    for (ChangeListener* l : told) l->saving(path, hash);
+    tellEach(listeners_.list, [&](ChangeListener& l) { l.saving(path, hash); });
 }
 
 void ClassBook::tellSaved(std::string_view path)
 {
-    const std::vector<ChangeListener*> told = listeners_.list;
-    for (ChangeListener* l : told) l->saved(path);
+    tellEach(listeners_.list, [&](ChangeListener& l) { l.saved(path); });
 }
 
 void ClassBook::addListener(ChangeListener& listener)
