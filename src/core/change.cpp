@@ -81,6 +81,16 @@ void put(ClassBook& book, const ClassSettings& s)
     book.settings.maxScores = s.settings.maxScores;
 }
 
+// The roster holds live rows only (it makes every row it is given live), so
+// that a row taken out is always put back as it was: a change that would hold
+// one that is not does not fit, or a whole change refused half-way could not
+// be taken back.
+bool keepsRowLive(const FieldEdit& e)
+{
+    return e.offset > record::kState || e.offset + e.after.size() <= record::kState ||
+           static_cast<std::uint8_t>(e.after[record::kState - e.offset]) == record::kLive;
+}
+
 // Applies one edit when it fits the class as it stands; false, with nothing
 // touched, when it does not.
 struct Applier {
@@ -90,7 +100,7 @@ struct Applier {
     {
         RosterGrid& roster = book.roster;
         if (e.row < 0 || e.row >= roster.count() || e.before.size() != e.after.size()) return false;
-        if (static_cast<std::size_t>(e.offset) + e.after.size() > roster.rowLength()) return false;
+        if (static_cast<std::size_t>(e.offset) + e.after.size() > roster.rowLength() || !keepsRowLive(e)) return false;
         auto field = roster.mutableRow(e.row).subspan(e.offset, e.after.size());
         // Most edits are a score cell's (a column filled in is one for each
         // row): a size the compiler knows is compared and copied in line.
@@ -106,7 +116,7 @@ struct Applier {
     bool operator()(const RowInsert& e) const
     {
         RosterGrid& roster = book.roster;
-        if (e.bytes.size() != roster.rowLength()) return false;
+        if (e.bytes.size() != roster.rowLength() || e.bytes[record::kState] != record::kLive) return false;
         return roster.insertRow(e.at, e.bytes) == 1;
     }
     bool operator()(const RowRemove& e) const

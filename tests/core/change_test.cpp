@@ -62,6 +62,21 @@ TEST(Change, OneThatDoesNotFitIsRefusedWhole)
     bad.push_back(Change{"remove", {RowRemove{1, std::vector<std::uint8_t>(book.roster.rowLength(), 0)}}});
     bad.push_back(Change{"column", {ColumnEdit{30, ScoreInfo{}, ScoreInfo{}}}});
     bad.push_back(Change{"insert", {RowInsert{9, std::vector<std::uint8_t>(book.roster.rowLength(), 0)}}});
+    // The roster holds live rows only, so that a row taken out can always be
+    // put back as it was: a row put in that is not live, or an edit that
+    // would make one not live, does not fit (a row put in is made live, and
+    // taking it back out again would not find the bytes it was given).
+    {
+        StudentRecord dead(30);
+        dead.bytes()[record::kState] = record::kVacated;
+        const std::vector<std::uint8_t> deadRow(dead.bytes().begin(), dead.bytes().end());
+        bad.push_back(Change{"insert of a row not live", {RowInsert{1, deadRow}}});
+        bad.push_back(Change{"insert of a row not live, then one that does not fit",
+                             {RowInsert{1, deadRow}, FieldEdit{7, 72, std::string(7, '\0'), std::string(7, 'a')}}});
+        bad.push_back(Change{"a row made not live",
+                             {FieldEdit{0, static_cast<std::uint16_t>(record::kState), std::string(1, record::kLive),
+                                        std::string(1, record::kVacated)}}});
+    }
     for (const Change& c : bad) {
         SCOPED_TRACE(c.label);
         EXPECT_FALSE(book.apply(c));
