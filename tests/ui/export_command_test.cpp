@@ -62,19 +62,25 @@ const std::vector<Student> kStudents = {
     {"O'Neil \"Pat\"", "-7", " ", "", "B", {"", "   92L", "     A", "", "    -5"}},
 };
 
-// The command: the gradebook is only read, the exit statuses say what happened.
-TEST(ExportCommand, CommandReadsOnlyAndReportsFailures)
+// A gradebook on disk for the command, made as tql saves one.
+void saveClass(core::ClassBook& book, const std::string& path)
 {
-    tql::testing::TempDir dir;
-    core::ClassBook book = exportClassBook(kStudents);
     platform::PosixFileSystem raw;
     platform::FileSystem files(raw);
     platform::FixedClock clock{{2026, 3, 14, 6, 9, 26, 53}};
     platform::NoDrives drives;
     core::SilentPrompter silent;
     core::BookIo io{files, clock, drives, silent};
-    book.bookFile.path = dir / "class.tql";
+    book.bookFile.path = path;
     ASSERT_EQ(core::writeGradebook(io, book), 1);
+}
+
+// The command: the gradebook is only read, the exit statuses say what happened.
+TEST(ExportCommand, CommandReadsOnlyAndReportsFailures)
+{
+    tql::testing::TempDir dir;
+    core::ClassBook book = exportClassBook(kStudents);
+    saveClass(book, dir / "class.tql");
     const std::string before = dir.listing();
 
     std::ostringstream out, err;
@@ -108,19 +114,6 @@ TEST(ExportCommand, CommandReadsOnlyAndReportsFailures)
             << said;
     }
     EXPECT_EQ(before, "class.tql");
-}
-
-// A gradebook on disk for the command, made as tql saves one.
-void saveClass(core::ClassBook& book, const std::string& path)
-{
-    platform::PosixFileSystem raw;
-    platform::FileSystem files(raw);
-    platform::FixedClock clock{{2026, 3, 14, 6, 9, 26, 53}};
-    platform::NoDrives drives;
-    core::SilentPrompter silent;
-    core::BookIo io{files, clock, drives, silent};
-    book.bookFile.path = path;
-    ASSERT_EQ(core::writeGradebook(io, book), 1);
 }
 
 unsigned modeOf(const std::string& path) { return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u; }
@@ -226,14 +219,7 @@ TEST(ExportCommand, AProtectedGradebookAsksOnTheTerminal)
     tql::testing::TempDir dir;
     core::ClassBook book = exportClassBook(kStudents);
     book.cipher.turnOn(core::CipherState::normalForm("Secret"));
-    platform::PosixFileSystem raw;
-    platform::FileSystem files(raw);
-    platform::FixedClock clock{{2026, 3, 14, 6, 9, 26, 53}};
-    platform::NoDrives drives;
-    core::SilentPrompter silent;
-    core::BookIo io{files, clock, drives, silent};
-    book.bookFile.path = dir / "class.tql";
-    ASSERT_EQ(core::writeGradebook(io, book), 1);
+    saveClass(book, dir / "class.tql");
     const std::vector<std::string> args{"csv", dir / "class.tql", "-o", dir / "out.csv"};
 
     // The export in a child; what it says on err lands in err.txt. With typed
