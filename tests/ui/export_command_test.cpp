@@ -88,7 +88,6 @@ TEST(ExportCommand, CommandReadsOnlyAndReportsFailures)
     EXPECT_EQ(dir.listing(), "class.tql grades.csv") << "no backup, no note file";
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find("E23456"), std::string::npos);
-    std::vector<std::string> ignored;
     EXPECT_EQ(dir.read("grades.csv"), core::exportClass(book, {core::ExportFormat::Canvas}).bytes);
 
     struct Failure {
@@ -174,7 +173,6 @@ TEST(ExportCommand, TakesTheGradebookNameAsTqlDoes)
     saveClass(book, dir / "sample.tql");
     std::ostringstream out, err;
     EXPECT_EQ(runExport({"csv", dir / "sample"}, out, err), 0) << err.str();
-    std::vector<std::string> ignored;
     EXPECT_EQ(out.str(), core::exportClass(book, {core::ExportFormat::Csv}).bytes);
 
     dir.write("sample.txt", dir.read("sample.tql"));
@@ -257,7 +255,6 @@ TEST(ExportCommand, AProtectedGradebookAsksOnTheTerminal)
     ::chmod(args[1].c_str(), 0644);
     EXPECT_EQ(exportInChild("  secret "), 0);
     EXPECT_EQ(modeOf(dir / "out.csv"), 0600u) << "a protected class's CSV is its owner's alone";
-    std::vector<std::string> ignored;
     EXPECT_EQ(dir.read("out.csv"), core::exportClass(book, {core::ExportFormat::Csv}).bytes);
 }
 
