@@ -64,7 +64,7 @@ void offerRecovery(App& app)
         keepAside(app, found.path);
         return;
     }
-    const std::vector<core::Change> changes = core::journalChanges(*found.contents, cipher);
+    std::vector<core::Change> changes = core::journalChanges(*found.contents, cipher);
     const bool cut = found.contents->cut || changes.size() < found.contents->changes.size();
     app.journal.setRecording(false);
     const core::Replayed replayed = core::replayJournal(book, changes, cut);
@@ -74,8 +74,10 @@ void offerRecovery(App& app)
     else
         book.cipher.turnOff();
     book.markChanged();
-    // The journal goes on from here, without what could not be read.
-    app.journal.resume(found.path, base, std::vector<core::Change>(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(replayed.applied)));
+    // The journal goes on from here, without what could not be read: the
+    // changes not applied are cut off in place, not the rest copied.
+    changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(replayed.applied), changes.end());
+    app.journal.resume(found.path, base, changes);
     const std::size_t n = replayed.applied;
     std::string text = core::format(n == 1 ? "%zu change recovered." : "%zu changes recovered.", n);
     if (!replayed.whole) text += " The rest was damaged.";
