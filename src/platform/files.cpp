@@ -745,13 +745,7 @@ std::string FileSystem::copyInto(const std::string& target, const RawStat& st, c
         if (int error = withRetry([&] { return in->read(block.data(), block.size(), got); })) return give(error);
         if (got == 0) break;
         sum.add(block.data(), got);
-        for (std::size_t sent = 0; sent < got;) {
-            std::size_t done = 0;
-            int error = withRetry([&] { return out->write(block.data() + sent, got - sent, done); });
-            if (!error && done == 0) error = EIO;
-            if (error) return give(error);
-            sent += done;
-        }
+        if (int error = writeAll(*out, block.data(), got)) return give(error);
         copied += got;
     }
     if (copied != st.size) return give(EIO);
@@ -775,12 +769,7 @@ std::string FileSystem::copyInto(const std::string& target, const RawStat& st, c
     raw_.unlink(record);
     std::unique_ptr<RawFile> made;
     int error = withRetry([&] { return raw_.open(record, RawOpenMode::CreateExclusive, 0600, made); });
-    for (std::size_t sent = 0; !error && sent < text.size();) {
-        std::size_t done = 0;
-        error = withRetry([&] { return made->write(text.data() + sent, text.size() - sent, done); });
-        if (!error && done == 0) error = EIO;
-        sent += done;
-    }
+    if (!error) error = writeAll(*made, text.data(), text.size());
     if (!error) error = made->sync();
     if (made && made->close() != 0 && !error) error = EIO;
     if (error) {
@@ -921,6 +910,19 @@ FileSystem::UnfinishedWrite FileSystem::undoUnfinishedWrite(std::string_view pat
     return result;
 }
 
+int FileSystem::writeAll(RawFile& out, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t sent = 0; sent < size;) {
+        std::size_t done = 0;
+        if (int e = withRetry([&] { return out.write(bytes + sent, size - sent, done); })) return e;
+        // A write that takes nothing and reports nothing would loop for ever.
+        if (done == 0) return EIO;
+        sent += done;
+    }
+    return 0;
+}
+
 int FileSystem::putBack(const std::string& copy, const std::string& target)
 {
     std::unique_ptr<RawFile> in, out;
@@ -931,13 +933,7 @@ int FileSystem::putBack(const std::string& copy, const std::string& target)
         std::size_t got = 0;
         if (int e = withRetry([&] { return in->read(block.data(), block.size(), got); })) return e;
         if (got == 0) break;
-        for (std::size_t sent = 0; sent < got;) {
-            std::size_t done = 0;
-            int e = withRetry([&] { return out->write(block.data() + sent, got - sent, done); });
-            if (!e && done == 0) e = EIO;
-            if (e) return e;
-            sent += done;
-        }
+        if (int e = writeAll(*out, block.data(), got)) return e;
     }
     // Not retried: after a failed sync a second may report success over lost
     // data. The copy stays, and the next load puts it back again.
