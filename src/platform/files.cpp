@@ -167,10 +167,14 @@ std::string rollbackRecordOf(const std::string& copy)
     return join(directoryPart(copy), "." + namePart(copy) + ".rollback");
 }
 
-// "NAME.copy", "NAME.copy2", ... for a file called name (cut as copies are).
+// "NAME.copy" for a file called name: a long name is cut, so that the copy's
+// own name, a number after it and its record's name all fit.
+std::string copyStemOf(std::string_view name) { return std::string(name.substr(0, 200)) + ".copy"; }
+
+// "NAME.copy", "NAME.copy2", ... for a file called name.
 bool isCopyName(std::string_view entry, std::string_view name)
 {
-    const std::string stem = std::string(name.substr(0, 200)) + ".copy";
+    const std::string stem = copyStemOf(name);
     if (!entry.starts_with(stem)) return false;
     const std::string_view number = entry.substr(stem.size());
     return number.find_first_not_of("0123456789") == std::string_view::npos;
@@ -715,7 +719,7 @@ std::string FileSystem::safetyCopyOf(const std::string& target, const RawStat& s
 std::string FileSystem::copyInto(const std::string& target, const RawStat& st, const std::string& directory,
                                  unsigned permissions)
 {
-    const std::string name = namePart(target).substr(0, 200) + ".copy";
+    const std::string name = copyStemOf(namePart(target));
     std::unique_ptr<RawFile> out;
     std::string copy;
     int e = 0;
