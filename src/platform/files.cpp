@@ -207,6 +207,20 @@ std::optional<RollbackRecord> parseRecord(std::string_view text)
     return r;
 }
 
+// The record at path, read without following a link; nullopt when it cannot
+// be read or is torn.
+std::optional<RollbackRecord> readRecord(RawFileSystem& raw, const std::string& path)
+{
+    std::unique_ptr<RawFile> in;
+    char text[1024];
+    std::size_t got = 0;
+    std::optional<RollbackRecord> record;
+    if (raw.open(path, RawOpenMode::ReadNoFollow, 0, in) == 0 && in->read(text, sizeof text, got) == 0)
+        record = parseRecord(std::string_view(text, got));
+    if (in) in->close();
+    return record;
+}
+
 // A link that another user made: nothing it leads to is to be trusted.
 bool othersLink(const RawStat& st)
 {
@@ -853,15 +867,7 @@ FileSystem::UnfinishedWrite FileSystem::undoUnfinishedWrite(std::string_view pat
             const std::string record = join(place, entry.name);
             RawStat recordStat;
             if (raw_.linkStatus(record, recordStat) != 0 || !trusted(recordStat)) continue;
-            std::optional<RollbackRecord> of;
-            {
-                std::unique_ptr<RawFile> in;
-                char text[1024];
-                std::size_t got = 0;
-                if (raw_.open(record, RawOpenMode::ReadNoFollow, 0, in) == 0 && in->read(text, sizeof text, got) == 0)
-                    of = parseRecord(std::string_view(text, got));
-                if (in) in->close();
-            }
+            const std::optional<RollbackRecord> of = readRecord(raw_, record);
             if (!of) {
                 // Torn (the program died while it wrote it): the file was not touched yet.
                 if (isCopyName(copyName, name)) raw_.unlink(record);
@@ -871,31 +877,20 @@ FileSystem::UnfinishedWrite FileSystem::undoUnfinishedWrite(std::string_view pat
             const bool haveCopy = raw_.linkStatus(copy, copyStat) == 0;
             // A record outlives its copy only once the write it guarded is done.
             if (haveCopy && (of->device != st.device || of->inode != st.inode)) continue;  // another file's
-            if (haveCopy && trusted(copyStat) && copyStat.size == of->size) {
-                // Whole, as the record says: the write it guarded did not finish.
-                Checksum sum;
-                std::unique_ptr<RawFile> in;
-                std::vector<unsigned char> block(kBufferSize);
-                bool read = raw_.open(copy, RawOpenMode::ReadNoFollow, 0, in) == 0;
-                for (std::size_t got = 1; read && got > 0;) {
-                    read = withRetry([&] { return in->read(block.data(), block.size(), got); }) == 0;
-                    if (read) sum.add(block.data(), got);
-                }
-                if (in) in->close();
-                if (read && sum.value == of->checksum) {
-                    result.copy = copy;
-                    if (int failure = putBack(copy, target)) {
-                        fail(failure);
-                        result.outcome = UnfinishedWrite::Outcome::Failed;
-                        return result;
-                    }
-                    raw_.unlink(copy);
-                    raw_.unlink(record);
-                    raw_.syncDirectory(place.empty() ? "." : place);
-                    forgetSafetyCopy(target);
-                    result.outcome = UnfinishedWrite::Outcome::PutBack;
+            // Whole, as the record says: the write it guarded did not finish.
+            if (haveCopy && trusted(copyStat) && copyStat.size == of->size && checksumOf(copy) == of->checksum) {
+                result.copy = copy;
+                if (int failure = putBack(copy, target)) {
+                    fail(failure);
+                    result.outcome = UnfinishedWrite::Outcome::Failed;
                     return result;
                 }
+                raw_.unlink(copy);
+                raw_.unlink(record);
+                raw_.syncDirectory(place.empty() ? "." : place);
+                forgetSafetyCopy(target);
+                result.outcome = UnfinishedWrite::Outcome::PutBack;
+                return result;
             }
             // Its copy is gone (the write finished) or is not what it vouched for.
             raw_.unlink(record);
@@ -912,6 +907,25 @@ FileSystem::UnfinishedWrite FileSystem::undoUnfinishedWrite(std::string_view pat
         }
     }
     return result;
+}
+
+std::optional<std::uint64_t> FileSystem::checksumOf(const std::string& path)
+{
+    std::unique_ptr<RawFile> in;
+    if (raw_.open(path, RawOpenMode::ReadNoFollow, 0, in) != 0) return std::nullopt;
+    Checksum sum;
+    std::vector<unsigned char> block(kBufferSize);
+    for (;;) {
+        std::size_t got = 0;
+        if (withRetry([&] { return in->read(block.data(), block.size(), got); })) {
+            in->close();
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        sum.add(block.data(), got);
+    }
+    in->close();
+    return sum.value;
 }
 
 int FileSystem::writeAll(RawFile& out, const void* data, std::size_t size)
