@@ -552,7 +552,7 @@ std::optional<File> FileSystem::open(std::string_view path, OpenMode mode, std::
     state->reading = opensForReading(rawMode);
     // A printer named as a file fails as a device, not as a disk.
     RawStat st;
-    state->device = raw_.stat(name, st) == 0 && st.isCharacterDevice;
+    state->device = state->raw->status(st) == 0 && st.isCharacterDevice;
     state->buffer.resize(kBufferSize);
     return File(std::move(state));
 }
