@@ -64,37 +64,33 @@ bool freeColumn(const core::RosterGrid& roster, int k)
 void storeScore(std::string& cell, std::string_view score, bool letters, bool& marked)
 {
     marked = false;
-    if (!letters && !score.empty() && score.size() <= kNumberChars && core::csv::isPlainNumber(score)) {
+    if (score.empty()) {
+        cell.clear();
+    } else if (letters) {
+        cell = core::checkLetterEntry(score, marked);
+    } else if (!core::csv::isPlainNumber(score)) {
+        cell = core::checkNumericEntry(score, marked);
+    } else if (score.size() <= kNumberChars) {
+        // Right-justified, as checkNumericEntry has them.
         cell.assign(core::record::kScoreChars, ' ');
         std::copy(score.begin(), score.end(), cell.end() - static_cast<std::ptrdiff_t>(score.size()));
-        return;
+    } else if (const std::optional<std::string> shorter = fitted(score)) {
+        cell = core::checkNumericEntry(*shorter, marked);
+    } else {
+        // Too large for the cell: marked, as the grid cannot take it either.
+        cell.assign(score.substr(0, core::record::kScoreChars));
+        cell[0] = 'E';
+        marked = true;
     }
-    cell = storedScore(score, letters, marked);
 }
 
 }  // namespace
 
 std::string storedScore(std::string_view score, bool letters, bool& marked)
 {
-    marked = false;
-    if (score.empty()) return {};
-    if (letters) return core::checkLetterEntry(score, marked);
-    // Most scores are plain numbers that fit: right-justified, as
-    // checkNumericEntry has them.
-    if (score.size() <= kNumberChars && core::csv::isPlainNumber(score)) {
-        std::string cell(core::record::kScoreChars, ' ');
-        std::copy(score.begin(), score.end(), cell.end() - static_cast<std::ptrdiff_t>(score.size()));
-        return cell;
-    }
-    if (score.size() > kNumberChars && core::csv::isPlainNumber(score)) {
-        if (const std::optional<std::string> shorter = fitted(score)) return core::checkNumericEntry(*shorter, marked);
-        // Too large for the cell: marked, as the grid cannot take it either.
-        std::string cell(score.substr(0, core::record::kScoreChars));
-        cell[0] = 'E';
-        marked = true;
-        return cell;
-    }
-    return core::checkNumericEntry(score, marked);
+    std::string cell;
+    storeScore(cell, score, letters, marked);
+    return cell;
 }
 
 ScoresApplied applyScores(core::ClassBook& book, const ScoreSheet& sheet, const platform::LocalTime& today)
