@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <span>
 
 #include "core/csv_format.hpp"
 #include "core/score_columns.hpp"
@@ -125,17 +124,8 @@ ScoresApplied applyScores(core::ClassBook& book, const ScoreSheet& sheet, const 
             done.warnings.push_back(rowName(row) + " is Canvas's test student: left out");
             continue;
         }
-        // The one student with the ID, else the one with the name (where
-        // the row or the student has no ID); found counts them.
-        int found = 0, only = -1;
-        if (const std::span<const int> byId = index.withId(row.id); !byId.empty()) {
-            found = static_cast<int>(byId.size());
-            only = byId.front();
-        } else {
-            const bool noId = idKey(row.id).empty();
-            for (const int i : index.withName(row.name))
-                if (noId || !index.hasId(i)) ++found, only = i;
-        }
+        int only = -1;
+        const int found = index.find(row.id, row.name, only);
         if (found != 1) {
             ++done.rowsNotWritten;
             done.warnings.push_back(rowName(row) + (found == 0 ? ": no student of the gradebook has this ID or name"

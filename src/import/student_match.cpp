@@ -115,6 +115,22 @@ RosterIndex::RosterIndex(const core::RosterGrid& roster)
     names_.sort();
 }
 
+int RosterIndex::find(std::string_view cp437Id, std::string_view cp437Name, int& first) const
+{
+    const std::string id = idKey(cp437Id);
+    if (const std::span<const int> byId = ids_.rows(id); !byId.empty()) {
+        first = byId.front();
+        return static_cast<int>(byId.size());
+    }
+    int found = 0;
+    first = -1;
+    for (const int i : names_.rows(nameKey(cp437Name)))
+        if (id.empty() || !hasId_[static_cast<std::size_t>(i)]) {
+            if (found++ == 0) first = i;
+        }
+    return found;
+}
+
 void RosterIndex::Keys::reserve(std::size_t rows)
 {
     entries_.reserve(rows);

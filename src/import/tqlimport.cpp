@@ -76,17 +76,16 @@ void skipStudentsHeld(ClassList& list, const core::RosterGrid& roster, std::stri
         const ImportedRecord& student = list.records[r];
         const std::string_view name = core::fieldText(student, record::kName);
         const std::string_view id = core::fieldText(student, record::kId);
-        bool held = !index.withId(id).empty();
-        const bool noId = idKey(id).empty();
-        for (const int i : index.withName(name)) held |= noId || !index.hasId(i);
-        if (!held) {
+        int first = -1;
+        if (index.find(id, name, first) == 0) {
             list.records[kept] = student;
             list.rows[kept++] = list.rows[r];
             continue;
         }
         err << "tqlimport: " << csvFile << ": row " << list.rows[r] << ": \""
             << tui::cp437ToUtf8(core::trimBlanks(name)) << "\"";
-        if (!noId) err << " (" << tui::cp437ToUtf8(core::trimBlanks(id)) << ")";
+        if (const std::string_view shownId = core::trimBlanks(id); !shownId.empty())
+            err << " (" << tui::cp437ToUtf8(shownId) << ")";
         err << " is in the gradebook already: not added again\n";
     }
     list.records.resize(kept);
