@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/student_record.hpp"
+#include "core/text.hpp"
 
 namespace tql::import {
 
@@ -54,13 +55,6 @@ void appendNameKey(std::string& out, std::string_view cp437)
     out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
-std::string trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 }  // namespace
 
 std::string nameKey(std::string_view cp437)
@@ -72,7 +66,7 @@ std::string nameKey(std::string_view cp437)
 
 std::string idKey(std::string_view cp437)
 {
-    std::string key = trimmed(cp437);
+    std::string key(core::trimBlanks(cp437));
     for (char& c : key)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return key;
