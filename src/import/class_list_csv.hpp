@@ -75,6 +75,16 @@ std::vector<std::string> shortSections(const std::vector<std::string>& longOnes,
 
 // ------------------------------------------------------------------ the steps
 
+// A field or a header without the blanks and tabs at its ends. Written out:
+// it runs for every cell of a sheet.
+inline std::string_view trimmedField(std::string_view text)
+{
+    std::size_t first = 0, last = text.size();
+    while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+    return text.substr(first, last - first);
+}
+
 // The column whose header (trimmed) is wanted: the one header that is the
 // same text, else the one that differs only in the case of its letters.
 // Nothing, with error saying why, when there is none or more than one.
