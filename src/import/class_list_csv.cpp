@@ -41,20 +41,9 @@ struct ColumnPlaces {
 bool placeColumns(const std::vector<std::string>& header, const CsvColumns& columns, ColumnPlaces& places,
                   std::string& error)
 {
-    std::string ignored;
-    if (auto whole = findColumn(header, columns.name, ignored)) {
-        places.name = {*whole};
-    } else {
-        const std::size_t comma = columns.name.find(',');
-        std::vector<std::string_view> names = {columns.name};
-        if (comma != std::string::npos)
-            names = {std::string_view(columns.name).substr(0, comma), std::string_view(columns.name).substr(comma + 1)};
-        for (std::string_view n : names) {
-            auto k = findColumn(header, n, error);
-            if (!k) return false;
-            places.name.push_back(*k);
-        }
-    }
+    std::optional<std::vector<std::size_t>> name = findNameColumns(header, columns.name, error);
+    if (!name) return false;
+    places.name = std::move(*name);
     if (!columns.id.empty() && !(places.id = findColumn(header, columns.id, error))) return false;
     if (!columns.section.empty() && !(places.section = findColumn(header, columns.section, error))) return false;
     return true;
@@ -130,6 +119,23 @@ std::optional<std::size_t> findColumn(const std::vector<std::string>& header, st
     for (std::size_t k = 0; k < header.size(); ++k) error += (k ? ", " : " ") + quoted(header[k]);
     error += ")";
     return std::nullopt;
+}
+
+std::optional<std::vector<std::size_t>> findNameColumns(const std::vector<std::string>& header, std::string_view names,
+                                                        std::string& error)
+{
+    std::string ignored;
+    if (auto whole = findColumn(header, names, ignored)) return std::vector<std::size_t>{*whole};
+    const std::size_t comma = names.find(',');
+    std::vector<std::string_view> parts = {names};
+    if (comma != std::string_view::npos) parts = {names.substr(0, comma), names.substr(comma + 1)};
+    std::vector<std::size_t> at;
+    for (const std::string_view part : parts) {
+        const std::optional<std::size_t> k = findColumn(header, part, error);
+        if (!k) return std::nullopt;
+        at.push_back(*k);
+    }
+    return at;
 }
 
 // ------------------------------------------------------------------ the text

@@ -91,6 +91,13 @@ inline std::string_view trimmedField(std::string_view text)
 std::optional<std::size_t> findColumn(const std::vector<std::string>& header, std::string_view wanted,
                                       std::string& error);
 
+// The name's columns: the one headed names, else, where names holds a comma,
+// the two headed by what comes before it and after it ("Last name,First
+// name"), each found as findColumn finds it. Nothing, with error saying why,
+// when one of them is not there or is there twice.
+std::optional<std::vector<std::size_t>> findNameColumns(const std::vector<std::string>& header, std::string_view names,
+                                                        std::string& error);
+
 // The file's text as UTF-8: without its byte-order mark; Windows-1252 bytes
 // turned into UTF-8 when the bytes are not UTF-8 (wasUtf8 then false).
 std::string utf8TextOf(std::string_view fileBytes, bool& wasUtf8);

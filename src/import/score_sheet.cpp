@@ -239,18 +239,9 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         return at;
     };
     const auto placeName = [&](std::string_view names) {
-        std::string ignored;
-        if (auto whole = findColumn(header, names, ignored)) {
-            nameAt = {*whole};
-            return;
-        }
-        const std::size_t comma = names.find(',');
-        if (comma == std::string_view::npos) {
-            if (auto at = place(names)) nameAt = {*at};
-            return;
-        }
-        for (std::string_view part : {names.substr(0, comma), names.substr(comma + 1)})
-            if (auto at = place(part)) nameAt.push_back(*at);
+        std::string error;
+        if (std::optional<std::vector<std::size_t>> at = findNameColumns(header, names, error)) nameAt = std::move(*at);
+        else if (sheet.error.empty()) sheet.error = error;
     };
     if (!options.nameColumns.empty()) placeName(options.nameColumns);
     if (!options.idColumn.empty()) idAt = place(options.idColumn);

@@ -106,6 +106,8 @@ TEST(ClassList, AColumnThatIsNotThereOrTwiceIsNamed)
     EXPECT_EQ(readClassList("Name,ID\nA,1\n", {"Name", "", "Section"}).error,
               "no column is headed \"Section\" (the header row has \"Name\", \"ID\")");
     EXPECT_EQ(readClassList("Name,name\nA,1\n", {"NAME", "", ""}).error, "more than one column is headed \"NAME\"");
+    EXPECT_EQ(readClassList("Last name,First\nA,B\n", {"Last name,First name", "", ""}).error,
+              "no column is headed \"First name\" (the header row has \"Last name\", \"First\")");
     EXPECT_EQ(readClassList("Name,name\nA,1\n", {"name", "", ""}).error, "") << "the same text wins";
     EXPECT_EQ(readClassList("", {"Name", "", ""}).error, "the file is empty: it has no header row");
 }
