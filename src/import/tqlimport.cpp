@@ -13,7 +13,6 @@
 #include "core/csv_format.hpp"
 #include "core/score_values.hpp"
 #include "core/gradebook_file.hpp"
-#include "core/journal.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
 #include "import/class_list_csv.hpp"
@@ -360,21 +359,6 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
     out << n << (n == 1 ? " student" : " students") << (line.append ? " added to " : " written to ") << book << '\n';
     return core::kExitDone;
 }
-
-namespace {
-
-// A gradebook with a journal of changes tql has not saved yet: its session
-// ended without a save (or is still going on elsewhere, which its lock says
-// too). Scores written into it now would stand between the file and those
-// changes; tql offers them back when it opens the gradebook. A journal whose
-// changes a save put in the file already is refused the same way: tql, not
-// the import, tells the two apart and clears it.
-bool hasUnsavedChanges(platform::FileSystem& files, std::string_view gradebook)
-{
-    return !core::existingJournal(files, gradebook).empty();
-}
-
-}  // namespace
 
 int runScoresImport(const ImportCommandLine& line, platform::FileSystem& files, const platform::Drives& drives,
                     const platform::Clock& clock, std::ostream& out, std::ostream& err)
