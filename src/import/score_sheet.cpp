@@ -384,8 +384,7 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
             const std::size_t at = candidates[c].at;
             const std::string_view score = at < cells.size() ? cleanCell(cells[at], separator, changed) : std::string_view();
             std::u32string lacking;
-            if (isPrintableAscii(score)) row.cells.emplace_back(score);
-            else row.cells.push_back(cp437Of(score, lacking));
+            row.cells.push_back(cp437Of(score, lacking));
         }
         sheet.rows.push_back(std::move(row));
     }
