@@ -138,6 +138,14 @@ std::optional<std::vector<std::size_t>> findNameColumns(const std::vector<std::s
     return at;
 }
 
+std::string joinedName(std::string_view last, std::string_view first)
+{
+    std::string name(last);
+    if (!last.empty() && !first.empty()) name += ", ";
+    name += first;
+    return name;
+}
+
 // ------------------------------------------------------------------ the text
 
 std::string utf8TextOf(std::string_view fileBytes, bool& wasUtf8)
@@ -260,16 +268,9 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns, c
 
         const int rowNumber = static_cast<int>(r) + 1;
         RowFields fields(rowNumber, list.warnings);
-        std::string name;
-        if (places.name.size() == 1) {
-            name = std::string(cell(places.name[0]));
-        } else {
-            const std::string_view last = trimmedField(cell(places.name[0]));
-            const std::string_view first = trimmedField(cell(places.name[1]));
-            name = std::string(last);
-            if (!last.empty() && !first.empty()) name += ", ";
-            name += first;
-        }
+        const std::string name =
+            places.name.size() == 1 ? std::string(cell(places.name[0]))
+                                    : joinedName(trimmedField(cell(places.name[0])), trimmedField(cell(places.name[1])));
         // The record the import's screens write, so that a class made on
         // them and one made here are one class.
         ImportedStudent student{tui::leftJustified(fields.field("name", name, kName), kName),

@@ -98,6 +98,10 @@ std::optional<std::size_t> findColumn(const std::vector<std::string>& header, st
 std::optional<std::vector<std::size_t>> findNameColumns(const std::vector<std::string>& header, std::string_view names,
                                                         std::string& error);
 
+// The cells of the two name columns as one name, "Last, First" (either
+// alone where the other is empty).
+std::string joinedName(std::string_view last, std::string_view first);
+
 // The file's text as UTF-8: without its byte-order mark; Windows-1252 bytes
 // turned into UTF-8 when the bytes are not UTF-8 (wasUtf8 then false).
 std::string utf8TextOf(std::string_view fileBytes, bool& wasUtf8);

@@ -366,17 +366,11 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return trimmedField(c).empty(); })) continue;
         SheetRow row;
         row.row = static_cast<int>(r) + 1;
-        if (nameAt.size() == 1) {
-            row.name = cp437Cut(trimmedField(core::csv::withoutFormulaGuard(trimmedField(cell(nameAt[0])))), core::record::kNameChars);
-        } else if (nameAt.size() == 2) {
-            const std::string_view last = trimmedField(core::csv::withoutFormulaGuard(trimmedField(cell(nameAt[0]))));
-            const std::string_view first = trimmedField(core::csv::withoutFormulaGuard(trimmedField(cell(nameAt[1]))));
-            std::string name(last);
-            if (!last.empty() && !first.empty()) name += ", ";
-            name += first;
-            row.name = cp437Cut(name, core::record::kNameChars);
-        }
-        if (idAt) row.id = cp437Cut(core::csv::withoutFormulaGuard(trimmedField(cell(*idAt))), core::record::kIdChars);
+        // A name's or an ID's cell, trimmed and the formula guard off.
+        const auto text = [&](std::size_t k) { return core::csv::withoutFormulaGuard(trimmedField(cell(k))); };
+        if (nameAt.size() == 1) row.name = cp437Cut(text(nameAt[0]), core::record::kNameChars);
+        else if (nameAt.size() == 2) row.name = cp437Cut(joinedName(text(nameAt[0]), text(nameAt[1])), core::record::kNameChars);
+        if (idAt) row.id = cp437Cut(text(*idAt), core::record::kIdChars);
         if (row.name.empty() && row.id.empty() && isPostingRow(cells)) continue;
         row.cells.reserve(sheet.columns.size());
         std::string changed;
