@@ -26,22 +26,9 @@
 namespace tql::import {
 namespace {
 
-class ScoresImportTest : public testing::GradebookTest {
+class ScoresImportTest : public testing::CommandLineTest {
 protected:
-    std::ostringstream out, err;
-
-    int import(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "tqlimport");
-        std::vector<const char*> argv;
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        const ImportCommandLine line = parseImportCommandLine(static_cast<int>(argv.size()), argv.data());
-        EXPECT_EQ(line.error, "");
-        EXPECT_EQ(line.run, ImportCommandLine::Run::Scores);
-        out.str({});
-        err.str({});
-        return runScoresImport(line, files, drives, clock, out, err);
-    }
+    int import(std::vector<std::string> args) { return CommandLineTest::import(std::move(args), ImportCommandLine::Run::Scores); }
 
     // A class of these students ("name|id"), 30 columns, the first filled.
     std::string classOf(const std::vector<std::pair<std::string, std::string>>& students, int filled = 1)
@@ -219,13 +206,8 @@ TEST_F(ScoresImportTest, AProtectedGradebookAsksForItsPassword)
     dir.write("class.tql", enciphered);
     ::chmod((dir / "class.tql").c_str(), 0640);
     dir.write("scores.csv", "Name,ID,Quiz\nAbbott,1001,9\n");
-    const ImportCommandLine line = [&] {
-        const std::string a[] = {"tqlimport", "--scores", dir / "scores.csv", "--name", "Name", "--id", "ID",
-                                 "--points", "10", dir / "class.tql"};
-        std::vector<const char*> argv;
-        for (const std::string& s : a) argv.push_back(s.c_str());
-        return parseImportCommandLine(static_cast<int>(argv.size()), argv.data());
-    }();
+    const ImportCommandLine line = testing::commandLine(
+        {"--scores", dir / "scores.csv", "--name", "Name", "--id", "ID", "--points", "10", dir / "class.tql"});
     auto importInChild = [&](const char* typed) {
         int master = -1;
         const pid_t child = typed ? ::forkpty(&master, nullptr, nullptr, nullptr) : ::fork();
