@@ -93,14 +93,14 @@ stop_server() {
 # given, names the session (for a scenario that runs several).
 new_pane() { t -f "$conf" new-session -d ${2:+-s "$2"} -x 80 -y 25 "$1"; }
 
-# The shell command that runs tql in $work (its configuration directory, with
-# the print defaults TQL.PDF, and its private directory, where rescues are
-# noted, there too), prints
-# "tql-exit=STATUS" when it ends and keeps the pane for reading.
-# Leading NAME=VALUE arguments go into tql's environment; the rest are tql's
-# arguments.
+# The shell command that runs tql in $work, or in the directory $tql_dir
+# names (tql_dir=DIR start_tql ...), with its configuration directory (the
+# print defaults TQL.PDF) and its private directory (where rescues are noted)
+# in $work; it prints "tql-exit=STATUS" when tql ends and keeps the pane for
+# reading. Leading NAME=VALUE arguments go into tql's environment; the rest
+# are tql's arguments.
 tql_line() {
-  local cmd="cd '$work' && XDG_CONFIG_HOME='$work/config' XDG_STATE_HOME='$work/state'"
+  local cmd="cd '${tql_dir:-$work}' && XDG_CONFIG_HOME='$work/config' XDG_STATE_HOME='$work/state'"
   while [ $# -gt 0 ] && [[ $1 =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
     cmd+=" ${1%%=*}=$(printf '%q' "${1#*=}")"
     shift

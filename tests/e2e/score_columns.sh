@@ -10,7 +10,7 @@ need_programs tql
 # tql works in a directory of its own below $work: TQL.ADF goes into $work.
 mkdir "$work/class"
 cp "$src"/samples/sample.tql "$src"/samples/sample.tqn "$work/class/"
-new_pane "cd '$work/class' && XDG_CONFIG_HOME='$work/config' '$tql' sample.tql; echo tql-exit=\$?; exec sleep 600"
+tql_dir=$work/class start_tql sample.tql
 wait_for "Abernathy, Rose"
 
 # Stats, Enter scores, Numerical: the dialog suggests column 11, the first free one.

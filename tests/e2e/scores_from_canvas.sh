@@ -39,7 +39,7 @@ head -1 moodle.csv | grep -qF "Quiz 5 (%)" || fail "the Moodle export has no Qui
 grep -qF "Rose,Abernathy,26-1101,90.00,95.00,68.75,95.00,96.00,80.00,100.00,90.00,90.00,82.00,0.00" moodle.csv ||
   fail "Abernathy's scores: $(grep Abernathy moodle.csv)"
 
-new_pane "cd '$work' && '$tql' sample.tql; echo tql-exit=\$?; exec sleep 600"
+start_tql sample.tql
 wait_for "Abernathy, Rose"
 t send-keys M-t
 wait_for "Enter scores"
