@@ -46,15 +46,12 @@ std::optional<std::string> fitted(std::string_view number)
 }
 
 // No student has an entry in column k: every cell blank, as ColumnsInUse
-// reads them (blanks up to the NUL).
+// reads them.
 bool freeColumn(const core::RosterGrid& roster, int k)
 {
-    const std::size_t offset = core::record::score(k).offset;
-    for (int i = 0, n = roster.count(); i < n; ++i) {
-        const std::uint8_t* cell = roster.row(i).data() + offset;
-        for (std::size_t c = 0; c < core::record::kScoreChars && cell[c] != '\0'; ++c)
-            if (cell[c] != ' ') return false;
-    }
+    for (int i = 0, n = roster.count(); i < n; ++i)
+        if (core::fieldText(roster.row(i), core::record::score(k)).find_first_not_of(' ') != std::string_view::npos)
+            return false;
     return true;
 }
 
