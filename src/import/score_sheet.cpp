@@ -332,10 +332,8 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         }
     }
 
-    std::vector<std::size_t> pickedAt;  // the candidate of each score column
     for (const Candidate& c : candidates) {
         if (!c.picked) continue;
-        pickedAt.push_back(static_cast<std::size_t>(&c - candidates.data()));
         SheetColumn column;
         column.at = c.at;
         column.header = c.header;
@@ -374,8 +372,8 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         if (row.name.empty() && row.id.empty() && isPostingRow(cells)) continue;
         row.cells.reserve(sheet.columns.size());
         std::string changed;
-        for (const std::size_t c : pickedAt) {
-            const std::size_t at = candidates[c].at;
+        for (const SheetColumn& column : sheet.columns) {
+            const std::size_t at = column.at;
             const std::string_view score = at < cells.size() ? cleanCell(cells[at], separator, changed) : std::string_view();
             std::u32string lacking;
             row.cells.push_back(cp437Of(score, lacking));
