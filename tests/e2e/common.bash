@@ -7,9 +7,10 @@
 # on exit), conf (the tmux.conf in it; append options before the first pane).
 # Offers: t (tmux on a private server), need_programs, new_pane, tql_line,
 # start_tql, pane_text, fail, wait_for (a fixed text), await (a pattern),
-# stop_server, go_to_score_11. The waits give up after $wait_seconds (10 unless the scenario
-# raises it). pane_text, fail and the waits read the current pane, or the one of
-# the session $pane names (pane=NAME wait_for ...).
+# wait_gone (a fixed text), stop_server, go_to_score_11. The waits give up
+# after $wait_seconds (10 unless the scenario raises it). pane_text, fail and
+# the waits read the current pane, or the one of the session $pane names
+# (pane=NAME wait_for ...).
 set -euo pipefail
 
 bin=$(cd "${1:?usage: $0 PROGRAMS_DIR [SOURCE_DIR]}" && pwd)
@@ -74,6 +75,16 @@ await() {
     sleep 0.1
   done
   fail "${2:-never showed: $1}"
+}
+
+# Waits until the pane no longer shows the text (a fixed string).
+wait_gone() {
+  local _
+  for _ in $(seq $((wait_seconds * 10))); do
+    pane_text | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "still showed: $1"
 }
 
 # Ends the tmux server and waits until it is gone, so that the next new_pane

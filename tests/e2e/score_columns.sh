@@ -30,7 +30,7 @@ wait_for "Done"
 for i in $(seq 41 70); do t send-keys "${i:0:1}" "${i:1:1}" Enter; done
 wait_for "70 Zamora, Elena"
 t send-keys Enter
-for _ in $(seq 100); do t capture-pane -p | grep -qF "[ Enter Scores ]" || break; sleep 0.1; done
+wait_gone "[ Enter Scores ]"
 
 # Average of...: every column with entries is marked; lines 2 to 10 are
 # unmarked, leaving Quiz 1 and column 11.

@@ -51,7 +51,7 @@ await " Column: +12 " "tql does not take column 11 for filled"
 # Cancel, nine fields down.
 for _ in $(seq 9); do t send-keys Tab; done
 t send-keys Enter
-for _ in $(seq 100); do t capture-pane -p | grep -qF "[ Enter Scores ]" || break; sleep 0.1; done
+wait_gone "[ Enter Scores ]"
 t send-keys M-q
 wait_for "tql-exit=0"
 echo "scores_from_canvas: the quiz is column 11, and tql takes it so"
