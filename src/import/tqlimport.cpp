@@ -97,13 +97,8 @@ struct Stopped {
     int signal;
 };
 
-int runScreens()
+int runScreens(platform::FileSystem& files, platform::Clock& clock, platform::Drives& drives)
 {
-    platform::PosixFileSystem raw;
-    platform::FileSystem files(raw);
-    files.setPrivateDirectory(platform::defaultPrivateDirectory());  // as tql: where safety copies may go
-    platform::SystemClock clock;
-    platform::NoDrives drives;
     platform::KeyboardFlags keys;
     platform::installSignalHandlers();
 
@@ -442,13 +437,13 @@ int runProgram(int argc, char** argv)
         std::cerr << "tqlimport: " << line.error << "\nTry 'tqlimport --help'.\n";
         return core::exitStatus(core::Error::Usage);
     }
-    if (line.run == ImportCommandLine::Run::Screens) return runScreens();
 
     platform::PosixFileSystem raw;
     platform::FileSystem files(raw);
-    files.setPrivateDirectory(platform::defaultPrivateDirectory());
+    files.setPrivateDirectory(platform::defaultPrivateDirectory());  // as tql: where safety copies may go
     platform::SystemClock clock;
     platform::NoDrives drives;
+    if (line.run == ImportCommandLine::Run::Screens) return runScreens(files, clock, drives);
     if (line.run == ImportCommandLine::Run::Scores) return runScoresImport(line, files, drives, clock, std::cout, std::cerr);
     return runCsvImport(line, files, drives, clock, std::cout, std::cerr);
 }
