@@ -91,7 +91,10 @@ TEST_F(ScoresImportTest, ACsvExportReadBackGivesTheSameCells)
         const core::ScoreInfo& is = *back.column(static_cast<int>(c));
         EXPECT_EQ(is.title, was.title);
         EXPECT_EQ(is.type, was.type);
-        EXPECT_EQ(is.points, was.isLetterColumn() ? is.points : was.points);
+        // A letter column's points come back as the export writes them: its
+        // scale's top, as the averages read it.
+        if (was.isLetterColumn()) EXPECT_EQ(static_cast<float>(is.points), core::columnPoints(was, original.letterGrades));
+        else EXPECT_EQ(is.points, was.points);
         for (int i = 0; i < back.roster.count(); ++i) {
             std::string expected = cell(original, i, used[c]);
             if (expected == "L=   9") expected = "     9";
