@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/console_prompter.hpp"
 #include "core/file_names.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
@@ -14,7 +15,6 @@
 #include "tui/choice_field.hpp"
 #include "tui/file_name_dialog.hpp"
 #include "tui/form.hpp"
-#include "tui/screen.hpp"
 #include "tui/session.hpp"
 #include "tui/window.hpp"
 
@@ -66,20 +66,6 @@ int existsBox(tui::Tui& tui, std::string_view name)
 }
 
 bool startsWithY(const std::string& choice) { return !choice.empty() && (choice[0] == 'Y' || choice[0] == 'y'); }
-
-// What a spool command wrote (UTF-8, in the user's language) as the screen
-// shows it: code page 437, '?' for what it lacks.
-std::string shownOnScreen(std::string_view utf8)
-{
-    std::string out;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const tui::Utf8Char c = tui::readUtf8(utf8, at);
-        const int byte = c.status == tui::Utf8Char::Ok ? tui::unicodeToCp437(c.code) : -1;
-        out += byte < 0 ? '?' : static_cast<char>(byte);
-        at += c.length;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -374,8 +360,9 @@ void PrintChannel::finishPrinterJob()
     host_.tui().refresh();
     for (;;) {
         const unsigned st = port_->finish();
-        // "queue rejecting jobs" and the like, from a spool command.
-        if (const std::string said = port_->message(); !said.empty()) host_.statusAlert(shownOnScreen(said));
+        // "queue rejecting jobs" and the like, from a spool command (UTF-8, in
+        // the user's language), as the screen shows it.
+        if (const std::string said = port_->message(); !said.empty()) host_.statusAlert(core::cp437OfTyped(said));
         if (platform::printerReady(st)) return;
         // Retry waits again for a spool command still at work, and sends the
         // job again to one that failed.
