@@ -160,26 +160,21 @@ int PrintChannel::openFile()
     replacing_ = !device && (pdf || (exists && mode == platform::OpenMode::Write));
     std::optional<platform::File> opened = replacing_ ? files.openReplacement(path, {.permissions = permissions})
                                                       : files.open(path, mode, permissions);
-    if (!opened) {
-        tui::messageBox(tui, kCouldNotAccess);
-        failed_ = 1;
-        return 0;
-    }
-    file_ = std::make_unique<platform::File>(std::move(*opened));
-    if (pdf) {
-        platform::File& out = *file_;
-        pdf_ = std::make_unique<PdfReport>(host_.paper(), compressedFont ? 126 : 80,
-                                           [&out](const unsigned char* data, std::size_t size) {
-                                               return out.write(data, size);
-                                           });
-        if (!pdf_->started()) {
-            pdf_.reset();
-            file_->discard();
-            file_.reset();
-            tui::messageBox(tui, kCouldNotAccess);
-            failed_ = 1;
-            return 0;
+    if (opened) {
+        file_ = std::make_unique<platform::File>(std::move(*opened));
+        if (pdf) {
+            platform::File& out = *file_;
+            pdf_ = std::make_unique<PdfReport>(host_.paper(), compressedFont ? 126 : 80,
+                                               [&out](const unsigned char* data, std::size_t size) {
+                                                   return out.write(data, size);
+                                               });
         }
+    }
+    // No file, or no PDF begun in it (no font): dropped as a failed job is.
+    if (!file_ || (pdf_ && !pdf_->started())) {
+        fail();
+        tui::messageBox(tui, kCouldNotAccess);
+        return 0;
     }
     return 1;
 }
