@@ -93,9 +93,18 @@ TEST(PdfPages, EachPageReachesTheSinkWhenItIsFull)
     EXPECT_EQ(report.pageCount(), 4);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
 
-    // A sink that fails stops the PDF.
-    PdfReport refused(platform::Paper::A4, 80, [](const unsigned char*, std::size_t) { return false; });
-    EXPECT_FALSE(refused.add("x\f") && refused.add("y\f") && refused.finish());
+    // A sink that fails stops the PDF at the page it failed on: every later
+    // call fails, and nothing more is offered to the sink.
+    int offered = 0;
+    PdfReport refused(platform::Paper::A4, 80, [&](const unsigned char*, std::size_t) {
+        ++offered;
+        return false;
+    });
+    ASSERT_TRUE(refused.started());
+    EXPECT_FALSE(refused.add("x\f"));
+    EXPECT_FALSE(refused.add("y\f"));
+    EXPECT_FALSE(refused.finish());
+    EXPECT_EQ(offered, 1);
 }
 
 class Pdf : public PrintTest {
