@@ -237,6 +237,7 @@ TEST_F(Pdf, APageWithAWiderLineIsDrawnSmallerAndTheOthersAtTheReportsSize)
     const std::string line = "start" + std::string(190, '.') + "end";
     EXPECT_EQ(pageText("wide.pdf", 2), (Strings{line}));
     const Box end = wordBox("wide.pdf", 2, line);
+    EXPECT_GT(end.xMax - end.xMin, 0);  // found: a box of nothing would pass the two below
     EXPECT_LE(end.xMax, 595.3 - 36 + 0.5);
     EXPECT_LT(end.yMax - end.yMin, (plain.yMax - plain.yMin) * 0.5);
 }
