@@ -152,11 +152,11 @@ int PrintChannel::openFile()
     // A PDF, and a file written over, are made whole at the end of the job;
     // until then an old file of that name stays as it was, and stays so when
     // the job fails. A device (a printer named as the file) is written to as
-    // it is: it has no contents to keep. A print of a private class is as
-    // private as the class.
-    const std::optional<unsigned> permissions = host_.printFilePermissions();
+    // it is: it has no contents to keep, and its permissions are not ours to
+    // give. A print of a private class is as private as the class.
     const std::optional<platform::RawStat> st = exists ? files.status(path) : std::nullopt;
     const bool device = st && !st->isRegular && !st->isDirectory;
+    const std::optional<unsigned> permissions = device ? std::nullopt : host_.printFilePermissions();
     replacing_ = !device && (pdf || (exists && mode == platform::OpenMode::Write));
     std::optional<platform::File> opened = replacing_ ? files.openReplacement(path, {.permissions = permissions})
                                                       : files.open(path, mode, permissions);
