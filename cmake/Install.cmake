@@ -65,24 +65,20 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${CMAKE_BINARY_DIR}/doc/co
 # The changelog Debian asks of a native package: one entry for this version,
 # dated by the last commit (or SOURCE_DATE_EPOCH), so the same tree gives the
 # same package.
-set(tql_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
-if(NOT tql_date_epoch)
+# string(TIMESTAMP) gives the time SOURCE_DATE_EPOCH names, when it names one.
+set(tql_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT tql_saved_epoch)
   find_package(Git QUIET)
   if(GIT_FOUND)
     execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
                     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-                    OUTPUT_VARIABLE tql_date_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                    OUTPUT_VARIABLE tql_commit_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
                     ERROR_QUIET)
+    set(ENV{SOURCE_DATE_EPOCH} "${tql_commit_epoch}")
   endif()
 endif()
-if(tql_date_epoch)
-  set(tql_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
-  set(ENV{SOURCE_DATE_EPOCH} ${tql_date_epoch})
-  string(TIMESTAMP tql_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-  set(ENV{SOURCE_DATE_EPOCH} "${tql_saved_epoch}")
-else()
-  string(TIMESTAMP tql_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-endif()
+string(TIMESTAMP tql_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${tql_saved_epoch}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz

@@ -27,13 +27,6 @@ constexpr char16_t kWindows1252[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-std::string_view trimmedText(std::string_view text)
-{
-    const std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return {};
-    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
-
 bool isControl(char32_t u) { return u < 32 || (u >= 0x7F && u <= 0x9F); }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -48,20 +41,9 @@ struct ColumnPlaces {
 bool placeColumns(const std::vector<std::string>& header, const CsvColumns& columns, ColumnPlaces& places,
                   std::string& error)
 {
-    std::string ignored;
-    if (auto whole = findColumn(header, columns.name, ignored)) {
-        places.name = {*whole};
-    } else {
-        const std::size_t comma = columns.name.find(',');
-        std::vector<std::string_view> names = {columns.name};
-        if (comma != std::string::npos)
-            names = {std::string_view(columns.name).substr(0, comma), std::string_view(columns.name).substr(comma + 1)};
-        for (std::string_view n : names) {
-            auto k = findColumn(header, n, error);
-            if (!k) return false;
-            places.name.push_back(*k);
-        }
-    }
+    std::optional<std::vector<std::size_t>> name = findNameColumns(header, columns.name, error);
+    if (!name) return false;
+    places.name = std::move(*name);
     if (!columns.id.empty() && !(places.id = findColumn(header, columns.id, error))) return false;
     if (!columns.section.empty() && !(places.section = findColumn(header, columns.section, error))) return false;
     return true;
@@ -75,7 +57,7 @@ public:
 
     std::string field(std::string_view what, std::string_view utf8, std::size_t width)
     {
-        utf8 = trimmedText(utf8);
+        utf8 = trimmedField(utf8);
         // tql's export, like other careful ones, puts a quote in front of a
         // text a spreadsheet would run as a formula: the text is what follows.
         utf8 = core::csv::withoutFormulaGuard(utf8);
@@ -120,7 +102,7 @@ private:
 std::optional<std::size_t> findColumn(const std::vector<std::string>& header, std::string_view wanted,
                                       std::string& error)
 {
-    wanted = trimmedText(wanted);
+    wanted = trimmedField(wanted);
     for (bool anyCase : {false, true}) {
         std::vector<std::size_t> found;
         for (std::size_t k = 0; k < header.size(); ++k) {
@@ -137,6 +119,31 @@ std::optional<std::size_t> findColumn(const std::vector<std::string>& header, st
     for (std::size_t k = 0; k < header.size(); ++k) error += (k ? ", " : " ") + quoted(header[k]);
     error += ")";
     return std::nullopt;
+}
+
+std::optional<std::vector<std::size_t>> findNameColumns(const std::vector<std::string>& header, std::string_view names,
+                                                        std::string& error)
+{
+    std::string ignored;
+    if (auto whole = findColumn(header, names, ignored)) return std::vector<std::size_t>{*whole};
+    const std::size_t comma = names.find(',');
+    std::vector<std::string_view> parts = {names};
+    if (comma != std::string_view::npos) parts = {names.substr(0, comma), names.substr(comma + 1)};
+    std::vector<std::size_t> at;
+    for (const std::string_view part : parts) {
+        const std::optional<std::size_t> k = findColumn(header, part, error);
+        if (!k) return std::nullopt;
+        at.push_back(*k);
+    }
+    return at;
+}
+
+std::string joinedName(std::string_view last, std::string_view first)
+{
+    std::string name(last);
+    if (!last.empty() && !first.empty()) name += ", ";
+    name += first;
+    return name;
 }
 
 // ------------------------------------------------------------------ the text
@@ -198,7 +205,7 @@ std::vector<std::string> shortSections(const std::vector<std::string>& longOnes,
                                        const std::vector<std::string>& shortOnes,
                                        const std::vector<std::string>& sectionsHeld)
 {
-    const auto bare = [](std::string_view s) { return std::string(trimmedText(s)); };
+    const auto bare = [](std::string_view s) { return std::string(trimmedField(s)); };
     std::set<std::string> taken;
     for (const std::string& s : shortOnes) taken.insert(bare(s));
     // The last two characters, where they tell the list's sections apart.
@@ -236,7 +243,7 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns, c
         return list;
     }
     std::vector<std::string> header;
-    for (const std::string& h : rows.front().cells) header.emplace_back(trimmedText(h));
+    for (const std::string& h : rows.front().cells) header.emplace_back(trimmedField(h));
     ColumnPlaces places;
     if (!placeColumns(header, columns, places, list.error)) return list;
 
@@ -255,29 +262,22 @@ ClassList readClassList(std::string_view fileBytes, const CsvColumns& columns, c
         const auto cell = [&](std::optional<std::size_t> k) -> std::string_view {
             return k && *k < cells.size() ? std::string_view(cells[*k]) : std::string_view();
         };
-        if (trimmedText(cells.front()) == core::csv::kPointsPossible) continue;
-        if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return trimmedText(c).empty(); }))
+        if (trimmedField(cells.front()) == core::csv::kPointsPossible) continue;
+        if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return trimmedField(c).empty(); }))
             continue;
 
         const int rowNumber = static_cast<int>(r) + 1;
         RowFields fields(rowNumber, list.warnings);
-        std::string name;
-        if (places.name.size() == 1) {
-            name = std::string(cell(places.name[0]));
-        } else {
-            const std::string_view last = trimmedText(cell(places.name[0]));
-            const std::string_view first = trimmedText(cell(places.name[1]));
-            name = std::string(last);
-            if (!last.empty() && !first.empty()) name += ", ";
-            name += first;
-        }
+        const std::string name =
+            places.name.size() == 1 ? std::string(cell(places.name[0]))
+                                    : joinedName(trimmedField(cell(places.name[0])), trimmedField(cell(places.name[1])));
         // The record the import's screens write, so that a class made on
         // them and one made here are one class.
         ImportedStudent student{tui::leftJustified(fields.field("name", name, kName), kName),
                                 tui::leftJustified(fields.field("ID", cell(places.id), kId), kId),
                                 fields.field("section", cell(places.section), std::string::npos)};
         if (isCanvasTestStudent(student.name)) {
-            fields.leftOut("\"" + std::string(trimmedText(name)) + "\" is Canvas's test student: left out");
+            fields.leftOut("\"" + std::string(trimmedField(name)) + "\" is Canvas's test student: left out");
             continue;
         }
         if (!givesStudent({student.name, student.id, {}})) {

@@ -75,11 +75,32 @@ std::vector<std::string> shortSections(const std::vector<std::string>& longOnes,
 
 // ------------------------------------------------------------------ the steps
 
+// A field or a header without the blanks and tabs at its ends. Written out:
+// it runs for every cell of a sheet.
+inline std::string_view trimmedField(std::string_view text)
+{
+    std::size_t first = 0, last = text.size();
+    while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+    return text.substr(first, last - first);
+}
+
 // The column whose header (trimmed) is wanted: the one header that is the
 // same text, else the one that differs only in the case of its letters.
 // Nothing, with error saying why, when there is none or more than one.
 std::optional<std::size_t> findColumn(const std::vector<std::string>& header, std::string_view wanted,
                                       std::string& error);
+
+// The name's columns: the one headed names, else, where names holds a comma,
+// the two headed by what comes before it and after it ("Last name,First
+// name"), each found as findColumn finds it. Nothing, with error saying why,
+// when one of them is not there or is there twice.
+std::optional<std::vector<std::size_t>> findNameColumns(const std::vector<std::string>& header, std::string_view names,
+                                                        std::string& error);
+
+// The cells of the two name columns as one name, "Last, First" (either
+// alone where the other is empty).
+std::string joinedName(std::string_view last, std::string_view first);
 
 // The file's text as UTF-8: without its byte-order mark; Windows-1252 bytes
 // turned into UTF-8 when the bytes are not UTF-8 (wasUtf8 then false).

@@ -136,22 +136,15 @@ bool hasBaseName(std::string_view name)
 
 std::string notePathOf(std::string_view gradebookPath) { return core::companionPath(gradebookPath, ".tqn"); }
 
-namespace {
-
-// A gradebook with a journal of changes tql has not saved is not written:
-// the students would stand between the file and those changes, which tql
-// offers back when it opens it.
-bool unsavedInTql(platform::FileSystem& files, std::string_view path)
+bool hasUnsavedChanges(platform::FileSystem& files, std::string_view path)
 {
     return !core::existingJournal(files, path).empty();
 }
 
-}  // namespace
-
 TargetCheck checkTarget(platform::FileSystem& files, std::string_view path, Target target)
 {
     TargetCheck check;
-    if (target != Target::NewFile && unsavedInTql(files, path)) {
+    if (target != Target::NewFile && hasUnsavedChanges(files, path)) {
         check.refusal = core::Error::UnsavedJournal;
         return check;
     }
@@ -184,7 +177,7 @@ int writeStudents(platform::FileSystem& files, const platform::Drives& drives, c
     // The old file is read again: what goes before the new records is what is
     // there now.
     AppendPlan plan;
-    if (target != Target::NewFile && unsavedInTql(files, path)) {
+    if (target != Target::NewFile && hasUnsavedChanges(files, path)) {
         prompter.error(core::Error::UnsavedJournal);
         return 0;
     }

@@ -48,6 +48,14 @@ enum class Target {
     Overwrite,  // the file is replaced by a new gradebook of these students
 };
 
+// A gradebook with a journal of changes tql has not saved yet: its session
+// ended without a save (or is still going on elsewhere, which its lock says
+// too). Nothing is written into it: students or scores would stand between
+// the file and those changes, which tql offers back when it opens the
+// gradebook. A journal whose changes a save put in the file already counts
+// the same: tql, not the import, tells the two apart and clears it.
+bool hasUnsavedChanges(platform::FileSystem& files, std::string_view path);
+
 // What is known of the gradebook before the students are put together: no
 // refusal when the import may go on (then fit is how many students it takes),
 // else the error that says why not.

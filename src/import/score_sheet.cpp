@@ -16,15 +16,6 @@ namespace tql::import {
 
 namespace {
 
-// Written out: it runs for every cell of the sheet.
-std::string_view trimmed(std::string_view text)
-{
-    std::size_t first = 0, last = text.size();
-    while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
-    return text.substr(first, last - first);
-}
-
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 bool same(std::string_view a, std::string_view b) { return platform::equalsIgnoringCase(a, b); }
@@ -136,11 +127,11 @@ std::string_view cleanCell(std::string_view cell, char separator, std::string& c
     if (separator == ',' && !cell.empty() && cell.front() >= '0' && cell.front() <= '9' && cell.back() != ' ' &&
         cell.back() != '\t' && cell.back() != '%')
         return cell;
-    std::string_view t = trimmed(core::csv::withoutFormulaGuard(trimmed(cell)));
+    std::string_view t = trimmedField(core::csv::withoutFormulaGuard(trimmedField(cell)));
     if (t.empty() || (t.front() >= '0' && t.front() <= '9' && t.back() != '%' && separator == ',')) return t;
     if (same(t, "EX")) return "X";
     if (same(t, "N/A") || t == "-" || t == "\xE2\x80\x93") return {};
-    if (t.back() == '%') t = trimmed(t.substr(0, t.size() - 1));
+    if (t.back() == '%') t = trimmedField(t.substr(0, t.size() - 1));
     if (separator != ',') {
         const std::size_t comma = t.find(',');
         if (comma != std::string_view::npos && t.find(',', comma + 1) == std::string_view::npos) {
@@ -175,13 +166,13 @@ bool holdsScores(const Candidate& c) { return c.scores > 0 && c.scores >= c.othe
 // The row holds the points of the columns: its first cell says so.
 bool isPointsRow(const std::vector<std::string>& cells)
 {
-    return !cells.empty() && same(trimmed(cells.front()), core::csv::kPointsPossible);
+    return !cells.empty() && same(trimmedField(cells.front()), core::csv::kPointsPossible);
 }
 
 // Canvas's row of the posting policies, above the points: no student.
 bool isPostingRow(const std::vector<std::string>& cells)
 {
-    return std::any_of(cells.begin(), cells.end(), [](const std::string& c) { return same(trimmed(c), "Manual Posting"); });
+    return std::any_of(cells.begin(), cells.end(), [](const std::string& c) { return same(trimmedField(c), "Manual Posting"); });
 }
 
 bool isPrintableAscii(std::string_view text)
@@ -192,9 +183,9 @@ bool isPrintableAscii(std::string_view text)
 std::string cp437Cut(std::string_view utf8, std::size_t width)
 {
     // Most names and IDs are printable ASCII, which is code page 437 as it is.
-    if (isPrintableAscii(utf8)) return std::string(trimmed(utf8).substr(0, width));
+    if (isPrintableAscii(utf8)) return std::string(trimmedField(utf8).substr(0, width));
     std::u32string lacking;
-    std::string text(trimmed(cp437Of(utf8, lacking)));
+    std::string text(trimmedField(cp437Of(utf8, lacking)));
     if (text.size() > width) text.resize(width);
     return text;
 }
@@ -203,21 +194,21 @@ std::string cp437Cut(std::string_view utf8, std::size_t width)
 
 std::string titleOf(std::string_view header)
 {
-    std::string_view t = trimmed(header);
+    std::string_view t = trimmedField(header);
     for (std::string_view type : {kReal, kPercentage, kLetter, kPercent})
         if (endsWith(t, type)) {
-            t = trimmed(t.substr(0, t.size() - type.size()));
+            t = trimmedField(t.substr(0, t.size() - type.size()));
             break;
         }
     // Canvas's number of the assignment: "Quiz 1 (4821)".
     if (t.size() > 3 && t.back() == ')') {
         const std::size_t open = t.rfind(" (");
         if (open != std::string_view::npos && isDigits(t.substr(open + 2, t.size() - open - 3)))
-            t = trimmed(t.substr(0, open));
+            t = trimmedField(t.substr(0, open));
     }
     // Moodle's kind of activity in front: "Quiz: Chapter 1".
     const std::size_t colon = t.find(": ");
-    if (colon != std::string_view::npos && among(kMoodleKinds, t.substr(0, colon))) t = trimmed(t.substr(colon + 2));
+    if (colon != std::string_view::npos && among(kMoodleKinds, t.substr(0, colon))) t = trimmedField(t.substr(colon + 2));
     return std::string(t);
 }
 
@@ -235,7 +226,7 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         return sheet;
     }
     std::vector<std::string> header;
-    for (const std::string& h : rows.front().cells) header.emplace_back(trimmed(h));
+    for (const std::string& h : rows.front().cells) header.emplace_back(trimmedField(h));
     sheet.layout = layoutOf(header);
 
     // Who the student is: the columns named, else the layout's.
@@ -248,18 +239,9 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         return at;
     };
     const auto placeName = [&](std::string_view names) {
-        std::string ignored;
-        if (auto whole = findColumn(header, names, ignored)) {
-            nameAt = {*whole};
-            return;
-        }
-        const std::size_t comma = names.find(',');
-        if (comma == std::string_view::npos) {
-            if (auto at = place(names)) nameAt = {*at};
-            return;
-        }
-        for (std::string_view part : {names.substr(0, comma), names.substr(comma + 1)})
-            if (auto at = place(part)) nameAt.push_back(*at);
+        std::string error;
+        if (std::optional<std::vector<std::size_t>> at = findNameColumns(header, names, error)) nameAt = std::move(*at);
+        else if (sheet.error.empty()) sheet.error = error;
     };
     if (!options.nameColumns.empty()) placeName(options.nameColumns);
     if (!options.idColumn.empty()) idAt = place(options.idColumn);
@@ -315,16 +297,16 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         }
     }
     if (points)
-        for (Candidate& c : candidates) c.points = c.at < points->size() ? std::string(trimmed((*points)[c.at])) : "";
+        for (Candidate& c : candidates) c.points = c.at < points->size() ? std::string(trimmedField((*points)[c.at])) : "";
 
     // The score columns: those named, else the layout's items that hold scores.
     if (!options.columns.empty()) {
         for (const std::string& wanted : options.columns) {
             const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
-                return same(c.header, trimmed(wanted)) || same(titleOf(c.header), trimmed(wanted));
+                return same(c.header, trimmedField(wanted)) || same(titleOf(c.header), trimmedField(wanted));
             });
             if (found == candidates.end()) {
-                sheet.error = "no score column is headed " + quoted(trimmed(wanted));
+                sheet.error = "no score column is headed " + quoted(trimmedField(wanted));
                 return sheet;
             }
             if (!holdsScores(*found)) {
@@ -350,10 +332,8 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         }
     }
 
-    std::vector<std::size_t> pickedAt;  // the candidate of each score column
     for (const Candidate& c : candidates) {
         if (!c.picked) continue;
-        pickedAt.push_back(static_cast<std::size_t>(&c - candidates.data()));
         SheetColumn column;
         column.at = c.at;
         column.header = c.header;
@@ -381,29 +361,22 @@ ScoreSheet readScoreSheet(std::string_view fileBytes, const ScoreSheetOptions& o
         const std::vector<std::string>& cells = rows[r].cells;
         const auto cell = [&](std::size_t k) -> std::string_view { return k < cells.size() ? std::string_view(cells[k]) : std::string_view(); };
         if (isPointsRow(cells)) continue;
-        if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return trimmed(c).empty(); })) continue;
+        if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return trimmedField(c).empty(); })) continue;
         SheetRow row;
         row.row = static_cast<int>(r) + 1;
-        if (nameAt.size() == 1) {
-            row.name = cp437Cut(trimmed(core::csv::withoutFormulaGuard(trimmed(cell(nameAt[0])))), core::record::kNameChars);
-        } else if (nameAt.size() == 2) {
-            const std::string_view last = trimmed(core::csv::withoutFormulaGuard(trimmed(cell(nameAt[0]))));
-            const std::string_view first = trimmed(core::csv::withoutFormulaGuard(trimmed(cell(nameAt[1]))));
-            std::string name(last);
-            if (!last.empty() && !first.empty()) name += ", ";
-            name += first;
-            row.name = cp437Cut(name, core::record::kNameChars);
-        }
-        if (idAt) row.id = cp437Cut(core::csv::withoutFormulaGuard(trimmed(cell(*idAt))), core::record::kIdChars);
+        // A name's or an ID's cell, trimmed and the formula guard off.
+        const auto text = [&](std::size_t k) { return core::csv::withoutFormulaGuard(trimmedField(cell(k))); };
+        if (nameAt.size() == 1) row.name = cp437Cut(text(nameAt[0]), core::record::kNameChars);
+        else if (nameAt.size() == 2) row.name = cp437Cut(joinedName(text(nameAt[0]), text(nameAt[1])), core::record::kNameChars);
+        if (idAt) row.id = cp437Cut(text(*idAt), core::record::kIdChars);
         if (row.name.empty() && row.id.empty() && isPostingRow(cells)) continue;
         row.cells.reserve(sheet.columns.size());
         std::string changed;
-        for (const std::size_t c : pickedAt) {
-            const std::size_t at = candidates[c].at;
+        for (const SheetColumn& column : sheet.columns) {
+            const std::size_t at = column.at;
             const std::string_view score = at < cells.size() ? cleanCell(cells[at], separator, changed) : std::string_view();
             std::u32string lacking;
-            if (isPrintableAscii(score)) row.cells.emplace_back(score);
-            else row.cells.push_back(cp437Of(score, lacking));
+            row.cells.push_back(cp437Of(score, lacking));
         }
         sheet.rows.push_back(std::move(row));
     }

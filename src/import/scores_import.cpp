@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <span>
 
 #include "core/csv_format.hpp"
 #include "core/score_columns.hpp"
@@ -47,15 +46,12 @@ std::optional<std::string> fitted(std::string_view number)
 }
 
 // No student has an entry in column k: every cell blank, as ColumnsInUse
-// reads them (blanks up to the NUL).
+// reads them.
 bool freeColumn(const core::RosterGrid& roster, int k)
 {
-    const std::size_t offset = core::record::score(k).offset;
-    for (int i = 0, n = roster.count(); i < n; ++i) {
-        const std::uint8_t* cell = roster.row(i).data() + offset;
-        for (std::size_t c = 0; c < core::record::kScoreChars && cell[c] != '\0'; ++c)
-            if (cell[c] != ' ') return false;
-    }
+    for (int i = 0, n = roster.count(); i < n; ++i)
+        if (core::fieldText(roster.row(i), core::record::score(k)).find_first_not_of(' ') != std::string_view::npos)
+            return false;
     return true;
 }
 
@@ -64,37 +60,33 @@ bool freeColumn(const core::RosterGrid& roster, int k)
 void storeScore(std::string& cell, std::string_view score, bool letters, bool& marked)
 {
     marked = false;
-    if (!letters && !score.empty() && score.size() <= kNumberChars && core::csv::isPlainNumber(score)) {
+    if (score.empty()) {
+        cell.clear();
+    } else if (letters) {
+        cell = core::checkLetterEntry(score, marked);
+    } else if (!core::csv::isPlainNumber(score)) {
+        cell = core::checkNumericEntry(score, marked);
+    } else if (score.size() <= kNumberChars) {
+        // Right-justified, as checkNumericEntry has them.
         cell.assign(core::record::kScoreChars, ' ');
         std::copy(score.begin(), score.end(), cell.end() - static_cast<std::ptrdiff_t>(score.size()));
-        return;
+    } else if (const std::optional<std::string> shorter = fitted(score)) {
+        cell = core::checkNumericEntry(*shorter, marked);
+    } else {
+        // Too large for the cell: marked, as the grid cannot take it either.
+        cell.assign(score.substr(0, core::record::kScoreChars));
+        cell[0] = 'E';
+        marked = true;
     }
-    cell = storedScore(score, letters, marked);
 }
 
 }  // namespace
 
 std::string storedScore(std::string_view score, bool letters, bool& marked)
 {
-    marked = false;
-    if (score.empty()) return {};
-    if (letters) return core::checkLetterEntry(score, marked);
-    // Most scores are plain numbers that fit: right-justified, as
-    // checkNumericEntry has them.
-    if (score.size() <= kNumberChars && core::csv::isPlainNumber(score)) {
-        std::string cell(core::record::kScoreChars, ' ');
-        std::copy(score.begin(), score.end(), cell.end() - static_cast<std::ptrdiff_t>(score.size()));
-        return cell;
-    }
-    if (score.size() > kNumberChars && core::csv::isPlainNumber(score)) {
-        if (const std::optional<std::string> shorter = fitted(score)) return core::checkNumericEntry(*shorter, marked);
-        // Too large for the cell: marked, as the grid cannot take it either.
-        std::string cell(score.substr(0, core::record::kScoreChars));
-        cell[0] = 'E';
-        marked = true;
-        return cell;
-    }
-    return core::checkNumericEntry(score, marked);
+    std::string cell;
+    storeScore(cell, score, letters, marked);
+    return cell;
 }
 
 ScoresApplied applyScores(core::ClassBook& book, const ScoreSheet& sheet, const platform::LocalTime& today)
@@ -129,17 +121,8 @@ ScoresApplied applyScores(core::ClassBook& book, const ScoreSheet& sheet, const 
             done.warnings.push_back(rowName(row) + " is Canvas's test student: left out");
             continue;
         }
-        // The one student with the ID, else the one with the name (where
-        // the row or the student has no ID); found counts them.
-        int found = 0, only = -1;
-        if (const std::span<const int> byId = index.withId(row.id); !byId.empty()) {
-            found = static_cast<int>(byId.size());
-            only = byId.front();
-        } else {
-            const bool noId = idKey(row.id).empty();
-            for (const int i : index.withName(row.name))
-                if (noId || !index.hasId(i)) ++found, only = i;
-        }
+        int only = -1;
+        const int found = index.find(row.id, row.name, only);
         if (found != 1) {
             ++done.rowsNotWritten;
             done.warnings.push_back(rowName(row) + (found == 0 ? ": no student of the gradebook has this ID or name"

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/student_record.hpp"
+#include "core/text.hpp"
 
 namespace tql::import {
 
@@ -54,13 +55,6 @@ void appendNameKey(std::string& out, std::string_view cp437)
     out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
-std::string trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 }  // namespace
 
 std::string nameKey(std::string_view cp437)
@@ -72,7 +66,7 @@ std::string nameKey(std::string_view cp437)
 
 std::string idKey(std::string_view cp437)
 {
-    std::string key = trimmed(cp437);
+    std::string key(core::trimBlanks(cp437));
     for (char& c : key)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return key;
@@ -113,6 +107,22 @@ RosterIndex::RosterIndex(const core::RosterGrid& roster)
     }
     ids_.sort();
     names_.sort();
+}
+
+int RosterIndex::find(std::string_view cp437Id, std::string_view cp437Name, int& first) const
+{
+    const std::string id = idKey(cp437Id);
+    if (const std::span<const int> byId = ids_.rows(id); !byId.empty()) {
+        first = byId.front();
+        return static_cast<int>(byId.size());
+    }
+    int found = 0;
+    first = -1;
+    for (const int i : names_.rows(nameKey(cp437Name)))
+        if (id.empty() || !hasId_[static_cast<std::size_t>(i)]) {
+            if (found++ == 0) first = i;
+        }
+    return found;
 }
 
 void RosterIndex::Keys::reserve(std::size_t rows)

@@ -30,12 +30,10 @@ bool isCanvasTestStudent(std::string_view cp437Name);
 class RosterIndex {
 public:
     explicit RosterIndex(const core::RosterGrid& roster);
-    // The rows holding that ID (none for a blank ID), and that name, in
-    // roster order; valid as long as the index.
-    std::span<const int> withId(std::string_view cp437Id) const { return ids_.rows(idKey(cp437Id)); }
-    std::span<const int> withName(std::string_view cp437Name) const { return names_.rows(nameKey(cp437Name)); }
-    // The roster's row i has an ID.
-    bool hasId(int i) const { return hasId_[static_cast<std::size_t>(i)]; }
+    // The students a row of a list with this ID and name is: those with the
+    // ID, else those with the name where the row or the student has no ID.
+    // How many, and the first of them in first (-1 for none).
+    int find(std::string_view cp437Id, std::string_view cp437Name, int& first) const;
 
 private:
     class Keys {

@@ -13,7 +13,6 @@
 #include "core/csv_format.hpp"
 #include "core/score_values.hpp"
 #include "core/gradebook_file.hpp"
-#include "core/journal.hpp"
 #include "core/student_record.hpp"
 #include "core/text.hpp"
 #include "import/class_list_csv.hpp"
@@ -76,17 +75,16 @@ void skipStudentsHeld(ClassList& list, const core::RosterGrid& roster, std::stri
         const ImportedRecord& student = list.records[r];
         const std::string_view name = core::fieldText(student, record::kName);
         const std::string_view id = core::fieldText(student, record::kId);
-        bool held = !index.withId(id).empty();
-        const bool noId = idKey(id).empty();
-        for (const int i : index.withName(name)) held |= noId || !index.hasId(i);
-        if (!held) {
+        int first = -1;
+        if (index.find(id, name, first) == 0) {
             list.records[kept] = student;
             list.rows[kept++] = list.rows[r];
             continue;
         }
         err << "tqlimport: " << csvFile << ": row " << list.rows[r] << ": \""
             << tui::cp437ToUtf8(core::trimBlanks(name)) << "\"";
-        if (!noId) err << " (" << tui::cp437ToUtf8(core::trimBlanks(id)) << ")";
+        if (const std::string_view shownId = core::trimBlanks(id); !shownId.empty())
+            err << " (" << tui::cp437ToUtf8(shownId) << ")";
         err << " is in the gradebook already: not added again\n";
     }
     list.records.resize(kept);
@@ -99,13 +97,8 @@ struct Stopped {
     int signal;
 };
 
-int runScreens()
+int runScreens(platform::FileSystem& files, platform::Clock& clock, platform::Drives& drives)
 {
-    platform::PosixFileSystem raw;
-    platform::FileSystem files(raw);
-    files.setPrivateDirectory(platform::defaultPrivateDirectory());  // as tql: where safety copies may go
-    platform::SystemClock clock;
-    platform::NoDrives drives;
     platform::KeyboardFlags keys;
     platform::installSignalHandlers();
 
@@ -362,21 +355,6 @@ int runCsvImport(const ImportCommandLine& line, platform::FileSystem& files, con
     return core::kExitDone;
 }
 
-namespace {
-
-// A gradebook with a journal of changes tql has not saved yet: its session
-// ended without a save (or is still going on elsewhere, which its lock says
-// too). Scores written into it now would stand between the file and those
-// changes; tql offers them back when it opens the gradebook. A journal whose
-// changes a save put in the file already is refused the same way: tql, not
-// the import, tells the two apart and clears it.
-bool hasUnsavedChanges(platform::FileSystem& files, std::string_view gradebook)
-{
-    return !core::existingJournal(files, gradebook).empty();
-}
-
-}  // namespace
-
 int runScoresImport(const ImportCommandLine& line, platform::FileSystem& files, const platform::Drives& drives,
                     const platform::Clock& clock, std::ostream& out, std::ostream& err)
 {
@@ -459,13 +437,13 @@ int runProgram(int argc, char** argv)
         std::cerr << "tqlimport: " << line.error << "\nTry 'tqlimport --help'.\n";
         return core::exitStatus(core::Error::Usage);
     }
-    if (line.run == ImportCommandLine::Run::Screens) return runScreens();
 
     platform::PosixFileSystem raw;
     platform::FileSystem files(raw);
-    files.setPrivateDirectory(platform::defaultPrivateDirectory());
+    files.setPrivateDirectory(platform::defaultPrivateDirectory());  // as tql: where safety copies may go
     platform::SystemClock clock;
     platform::NoDrives drives;
+    if (line.run == ImportCommandLine::Run::Screens) return runScreens(files, clock, drives);
     if (line.run == ImportCommandLine::Run::Scores) return runScoresImport(line, files, drives, clock, std::cout, std::cerr);
     return runCsvImport(line, files, drives, clock, std::cout, std::cerr);
 }

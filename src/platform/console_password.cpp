@@ -37,7 +37,10 @@ std::optional<std::string> readPasswordFromTerminal(std::string_view prompt)
     writeAll(tty, prompt);
     std::string line;
     char c = 0;
-    while (::read(tty, &c, 1) == 1 && c != '\n' && c != '\r' && line.size() < kMostKept) line += c;
+    // Read to the line's end whatever its length: what is left unread would
+    // reach whoever reads the terminal next (the shell, as a command).
+    while (::read(tty, &c, 1) == 1 && c != '\n' && c != '\r')
+        if (line.size() < kMostKept) line += c;
     // Restored without throwing away what is typed after the line.
     if (isTerminal) ::tcsetattr(tty, TCSADRAIN, &before);
     writeAll(tty, "\n");

@@ -171,12 +171,15 @@ std::vector<FileLocks::Held>::iterator FileLocks::findFile(std::uint64_t device,
                         [&](const Held& h) { return h.file && h.fileDevice == device && h.fileInode == inode; });
 }
 
-bool FileLocks::holds(std::string_view path)
+std::vector<FileLocks::Held>::iterator FileLocks::findHeld(std::string_view path)
 {
-    if (find(path, lockPathOf(path)) != held_.end()) return true;
+    auto held = find(path, lockPathOf(path));
+    if (held != held_.end()) return held;
     RawStat st;
-    return files_.raw().stat(files_.target(path), st) == 0 && findFile(st.device, st.inode) != held_.end();
+    return files_.raw().stat(files_.target(path), st) == 0 ? findFile(st.device, st.inode) : held_.end();
 }
+
+bool FileLocks::holds(std::string_view path) { return findHeld(path) != held_.end(); }
 
 int FileLocks::lockFile(const std::string& target, std::unique_ptr<RawFile>& file, std::uint64_t& device,
                         std::uint64_t& inode)
@@ -356,11 +359,7 @@ void FileLocks::abandonAll()
 
 void FileLocks::release(std::string_view path)
 {
-    auto held = find(path, lockPathOf(path));
-    if (held == held_.end()) {
-        RawStat st;
-        if (files_.raw().stat(files_.target(path), st) == 0) held = findFile(st.device, st.inode);
-    }
+    auto held = findHeld(path);
     if (held != held_.end()) drop(held);
 }
 

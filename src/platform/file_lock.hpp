@@ -140,6 +140,8 @@ private:
     std::vector<Held>::iterator find(std::string_view path, const std::string& lockPath);
     // The held lock of the file (by its device and inode), if any.
     std::vector<Held>::iterator findFile(std::uint64_t device, std::uint64_t inode);
+    // The held lock of path: by the name or its lock file, else by the file it leads to.
+    std::vector<Held>::iterator findHeld(std::string_view path);
     void drop(std::vector<Held>::iterator held);
     // Locks the file at target itself: 0 with file and its identity set,
     // EAGAIN when another holds it, ENOENT when there is no file yet, or

@@ -167,10 +167,14 @@ std::string rollbackRecordOf(const std::string& copy)
     return join(directoryPart(copy), "." + namePart(copy) + ".rollback");
 }
 
-// "NAME.copy", "NAME.copy2", ... for a file called name (cut as copies are).
+// "NAME.copy" for a file called name: a long name is cut, so that the copy's
+// own name, a number after it and its record's name all fit.
+std::string copyStemOf(std::string_view name) { return std::string(name.substr(0, 200)) + ".copy"; }
+
+// "NAME.copy", "NAME.copy2", ... for a file called name.
 bool isCopyName(std::string_view entry, std::string_view name)
 {
-    const std::string stem = std::string(name.substr(0, 200)) + ".copy";
+    const std::string stem = copyStemOf(name);
     if (!entry.starts_with(stem)) return false;
     const std::string_view number = entry.substr(stem.size());
     return number.find_first_not_of("0123456789") == std::string_view::npos;
@@ -201,6 +205,20 @@ std::optional<RollbackRecord> parseRecord(std::string_view text)
     r.size = v[2];
     r.checksum = v[3];
     return r;
+}
+
+// The record at path, read without following a link; nullopt when it cannot
+// be read or is torn.
+std::optional<RollbackRecord> readRecord(RawFileSystem& raw, const std::string& path)
+{
+    std::unique_ptr<RawFile> in;
+    char text[1024];
+    std::size_t got = 0;
+    std::optional<RollbackRecord> record;
+    if (raw.open(path, RawOpenMode::ReadNoFollow, 0, in) == 0 && in->read(text, sizeof text, got) == 0)
+        record = parseRecord(std::string_view(text, got));
+    if (in) in->close();
+    return record;
 }
 
 // A link that another user made: nothing it leads to is to be trusted.
@@ -534,7 +552,7 @@ std::optional<File> FileSystem::open(std::string_view path, OpenMode mode, std::
     state->reading = opensForReading(rawMode);
     // A printer named as a file fails as a device, not as a disk.
     RawStat st;
-    state->device = raw_.stat(name, st) == 0 && st.isCharacterDevice;
+    state->device = state->raw->status(st) == 0 && st.isCharacterDevice;
     state->buffer.resize(kBufferSize);
     return File(std::move(state));
 }
@@ -715,7 +733,7 @@ std::string FileSystem::safetyCopyOf(const std::string& target, const RawStat& s
 std::string FileSystem::copyInto(const std::string& target, const RawStat& st, const std::string& directory,
                                  unsigned permissions)
 {
-    const std::string name = namePart(target).substr(0, 200) + ".copy";
+    const std::string name = copyStemOf(namePart(target));
     std::unique_ptr<RawFile> out;
     std::string copy;
     int e = 0;
@@ -745,13 +763,7 @@ std::string FileSystem::copyInto(const std::string& target, const RawStat& st, c
         if (int error = withRetry([&] { return in->read(block.data(), block.size(), got); })) return give(error);
         if (got == 0) break;
         sum.add(block.data(), got);
-        for (std::size_t sent = 0; sent < got;) {
-            std::size_t done = 0;
-            int error = withRetry([&] { return out->write(block.data() + sent, got - sent, done); });
-            if (!error && done == 0) error = EIO;
-            if (error) return give(error);
-            sent += done;
-        }
+        if (int error = writeAll(*out, block.data(), got)) return give(error);
         copied += got;
     }
     if (copied != st.size) return give(EIO);
@@ -775,12 +787,7 @@ std::string FileSystem::copyInto(const std::string& target, const RawStat& st, c
     raw_.unlink(record);
     std::unique_ptr<RawFile> made;
     int error = withRetry([&] { return raw_.open(record, RawOpenMode::CreateExclusive, 0600, made); });
-    for (std::size_t sent = 0; !error && sent < text.size();) {
-        std::size_t done = 0;
-        error = withRetry([&] { return made->write(text.data() + sent, text.size() - sent, done); });
-        if (!error && done == 0) error = EIO;
-        sent += done;
-    }
+    if (!error) error = writeAll(*made, text.data(), text.size());
     if (!error) error = made->sync();
     if (made && made->close() != 0 && !error) error = EIO;
     if (error) {
@@ -860,15 +867,7 @@ FileSystem::UnfinishedWrite FileSystem::undoUnfinishedWrite(std::string_view pat
             const std::string record = join(place, entry.name);
             RawStat recordStat;
             if (raw_.linkStatus(record, recordStat) != 0 || !trusted(recordStat)) continue;
-            std::optional<RollbackRecord> of;
-            {
-                std::unique_ptr<RawFile> in;
-                char text[1024];
-                std::size_t got = 0;
-                if (raw_.open(record, RawOpenMode::ReadNoFollow, 0, in) == 0 && in->read(text, sizeof text, got) == 0)
-                    of = parseRecord(std::string_view(text, got));
-                if (in) in->close();
-            }
+            const std::optional<RollbackRecord> of = readRecord(raw_, record);
             if (!of) {
                 // Torn (the program died while it wrote it): the file was not touched yet.
                 if (isCopyName(copyName, name)) raw_.unlink(record);
@@ -878,31 +877,20 @@ FileSystem::UnfinishedWrite FileSystem::undoUnfinishedWrite(std::string_view pat
             const bool haveCopy = raw_.linkStatus(copy, copyStat) == 0;
             // A record outlives its copy only once the write it guarded is done.
             if (haveCopy && (of->device != st.device || of->inode != st.inode)) continue;  // another file's
-            if (haveCopy && trusted(copyStat) && copyStat.size == of->size) {
-                // Whole, as the record says: the write it guarded did not finish.
-                Checksum sum;
-                std::unique_ptr<RawFile> in;
-                std::vector<unsigned char> block(kBufferSize);
-                bool read = raw_.open(copy, RawOpenMode::ReadNoFollow, 0, in) == 0;
-                for (std::size_t got = 1; read && got > 0;) {
-                    read = withRetry([&] { return in->read(block.data(), block.size(), got); }) == 0;
-                    if (read) sum.add(block.data(), got);
-                }
-                if (in) in->close();
-                if (read && sum.value == of->checksum) {
-                    result.copy = copy;
-                    if (int failure = putBack(copy, target)) {
-                        fail(failure);
-                        result.outcome = UnfinishedWrite::Outcome::Failed;
-                        return result;
-                    }
-                    raw_.unlink(copy);
-                    raw_.unlink(record);
-                    raw_.syncDirectory(place.empty() ? "." : place);
-                    forgetSafetyCopy(target);
-                    result.outcome = UnfinishedWrite::Outcome::PutBack;
+            // Whole, as the record says: the write it guarded did not finish.
+            if (haveCopy && trusted(copyStat) && copyStat.size == of->size && checksumOf(copy) == of->checksum) {
+                result.copy = copy;
+                if (int failure = putBack(copy, target)) {
+                    fail(failure);
+                    result.outcome = UnfinishedWrite::Outcome::Failed;
                     return result;
                 }
+                raw_.unlink(copy);
+                raw_.unlink(record);
+                raw_.syncDirectory(place.empty() ? "." : place);
+                forgetSafetyCopy(target);
+                result.outcome = UnfinishedWrite::Outcome::PutBack;
+                return result;
             }
             // Its copy is gone (the write finished) or is not what it vouched for.
             raw_.unlink(record);
@@ -921,6 +909,38 @@ FileSystem::UnfinishedWrite FileSystem::undoUnfinishedWrite(std::string_view pat
     return result;
 }
 
+std::optional<std::uint64_t> FileSystem::checksumOf(const std::string& path)
+{
+    std::unique_ptr<RawFile> in;
+    if (raw_.open(path, RawOpenMode::ReadNoFollow, 0, in) != 0) return std::nullopt;
+    Checksum sum;
+    std::vector<unsigned char> block(kBufferSize);
+    for (;;) {
+        std::size_t got = 0;
+        if (withRetry([&] { return in->read(block.data(), block.size(), got); })) {
+            in->close();
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        sum.add(block.data(), got);
+    }
+    in->close();
+    return sum.value;
+}
+
+int FileSystem::writeAll(RawFile& out, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t sent = 0; sent < size;) {
+        std::size_t done = 0;
+        if (int e = withRetry([&] { return out.write(bytes + sent, size - sent, done); })) return e;
+        // A write that takes nothing and reports nothing would loop for ever.
+        if (done == 0) return EIO;
+        sent += done;
+    }
+    return 0;
+}
+
 int FileSystem::putBack(const std::string& copy, const std::string& target)
 {
     std::unique_ptr<RawFile> in, out;
@@ -931,13 +951,7 @@ int FileSystem::putBack(const std::string& copy, const std::string& target)
         std::size_t got = 0;
         if (int e = withRetry([&] { return in->read(block.data(), block.size(), got); })) return e;
         if (got == 0) break;
-        for (std::size_t sent = 0; sent < got;) {
-            std::size_t done = 0;
-            int e = withRetry([&] { return out->write(block.data() + sent, got - sent, done); });
-            if (!e && done == 0) e = EIO;
-            if (e) return e;
-            sent += done;
-        }
+        if (int e = writeAll(*out, block.data(), got)) return e;
     }
     // Not retried: after a failed sync a second may report success over lost
     // data. The copy stays, and the next load puts it back again.

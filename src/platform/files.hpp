@@ -374,6 +374,12 @@ private:
     std::string copyInto(const std::string& target, const RawStat& st, const std::string& directory,
                          unsigned permissions);
     void forgetSafetyCopy(const std::string& target);
+    // The checksum of the file's bytes (read without following a link, each
+    // read retried as the hook says); nullopt when it cannot be read whole.
+    std::optional<std::uint64_t> checksumOf(const std::string& path);
+    // Every byte of data written to out, each write retried as the hook says;
+    // 0 or the errno (EIO for a write that takes nothing).
+    int writeAll(RawFile& out, const void* data, std::size_t size);
     // The copy's bytes written over target in place and synced; 0 or the errno.
     int putBack(const std::string& copy, const std::string& target);
     // The copy is a start of target (or all of it): it holds nothing target lacks.

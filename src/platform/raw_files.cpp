@@ -152,6 +152,9 @@ int flagsFor(RawOpenMode mode)
     return O_RDONLY;
 }
 
+// The modes that take an existing regular file only, never through a link.
+bool regularFileOnly(RawOpenMode mode) { return (flagsFor(mode) & O_NOFOLLOW) != 0; }
+
 }  // namespace
 
 int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned permissions,
@@ -179,11 +182,7 @@ int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned pe
     }
     // Only a FIFO without a reader, or a device, answers a non-blocking
     // write open so: no regular file either way.
-    if (fd < 0 &&
-        (mode == RawOpenMode::AppendNoFollow || mode == RawOpenMode::TruncateNoFollow ||
-         mode == RawOpenMode::LockNoFollow) &&
-        errno == ENXIO)
-        return EINVAL;
+    if (fd < 0 && regularFileOnly(mode) && mode != RawOpenMode::ReadNoFollow && errno == ENXIO) return EINVAL;
     if (fd < 0) return errno;
     if (mode == RawOpenMode::Read) {
         struct stat st {};
@@ -192,8 +191,7 @@ int PosixFileSystem::open(const std::string& path, RawOpenMode mode, unsigned pe
             return EISDIR;
         }
     }
-    if (mode == RawOpenMode::ReadNoFollow || mode == RawOpenMode::AppendNoFollow ||
-        mode == RawOpenMode::TruncateNoFollow || mode == RawOpenMode::LockNoFollow) {
+    if (regularFileOnly(mode)) {
         struct stat st {};
         int e = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
         if (e == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) e = errno;

@@ -227,41 +227,40 @@ struct PdfReport::Drawing {
         const double height = size.height - 2 * kMargin;
         return std::min(width / (columns * unitAdvance), height / (PrinterPages::kLinesPerPage * unitHeight));
     }
+    bool begin(platform::Paper paper, int columns);
 };
+
+// The PDF opened on the sink and the font loaded at the report's size; false
+// when either fails.
+bool PdfReport::Drawing::begin(platform::Paper paper, int columns)
+{
+    size = paperSize(paper);
+    reportColumns = columns;
+    surface.reset(cairo_pdf_surface_create_for_stream(writeToSink, &state, size.width, size.height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "tql");
+    cr.reset(cairo_create(surface.get()));
+    map.reset(pango_cairo_font_map_new());
+    context.reset(pango_font_map_create_context(map.get()));
+    pango_cairo_update_context(cr.get(), context.get());
+
+    // Measured at 10 points, then loaded at the report's size.
+    if (!loadFont(map.get(), context.get(), 10.0, font)) return false;
+    unitAdvance = font.advance;
+    unitHeight = font.height;
+    reportScale = scaleFor(columns);
+    if (!loadFont(map.get(), context.get(), 10.0 * reportScale, font)) return false;
+    fillGlyphs(font.scaled, table);
+    cairo_set_scaled_font(cr.get(), font.scaled);
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    return true;
+}
 
 PdfReport::PdfReport(platform::Paper paper, int reportColumns, Sink sink)
     : drawing_(std::make_unique<Drawing>()), pages_([this](const PrinterPages::Page& page) { return drawPage(page); })
 {
-    Drawing& d = *drawing_;
-    d.sink = std::move(sink);
-    d.size = paperSize(paper);
-    d.reportColumns = reportColumns;
-    d.surface.reset(cairo_pdf_surface_create_for_stream(writeToSink, &d.state, d.size.width, d.size.height));
-    if (cairo_surface_status(d.surface.get()) != CAIRO_STATUS_SUCCESS) {
-        failed_ = true;
-        return;
-    }
-    cairo_pdf_surface_set_metadata(d.surface.get(), CAIRO_PDF_METADATA_CREATOR, "tql");
-    d.cr.reset(cairo_create(d.surface.get()));
-    d.map.reset(pango_cairo_font_map_new());
-    d.context.reset(pango_font_map_create_context(d.map.get()));
-    pango_cairo_update_context(d.cr.get(), d.context.get());
-
-    // Measured at 10 points, then loaded at the report's size.
-    if (!loadFont(d.map.get(), d.context.get(), 10.0, d.font)) {
-        failed_ = true;
-        return;
-    }
-    d.unitAdvance = d.font.advance;
-    d.unitHeight = d.font.height;
-    d.reportScale = d.scaleFor(reportColumns);
-    if (!loadFont(d.map.get(), d.context.get(), 10.0 * d.reportScale, d.font)) {
-        failed_ = true;
-        return;
-    }
-    fillGlyphs(d.font.scaled, d.table);
-    cairo_set_scaled_font(d.cr.get(), d.font.scaled);
-    cairo_set_source_rgb(d.cr.get(), 0, 0, 0);
+    drawing_->sink = std::move(sink);
+    failed_ = !drawing_->begin(paper, reportColumns);
 }
 
 PdfReport::~PdfReport()

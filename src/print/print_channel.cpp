@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/console_prompter.hpp"
 #include "core/file_names.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
@@ -14,7 +15,6 @@
 #include "tui/choice_field.hpp"
 #include "tui/file_name_dialog.hpp"
 #include "tui/form.hpp"
-#include "tui/screen.hpp"
 #include "tui/session.hpp"
 #include "tui/window.hpp"
 
@@ -66,20 +66,6 @@ int existsBox(tui::Tui& tui, std::string_view name)
 }
 
 bool startsWithY(const std::string& choice) { return !choice.empty() && (choice[0] == 'Y' || choice[0] == 'y'); }
-
-// What a spool command wrote (UTF-8, in the user's language) as the screen
-// shows it: code page 437, '?' for what it lacks.
-std::string shownOnScreen(std::string_view utf8)
-{
-    std::string out;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const tui::Utf8Char c = tui::readUtf8(utf8, at);
-        const int byte = c.status == tui::Utf8Char::Ok ? tui::unicodeToCp437(c.code) : -1;
-        out += byte < 0 ? '?' : static_cast<char>(byte);
-        at += c.length;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -166,34 +152,29 @@ int PrintChannel::openFile()
     // A PDF, and a file written over, are made whole at the end of the job;
     // until then an old file of that name stays as it was, and stays so when
     // the job fails. A device (a printer named as the file) is written to as
-    // it is: it has no contents to keep. A print of a private class is as
-    // private as the class.
-    const std::optional<unsigned> permissions = host_.printFilePermissions();
+    // it is: it has no contents to keep, and its permissions are not ours to
+    // give. A print of a private class is as private as the class.
     const std::optional<platform::RawStat> st = exists ? files.status(path) : std::nullopt;
     const bool device = st && !st->isRegular && !st->isDirectory;
+    const std::optional<unsigned> permissions = device ? std::nullopt : host_.printFilePermissions();
     replacing_ = !device && (pdf || (exists && mode == platform::OpenMode::Write));
     std::optional<platform::File> opened = replacing_ ? files.openReplacement(path, {.permissions = permissions})
                                                       : files.open(path, mode, permissions);
-    if (!opened) {
-        tui::messageBox(tui, kCouldNotAccess);
-        failed_ = 1;
-        return 0;
-    }
-    file_ = std::make_unique<platform::File>(std::move(*opened));
-    if (pdf) {
-        platform::File& out = *file_;
-        pdf_ = std::make_unique<PdfReport>(host_.paper(), compressedFont ? 126 : 80,
-                                           [&out](const unsigned char* data, std::size_t size) {
-                                               return out.write(data, size);
-                                           });
-        if (!pdf_->started()) {
-            pdf_.reset();
-            file_->discard();
-            file_.reset();
-            tui::messageBox(tui, kCouldNotAccess);
-            failed_ = 1;
-            return 0;
+    if (opened) {
+        file_ = std::make_unique<platform::File>(std::move(*opened));
+        if (pdf) {
+            platform::File& out = *file_;
+            pdf_ = std::make_unique<PdfReport>(host_.paper(), compressedFont ? 126 : 80,
+                                               [&out](const unsigned char* data, std::size_t size) {
+                                                   return out.write(data, size);
+                                               });
         }
+    }
+    // No file, or no PDF begun in it (no font): dropped as a failed job is.
+    if (!file_ || (pdf_ && !pdf_->started())) {
+        fail();
+        tui::messageBox(tui, kCouldNotAccess);
+        return 0;
     }
     return 1;
 }
@@ -374,8 +355,9 @@ void PrintChannel::finishPrinterJob()
     host_.tui().refresh();
     for (;;) {
         const unsigned st = port_->finish();
-        // "queue rejecting jobs" and the like, from a spool command.
-        if (const std::string said = port_->message(); !said.empty()) host_.statusAlert(shownOnScreen(said));
+        // "queue rejecting jobs" and the like, from a spool command (UTF-8, in
+        // the user's language), as the screen shows it.
+        if (const std::string said = port_->message(); !said.empty()) host_.statusAlert(core::cp437OfTyped(said));
         if (platform::printerReady(st)) return;
         // Retry waits again for a spool command still at work, and sends the
         // job again to one that failed.

@@ -69,9 +69,10 @@ TextField& Form::addProtected(std::string name, int row, int column, int width, 
     return f;
 }
 
-NumericField& Form::addNumeric(std::string name, int row, int column, int width, std::string_view initial)
+NumericField& Form::addNumeric(std::string name, int row, int column, int width, std::string_view initial,
+                               int capacity)
 {
-    auto& f = add(std::make_unique<NumericField>(std::move(name), row, column, width));
+    auto& f = add(std::make_unique<NumericField>(std::move(name), row, column, width, capacity));
     f.setValue(initial);
     return f;
 }
@@ -175,12 +176,9 @@ Field& Form::addItem(const DialogItem& item, const FieldMaker& make)
         field = &f;
         break;
     }
-    case Kind::Numeric: {
-        auto& f = add(std::make_unique<NumericField>(std::move(name), item.row, item.column, item.width, item.capacity));
-        f.setValue(item.initial);
-        field = &f;
+    case Kind::Numeric:
+        field = &addNumeric(std::move(name), item.row, item.column, item.width, item.initial, item.capacity);
         break;
-    }
     case Kind::Toggle:
         field = &addToggle(std::move(name), item.row, item.column, item.width, item.text, item.initial);
         break;

@@ -79,7 +79,8 @@ public:
     TextField& addHidden(std::string name, int row, int column, int width);
     // Shown, never entered.
     TextField& addProtected(std::string name, int row, int column, int width, std::string_view text = {});
-    NumericField& addNumeric(std::string name, int row, int column, int width, std::string_view initial = {});
+    NumericField& addNumeric(std::string name, int row, int column, int width, std::string_view initial = {},
+                             int capacity = 0);
     ToggleField& addToggle(std::string name, int row, int column, int width, std::string_view choices,
                            std::string_view initial = {});
     ChoiceField& addChoice(std::string name, int row, int column, int width, std::string_view choices,

@@ -38,8 +38,6 @@ int editBoxWidth(CellKind kind, int cellWidth)
     }
 }
 
-std::string letterRule(std::string_view text, bool& marked) { return core::checkLetterEntry(text, marked); }
-
 std::string nameRule(std::string_view text) { return tui::leftJustified(text, kNameCellWidth); }
 
 std::string applyCellRule(CellKind kind, std::string_view text, bool& marked)
@@ -47,7 +45,7 @@ std::string applyCellRule(CellKind kind, std::string_view text, bool& marked)
     marked = false;
     switch (kind) {
     case CellKind::NumericScore: return core::checkNumericEntry(text, marked);
-    case CellKind::LetterScore: return letterRule(text, marked);
+    case CellKind::LetterScore: return core::checkLetterEntry(text, marked);
     case CellKind::Name: return nameRule(text);
     default: return std::string(text);
     }

@@ -51,8 +51,7 @@ int editBoxWidth(CellKind kind, int cellWidth);
 
 // The checks made when the edit box is confirmed; `marked` tells that the text
 // was refused and marked with a leading 'E' (the caller sounds the tone). The
-// numeric rule is core's checkNumericEntry.
-std::string letterRule(std::string_view text, bool& marked);
+// numeric and letter rules are core's checkNumericEntry and checkLetterEntry.
 std::string nameRule(std::string_view text);
 std::string applyCellRule(CellKind kind, std::string_view text, bool& marked);
 

@@ -209,7 +209,7 @@ void ErrorHandling::Impl::rescue()
     if (rescued == 1) writeRescuedNotes(io);
     // Saved: the next start-up names the rescue file.
     try {
-        if (rescued == 1 && !app.book.changed && app.os.files) core::noteRescue(*app.os.files, app.book.bookFile.path);
+        if (rescued == 1 && !app.book.changed) core::noteRescue(*app.os.files, app.book.bookFile.path);
     } catch (...) {
     }
 }

@@ -8,8 +8,8 @@
 // Start-up, after the display is set up and before any file is touched:
 //
 //   app.errors.installErrorHandlers();  // the App's own, there from the start
-//   errors.setShellHooks({.destroyScreens = [&] { ... grid window, status line, backdrop ... },
-//                         .destroyMenuBar = [&] { ... }});
+//   app.errors.setShellHooks({.destroyScreens = [&] { ... grid window, status line, backdrop ... },
+//                             .destroyMenuBar = [&] { ... }});
 //
 // What is installed: the disk-error box as the FileSystem's critical-error hook
 // (and, for a device that is no disk, the end through the system-error box);

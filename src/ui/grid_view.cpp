@@ -98,8 +98,13 @@ struct GradeGridView::Impl {
     int slotOf(int j) const { return (first() + j) % columns(); }
 
     void build();
-    // The record field a cell of the sled shows, or null for none.
-    std::optional<core::RecordField> fieldOf(int sledColumn) const;
+    // The record field a cell of the sled shows, and what undo calls it.
+    struct ShownField {
+        core::RecordField field;
+        std::string label;
+    };
+    // Nothing for a column that shows no field of its own.
+    std::optional<ShownField> fieldOf(int sledColumn) const;
     // A cell's text went into the grid: into the class with it.
     void cellStored(int row, int sledColumn, std::string_view text);
     void setCursorCell(int sledColumn);
@@ -254,31 +259,29 @@ int GradeGridView::loadGrid()
     return 1;
 }
 
-std::optional<core::RecordField> GradeGridView::Impl::fieldOf(int sledColumn) const
+std::optional<GradeGridView::Impl::ShownField> GradeGridView::Impl::fieldOf(int sledColumn) const
 {
     if (sledColumn < 0) return std::nullopt;
-    if (sledColumn == name) return view.showNames_ ? core::record::kName : core::record::kId;
-    if (sledColumn == sec) return core::record::kSection;
-    if (sledColumn == grade) return core::record::kGrade;
+    if (sledColumn == name)
+        return view.showNames_ ? ShownField{core::record::kName, "Name"} : ShownField{core::record::kId, "ID number"};
+    if (sledColumn == sec) return ShownField{core::record::kSection, "Section"};
+    if (sledColumn == grade) return ShownField{core::record::kGrade, "Grade"};
     const int j = scoreIndexOf(sledColumn);
-    if (j >= 0 && j < shownScores()) return core::record::score(slotOf(j));
-    return std::nullopt;
+    if (j < 0 || j >= shownScores()) return std::nullopt;
+    const int k = slotOf(j);
+    return ShownField{core::record::score(k), core::format("Score %d", k + 1)};
 }
 
 void GradeGridView::Impl::cellStored(int row, int sledColumn, std::string_view text)
 {
     core::ClassBook& book = app.book;
-    const std::optional<core::RecordField> field = fieldOf(sledColumn);
+    const std::optional<ShownField> shown = fieldOf(sledColumn);
     // Enter over a cell that keeps its text marks the class all the same.
-    if (!field || !book.roster.created()) {
+    if (!shown || !book.roster.created()) {
         book.markChanged();
         return;
     }
-    std::string label;
-    if (sledColumn == name) label = view.showNames_ ? "Name" : "ID number";
-    else if (sledColumn == sec) label = "Section";
-    else if (sledColumn == grade) label = "Grade";
-    else label = core::format("Score %d", slotOf(scoreIndexOf(sledColumn)) + 1);
+    const auto& [field, label] = *shown;
     if (book.roster.count() == 0) {
         // On the blank row of an empty class a text makes the first student.
         if (tui::trimmed(text).empty()) {
@@ -286,7 +289,7 @@ void GradeGridView::Impl::cellStored(int row, int sledColumn, std::string_view t
             return;
         }
         core::StudentRecord record(book.roster.columns());
-        core::setFieldText(record.bytes(), *field, text);
+        core::setFieldText(record.bytes(), field, text);
         record.normalize();
         core::ChangeBuilder change(book, label + " of a new student");
         change.appendRow(record.bytes());
@@ -295,7 +298,7 @@ void GradeGridView::Impl::cellStored(int row, int sledColumn, std::string_view t
     }
     const std::string who(core::trimBlanks(book.roster.getName(row)));
     core::ChangeBuilder change(book, who.empty() ? label : label + ", " + who);
-    change.setField(row, *field, text);
+    change.setField(row, field, text);
     book.apply(change.take());
 }
 

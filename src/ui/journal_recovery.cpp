@@ -15,8 +15,10 @@ namespace {
 
 constexpr std::size_t kBoxLine = 36;
 
-void tellKeptAside(App& app, const std::string& aside)
+// The journal goes aside under a dated name, and the box names it.
+void keepAside(App& app, const std::string& journal)
 {
+    const std::string aside = core::keepJournalAside(*app.os.files, journal, *app.os.clock);
     if (aside.empty()) return;
     app.prompter.message("Unsaved changes kept as", core::shortPath(aside, kBoxLine));
 }
@@ -37,11 +39,11 @@ void offerRecovery(App& app)
         return;
     case core::JournalVerdict::Garbled:
         app.prompter.message("Unsaved changes of this file", "cannot be read.");
-        tellKeptAside(app, core::keepJournalAside(files, found.path, *app.os.clock));
+        keepAside(app, found.path);
         return;
     case core::JournalVerdict::Changed:
         app.prompter.message("File changed since its unsaved", "changes were made: not applied.");
-        tellKeptAside(app, core::keepJournalAside(files, found.path, *app.os.clock));
+        keepAside(app, found.path);
         return;
     case core::JournalVerdict::Fits: break;
     }
@@ -53,16 +55,16 @@ void offerRecovery(App& app)
     if (base.enciphered && !(book.cipher.isOn() && book.cipher.checkValue() == base.checkValue)) {
         core::CipherState asked;
         if (!app.prompter.askPassword(base.checkValue, asked)) {
-            tellKeptAside(app, core::keepJournalAside(files, found.path, *app.os.clock));
+            keepAside(app, found.path);
             return;
         }
         cipher = asked;
     }
     if (app.prompter.askYesNo("Recover unsaved changes?") != 1) {
-        tellKeptAside(app, core::keepJournalAside(files, found.path, *app.os.clock));
+        keepAside(app, found.path);
         return;
     }
-    const std::vector<core::Change> changes = core::journalChanges(*found.contents, cipher);
+    std::vector<core::Change> changes = core::journalChanges(*found.contents, cipher);
     const bool cut = found.contents->cut || changes.size() < found.contents->changes.size();
     app.journal.setRecording(false);
     const core::Replayed replayed = core::replayJournal(book, changes, cut);
@@ -72,8 +74,10 @@ void offerRecovery(App& app)
     else
         book.cipher.turnOff();
     book.markChanged();
-    // The journal goes on from here, without what could not be read.
-    app.journal.resume(found.path, base, std::vector<core::Change>(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(replayed.applied)));
+    // The journal goes on from here, without what could not be read: the
+    // changes not applied are cut off in place, not the rest copied.
+    changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(replayed.applied), changes.end());
+    app.journal.resume(found.path, base, changes);
     const std::size_t n = replayed.applied;
     std::string text = core::format(n == 1 ? "%zu change recovered." : "%zu changes recovered.", n);
     if (!replayed.whole) text += " The rest was damaged.";

@@ -11,6 +11,10 @@ using tui::KeyCode;
 using K = KeyChord;
 using B = KeyBinding;
 
+// Undo and redo: bound in the grid, and refused by the cells elsewhere.
+constexpr KeyChord kUndoKey = K::ctrl('z');
+constexpr KeyChord kRedoKey = K::ctrl('y');
+
 // Shifted Alt letters come before the plain ones of the same letter.
 constexpr std::array kBindings{
     B{cmd::OpenMenu, K::of(KeyCode::Esc)},
@@ -42,8 +46,8 @@ constexpr std::array kBindings{
     B{cmd::ScrollRightPage, K::of(KeyCode::PgDn, tui::kCtrl)},
     B{cmd::ScrollLeft, K::printable('<')},
     B{cmd::ScrollRight, K::printable('>')},
-    B{cmd::Undo, K::ctrl('z')},
-    B{cmd::Redo, K::ctrl('y')},
+    B{cmd::Undo, kUndoKey},
+    B{cmd::Redo, kRedoKey},
 };
 
 bool sameLetter(std::uint8_t a, char b) { return std::tolower(a) == std::tolower(static_cast<unsigned char>(b)); }
@@ -73,7 +77,7 @@ const KeyBinding* bindingOf(const tui::Key& key, core::GradeGridLayout layout)
     return nullptr;
 }
 
-bool isUndoOrRedoKey(const tui::Key& key) { return K::ctrl('z').matches(key) || K::ctrl('y').matches(key); }
+bool isUndoOrRedoKey(const tui::Key& key) { return kUndoKey.matches(key) || kRedoKey.matches(key); }
 
 std::string_view shownKeysOf(CommandCode code)
 {

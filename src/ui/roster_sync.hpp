@@ -7,8 +7,8 @@
 //
 //   main loop:   sync.beginGridTurn();  grid runs;  sync.endGridTurn();  dispatch
 //   a command:   runs between turns, or inside a RosterAccess:
-//       RosterAccess access(app);   // read and write app.book through its door
-//                                   // leaving: the grid shows the roster again
+//       RosterAccess access(app.sync);  // read and write app.book through its door
+//                                       // leaving: the grid shows the roster again
 //   Accesses nest; only the outermost shows the roster again. The command
 //   table runs every command inside one, so a command may be run from anywhere.
 //

@@ -405,7 +405,7 @@ std::string entryCellText(std::string_view entry, bool letter, bool& marked)
     }
     // Whether the entry may stand is the grid's letter rule; the list keeps
     // the letters as they were typed.
-    std::string checked = letterRule(entry, marked);
+    std::string checked = core::checkLetterEntry(entry, marked);
     if (marked) return checked;
     const std::string_view text = tui::trimmed(entry);
     if (text.empty()) return std::string(kScoreCellWidth, ' ');

@@ -48,6 +48,8 @@ namespace {
 constexpr std::uint64_t kMinimumFreeKilobytes = 80;
 // The exit status when there is no terminal the screen can be shown on.
 constexpr int kNoTerminalStatus = 1;
+// The last words when memory runs out, wherever it does.
+constexpr const char* kOutOfMemory = "tql: out of memory";
 
 // '-' starts a switch; '/' does only alone or with one character ("/B"),
 // since on this system "/home/..." is a gradebook's path.
@@ -268,7 +270,7 @@ int runShell(const CommandLine& line, Launch& launch)
     } catch (const std::bad_alloc&) {
         if (App* app = shell.app(); app && app->errors.installed()) app->errors.outOfMemoryExit();
         shell.shutDown();
-        say("tql: out of memory");
+        say(kOutOfMemory);
         return ErrorHandling::kEmergencyStatus;
     } catch (const std::exception& e) {
         // Nothing should get here; when something does, the work is offered
@@ -285,8 +287,6 @@ int runShell(const CommandLine& line, Launch& launch)
 // ---------------------------------------------------------------- the program
 
 namespace {
-
-constexpr const char* kOutOfMemory = "tql: out of memory";
 
 int runProgram(int argc, char** argv)
 {

@@ -151,9 +151,8 @@ StudentBox::StudentBox(App& app)
 
 std::unique_ptr<tui::Field> StudentBox::cell(const tui::DialogItem& item)
 {
-    auto f = item.inSled ? std::make_unique<CellField>(app_, std::string(item.name), item.column, item.width, item.width)
-                         : std::make_unique<CellField>(app_, std::string(item.name), item.column, item.width,
-                                                       item.width, item.row);
+    // A column of the score list has row 0, as the sled wants it.
+    auto f = std::make_unique<CellField>(app_, std::string(item.name), item.column, item.width, item.width, item.row);
     f->passes = cellMovementKey;
     return f;
 }

@@ -7,9 +7,10 @@
 # on exit), conf (the tmux.conf in it; append options before the first pane).
 # Offers: t (tmux on a private server), need_programs, new_pane, tql_line,
 # start_tql, pane_text, fail, wait_for (a fixed text), await (a pattern),
-# stop_server, go_to_score_11. The waits give up after $wait_seconds (10 unless the scenario
-# raises it). pane_text, fail and the waits read the current pane, or the one of
-# the session $pane names (pane=NAME wait_for ...).
+# wait_gone (a fixed text), stop_server, go_to_score_11. The waits give up
+# after $wait_seconds (10 unless the scenario raises it). pane_text, fail and
+# the waits read the current pane, or the one of the session $pane names
+# (pane=NAME wait_for ...).
 set -euo pipefail
 
 bin=$(cd "${1:?usage: $0 PROGRAMS_DIR [SOURCE_DIR]}" && pwd)
@@ -76,6 +77,16 @@ await() {
   fail "${2:-never showed: $1}"
 }
 
+# Waits until the pane no longer shows the text (a fixed string).
+wait_gone() {
+  local _
+  for _ in $(seq $((wait_seconds * 10))); do
+    pane_text | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "still showed: $1"
+}
+
 # Ends the tmux server and waits until it is gone, so that the next new_pane
 # starts a server of its own instead of reaching the one still shutting down.
 stop_server() {
@@ -93,14 +104,14 @@ stop_server() {
 # given, names the session (for a scenario that runs several).
 new_pane() { t -f "$conf" new-session -d ${2:+-s "$2"} -x 80 -y 25 "$1"; }
 
-# The shell command that runs tql in $work (its configuration directory, with
-# the print defaults TQL.PDF, and its private directory, where rescues are
-# noted, there too), prints
-# "tql-exit=STATUS" when it ends and keeps the pane for reading.
-# Leading NAME=VALUE arguments go into tql's environment; the rest are tql's
-# arguments.
+# The shell command that runs tql in $work, or in the directory $tql_dir
+# names (tql_dir=DIR start_tql ...), with its configuration directory (the
+# print defaults TQL.PDF) and its private directory (where rescues are noted)
+# in $work; it prints "tql-exit=STATUS" when tql ends and keeps the pane for
+# reading. Leading NAME=VALUE arguments go into tql's environment; the rest
+# are tql's arguments.
 tql_line() {
-  local cmd="cd '$work' && XDG_CONFIG_HOME='$work/config' XDG_STATE_HOME='$work/state'"
+  local cmd="cd '${tql_dir:-$work}' && XDG_CONFIG_HOME='$work/config' XDG_STATE_HOME='$work/state'"
   while [ $# -gt 0 ] && [[ $1 =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
     cmd+=" ${1%%=*}=$(printf '%q' "${1#*=}")"
     shift

@@ -46,7 +46,7 @@ records=$(awk '/^#Student records/ { on = 1; next } on && /^\aEND/ { exit } on {
 [ "$records" = 30 ] || fail "the gradebook holds $records student records, not 30"
 
 # tql in a window of its own, which becomes the one the pane is read from.
-t new-window "cd '$work' && XDG_CONFIG_HOME='$work/config' '$tql' class.tql; echo tql-exit=\$?; exec sleep 600"
+t new-window "$(tql_line class.tql)"
 await "1\) .*M.ller, J.rgen" "tql never showed the first student"
 t send-keys C-End
 await "30\) .*Dixon, Pat" "the 30th student is not the last one tql shows"

@@ -10,7 +10,7 @@ need_programs tql
 # tql works in a directory of its own below $work: TQL.ADF goes into $work.
 mkdir "$work/class"
 cp "$src"/samples/sample.tql "$src"/samples/sample.tqn "$work/class/"
-new_pane "cd '$work/class' && XDG_CONFIG_HOME='$work/config' '$tql' sample.tql; echo tql-exit=\$?; exec sleep 600"
+tql_dir=$work/class start_tql sample.tql
 wait_for "Abernathy, Rose"
 
 # Stats, Enter scores, Numerical: the dialog suggests column 11, the first free one.
@@ -30,7 +30,7 @@ wait_for "Done"
 for i in $(seq 41 70); do t send-keys "${i:0:1}" "${i:1:1}" Enter; done
 wait_for "70 Zamora, Elena"
 t send-keys Enter
-for _ in $(seq 100); do t capture-pane -p | grep -qF "[ Enter Scores ]" || break; sleep 0.1; done
+wait_gone "[ Enter Scores ]"
 
 # Average of...: every column with entries is marked; lines 2 to 10 are
 # unmarked, leaving Quiz 1 and column 11.

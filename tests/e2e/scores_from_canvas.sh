@@ -39,7 +39,7 @@ head -1 moodle.csv | grep -qF "Quiz 5 (%)" || fail "the Moodle export has no Qui
 grep -qF "Rose,Abernathy,26-1101,90.00,95.00,68.75,95.00,96.00,80.00,100.00,90.00,90.00,82.00,0.00" moodle.csv ||
   fail "Abernathy's scores: $(grep Abernathy moodle.csv)"
 
-new_pane "cd '$work' && '$tql' sample.tql; echo tql-exit=\$?; exec sleep 600"
+start_tql sample.tql
 wait_for "Abernathy, Rose"
 t send-keys M-t
 wait_for "Enter scores"
@@ -51,7 +51,7 @@ await " Column: +12 " "tql does not take column 11 for filled"
 # Cancel, nine fields down.
 for _ in $(seq 9); do t send-keys Tab; done
 t send-keys Enter
-for _ in $(seq 100); do t capture-pane -p | grep -qF "[ Enter Scores ]" || break; sleep 0.1; done
+wait_gone "[ Enter Scores ]"
 t send-keys M-q
 wait_for "tql-exit=0"
 echo "scores_from_canvas: the quiz is column 11, and tql takes it so"

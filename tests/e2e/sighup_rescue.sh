@@ -13,7 +13,7 @@ before=$(md5sum <"$work/class.tql")
 
 # Under a shell that says how tql ended; the shell is in tql's process group,
 # so the hang-up reaches tql as it would from a closed terminal window.
-start_tql TMP="$work/tmp" XDG_STATE_HOME="$work/state" class.tql
+start_tql TMP="$work/tmp" class.tql
 
 shown=
 for _ in $(seq 100); do
@@ -59,7 +59,7 @@ record=$(grep -a "Charles Babbage" "$rescue" | head -c 78 | tail -c 6)
 # The next start-up names the rescue file once, and its journal offers the
 # changes of the gradebook itself again.
 stop_server
-start_tql TMP="$work/tmp" XDG_STATE_HOME="$work/state" class.tql
+start_tql TMP="$work/tmp" class.tql
 wait_for "Rescued gradebook:"
 wait_for "$(basename "$rescue")"
 t send-keys Enter
@@ -71,7 +71,7 @@ wait_for "Ada Lovelace"
 t send-keys M-q
 wait_for "tql-exit=0"
 stop_server
-start_tql TMP="$work/tmp" XDG_STATE_HOME="$work/state" class.tql
+start_tql TMP="$work/tmp" class.tql
 wait_for "Ada Lovelace"
 pane_text | grep -q "Rescued gradebook:" && fail "the rescue file was named a second time"
 

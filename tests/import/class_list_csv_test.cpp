@@ -106,6 +106,8 @@ TEST(ClassList, AColumnThatIsNotThereOrTwiceIsNamed)
     EXPECT_EQ(readClassList("Name,ID\nA,1\n", {"Name", "", "Section"}).error,
               "no column is headed \"Section\" (the header row has \"Name\", \"ID\")");
     EXPECT_EQ(readClassList("Name,name\nA,1\n", {"NAME", "", ""}).error, "more than one column is headed \"NAME\"");
+    EXPECT_EQ(readClassList("Last name,First\nA,B\n", {"Last name,First name", "", ""}).error,
+              "no column is headed \"First name\" (the header row has \"Last name\", \"First\")");
     EXPECT_EQ(readClassList("Name,name\nA,1\n", {"name", "", ""}).error, "") << "the same text wins";
     EXPECT_EQ(readClassList("", {"Name", "", ""}).error, "the file is empty: it has no header row");
 }
@@ -198,21 +200,9 @@ TEST(ClassList, TheScreensAndTheCsvWriteOneRecord)
 
 // ------------------------------------------------------------------ tqlimport --csv
 
-class CsvImportTest : public testing::GradebookTest {
+class CsvImportTest : public testing::CommandLineTest {
 protected:
-    std::ostringstream out, err;
-
-    int import(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "tqlimport");
-        std::vector<const char*> argv;
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        const ImportCommandLine line = parseImportCommandLine(static_cast<int>(argv.size()), argv.data());
-        EXPECT_EQ(line.error, "");
-        out.str({});
-        err.str({});
-        return runCsvImport(line, files, drives, clock, out, err);
-    }
+    int import(std::vector<std::string> args) { return CommandLineTest::import(std::move(args), ImportCommandLine::Run::Csv); }
 };
 
 TEST_F(CsvImportTest, AClassExportedAsCsvReadsBackAsTheSameRoster)
@@ -372,10 +362,7 @@ TEST_F(CsvImportTest, MoreStudentsThanFitWriteNone)
 TEST(ImportCommandLine, SwitchesTheirValuesAndWhatIsWrong)
 {
     using Run = ImportCommandLine::Run;
-    const auto parse = [](std::vector<const char*> args) {
-        args.insert(args.begin(), "tqlimport");
-        return parseImportCommandLine(static_cast<int>(args.size()), args.data());
-    };
+    const auto parse = testing::commandLine;
     EXPECT_EQ(parse({}).run, Run::Screens);
     EXPECT_EQ(parse({"--help"}).run, Run::Help);
     EXPECT_EQ(parse({"--csv", "x", "--help"}).run, Run::Help);
@@ -400,7 +387,7 @@ TEST(ImportCommandLine, SwitchesTheirValuesAndWhatIsWrong)
     EXPECT_EQ(scores.points, "10");
 
     struct Case {
-        std::vector<const char*> args;
+        std::vector<std::string> args;
         const char* error;
     };
     const Case wrong[] = {

@@ -2,6 +2,7 @@
 // Gradebook files made and read by tql's own writer and reader, so that what the
 // import builds is checked against what tql will make of it.
 
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/prompter.hpp"
 #include "import/gradebook_output.hpp"
 #include "import/text_import.hpp"
+#include "import/tqlimport.hpp"
 #include "platform/clock.hpp"
 #include "platform/drives.hpp"
 #include "platform/faulty_files.hpp"
@@ -76,6 +78,34 @@ protected:
     }
     // The students tql loads from the gradebook of that name in the directory.
     std::vector<std::string> roster(const std::string& name) { return rosterLines(loaded(dir.read(name))); }
+};
+
+// tqlimport's command line with these arguments after the program's name.
+inline ImportCommandLine commandLine(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "tqlimport");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return parseImportCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+// tqlimport's imports from the command line, on the fixture's files.
+class CommandLineTest : public GradebookTest {
+protected:
+    std::ostringstream out, err;  // its standard output and standard error, of the last import
+
+    // The import these arguments name, which must be a right command line
+    // for that run; its exit status.
+    int import(std::vector<std::string> args, ImportCommandLine::Run run)
+    {
+        const ImportCommandLine line = commandLine(std::move(args));
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.run, run);
+        out.str({});
+        err.str({});
+        return run == ImportCommandLine::Run::Scores ? runScoresImport(line, files, drives, clock, out, err)
+                                                     : runCsvImport(line, files, drives, clock, out, err);
+    }
 };
 
 }  // namespace tql::import::testing

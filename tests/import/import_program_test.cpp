@@ -237,17 +237,22 @@ TEST_F(ImportRunTest, AGradebookThatCannotTakeTheStudentsIsRefusedBeforeTheEdito
     struct Case {
         std::string bytes;
         std::string message;
+        bool unsaved = false;  // tql has changes to it that it has not saved: their journal is there
     };
     const Case cases[] = {
         {protectedFile, "A password-protected file can't be appended."},
         {tail, "The file does not end like a TALLYQUILL file."},
         {fullFile, tooManyStudentsMessage(0)},
+        {newFileWith({}), "open it in tql first.", true},
     };
     dir.write("list.txt", "nnnn\nJoe\n");
     for (const Case& c : cases) {
         dir.write("class.tql", c.bytes);
+        std::filesystem::remove(dir / ".class.tql.journal");
+        if (c.unsaved) dir.write(".class.tql.journal", "the changes");
         tql::testing::Session one;
-        one.term.type(names("list.txt", "class") + "<Enter>" + "<Enter>" + "<Esc><Enter>");
+        // Append, then OK to each line of the refusal.
+        one.term.type(names("list.txt", "class") + "<Enter>" + (c.unsaved ? "<Enter><Enter>" : "<Enter>") + "<Esc><Enter>");
         ImportServices services{one.tui, files, drives, clock, heap};
         EXPECT_EQ(runImport(services), 0);
         EXPECT_GE(frameIndexShowing(one.term, c.message), 0) << c.message;

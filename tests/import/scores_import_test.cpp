@@ -26,22 +26,9 @@
 namespace tql::import {
 namespace {
 
-class ScoresImportTest : public testing::GradebookTest {
+class ScoresImportTest : public testing::CommandLineTest {
 protected:
-    std::ostringstream out, err;
-
-    int import(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "tqlimport");
-        std::vector<const char*> argv;
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        const ImportCommandLine line = parseImportCommandLine(static_cast<int>(argv.size()), argv.data());
-        EXPECT_EQ(line.error, "");
-        EXPECT_EQ(line.run, ImportCommandLine::Run::Scores);
-        out.str({});
-        err.str({});
-        return runScoresImport(line, files, drives, clock, out, err);
-    }
+    int import(std::vector<std::string> args) { return CommandLineTest::import(std::move(args), ImportCommandLine::Run::Scores); }
 
     // A class of these students ("name|id"), 30 columns, the first filled.
     std::string classOf(const std::vector<std::pair<std::string, std::string>>& students, int filled = 1)
@@ -104,7 +91,10 @@ TEST_F(ScoresImportTest, ACsvExportReadBackGivesTheSameCells)
         const core::ScoreInfo& is = *back.column(static_cast<int>(c));
         EXPECT_EQ(is.title, was.title);
         EXPECT_EQ(is.type, was.type);
-        EXPECT_EQ(is.points, was.isLetterColumn() ? is.points : was.points);
+        // A letter column's points come back as the export writes them: its
+        // scale's top, as the averages read it.
+        if (was.isLetterColumn()) EXPECT_EQ(static_cast<float>(is.points), core::columnPoints(was, original.letterGrades));
+        else EXPECT_EQ(is.points, was.points);
         for (int i = 0; i < back.roster.count(); ++i) {
             std::string expected = cell(original, i, used[c]);
             if (expected == "L=   9") expected = "     9";
@@ -219,13 +209,8 @@ TEST_F(ScoresImportTest, AProtectedGradebookAsksForItsPassword)
     dir.write("class.tql", enciphered);
     ::chmod((dir / "class.tql").c_str(), 0640);
     dir.write("scores.csv", "Name,ID,Quiz\nAbbott,1001,9\n");
-    const ImportCommandLine line = [&] {
-        const std::string a[] = {"tqlimport", "--scores", dir / "scores.csv", "--name", "Name", "--id", "ID",
-                                 "--points", "10", dir / "class.tql"};
-        std::vector<const char*> argv;
-        for (const std::string& s : a) argv.push_back(s.c_str());
-        return parseImportCommandLine(static_cast<int>(argv.size()), argv.data());
-    }();
+    const ImportCommandLine line = testing::commandLine(
+        {"--scores", dir / "scores.csv", "--name", "Name", "--id", "ID", "--points", "10", dir / "class.tql"});
     auto importInChild = [&](const char* typed) {
         int master = -1;
         const pid_t child = typed ? ::forkpty(&master, nullptr, nullptr, nullptr) : ::fork();

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -232,6 +234,36 @@ TEST_F(Channel, ADeviceNamedAsTheFileIsWrittenToOverwriteOrAppend)
         expectKeysUsed();
         EXPECT_FALSE(s.term.everShowed("Could not access file!"));
     }
+}
+
+// A device keeps its own permissions when a private class is printed to it:
+// they are not the class's to give, and a printer the user does not own would
+// refuse them and the job with them. A pipe stands in for the printer: it is
+// no file with contents either, and the test may own it.
+TEST_F(Channel, ADeviceNamedAsTheFileKeepsItsPermissions)
+{
+    using P = std::filesystem::perms;
+    dir.write("class.tql", "the class\r\n");
+    std::filesystem::permissions(dir / "class.tql", P::owner_read | P::owner_write);
+    const std::string printer = dir / "printer";
+    ASSERT_EQ(::mkfifo(printer.c_str(), 0600), 0);
+    std::filesystem::permissions(printer, static_cast<P>(0666));
+    const int reader = ::open(printer.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const char* answer : {"<Right><Enter>", "<Enter>"}) {  // Overwrite, Append
+        SCOPED_TRACE(answer);
+        keys(toFile("printer") + answer);
+        ASSERT_EQ(channel.open(), 1);
+        EXPECT_EQ(channel.writeLine("to the printer"), 1);
+        channel.close();
+        expectKeysUsed();
+        EXPECT_EQ(std::filesystem::status(printer).permissions(), static_cast<P>(0666));
+        char got[64] = {};
+        EXPECT_EQ(::read(reader, got, sizeof got), 16);
+        EXPECT_EQ(std::string(got), "to the printer\r\n");
+    }
+    ::close(reader);
+    EXPECT_FALSE(s.term.everShowed("Could not access file!"));
 }
 
 // A print of a private class is as private as the class, whatever the umask:

@@ -93,9 +93,18 @@ TEST(PdfPages, EachPageReachesTheSinkWhenItIsFull)
     EXPECT_EQ(report.pageCount(), 4);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
 
-    // A sink that fails stops the PDF.
-    PdfReport refused(platform::Paper::A4, 80, [](const unsigned char*, std::size_t) { return false; });
-    EXPECT_FALSE(refused.add("x\f") && refused.add("y\f") && refused.finish());
+    // A sink that fails stops the PDF at the page it failed on: every later
+    // call fails, and nothing more is offered to the sink.
+    int offered = 0;
+    PdfReport refused(platform::Paper::A4, 80, [&](const unsigned char*, std::size_t) {
+        ++offered;
+        return false;
+    });
+    ASSERT_TRUE(refused.started());
+    EXPECT_FALSE(refused.add("x\f"));
+    EXPECT_FALSE(refused.add("y\f"));
+    EXPECT_FALSE(refused.finish());
+    EXPECT_EQ(offered, 1);
 }
 
 class Pdf : public PrintTest {
@@ -228,6 +237,7 @@ TEST_F(Pdf, APageWithAWiderLineIsDrawnSmallerAndTheOthersAtTheReportsSize)
     const std::string line = "start" + std::string(190, '.') + "end";
     EXPECT_EQ(pageText("wide.pdf", 2), (Strings{line}));
     const Box end = wordBox("wide.pdf", 2, line);
+    EXPECT_GT(end.xMax - end.xMin, 0);  // found: a box of nothing would pass the two below
     EXPECT_LE(end.xMax, 595.3 - 36 + 0.5);
     EXPECT_LT(end.yMax - end.yMin, (plain.yMax - plain.yMin) * 0.5);
 }

@@ -62,19 +62,25 @@ const std::vector<Student> kStudents = {
     {"O'Neil \"Pat\"", "-7", " ", "", "B", {"", "   92L", "     A", "", "    -5"}},
 };
 
-// The command: the gradebook is only read, the exit statuses say what happened.
-TEST(ExportCommand, CommandReadsOnlyAndReportsFailures)
+// A gradebook on disk for the command, made as tql saves one.
+void saveClass(core::ClassBook& book, const std::string& path)
 {
-    tql::testing::TempDir dir;
-    core::ClassBook book = exportClassBook(kStudents);
     platform::PosixFileSystem raw;
     platform::FileSystem files(raw);
     platform::FixedClock clock{{2026, 3, 14, 6, 9, 26, 53}};
     platform::NoDrives drives;
     core::SilentPrompter silent;
     core::BookIo io{files, clock, drives, silent};
-    book.bookFile.path = dir / "class.tql";
+    book.bookFile.path = path;
     ASSERT_EQ(core::writeGradebook(io, book), 1);
+}
+
+// The command: the gradebook is only read, the exit statuses say what happened.
+TEST(ExportCommand, CommandReadsOnlyAndReportsFailures)
+{
+    tql::testing::TempDir dir;
+    core::ClassBook book = exportClassBook(kStudents);
+    saveClass(book, dir / "class.tql");
     const std::string before = dir.listing();
 
     std::ostringstream out, err;
@@ -82,7 +88,6 @@ TEST(ExportCommand, CommandReadsOnlyAndReportsFailures)
     EXPECT_EQ(dir.listing(), "class.tql grades.csv") << "no backup, no note file";
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find("E23456"), std::string::npos);
-    std::vector<std::string> ignored;
     EXPECT_EQ(dir.read("grades.csv"), core::exportClass(book, {core::ExportFormat::Canvas}).bytes);
 
     struct Failure {
@@ -108,19 +113,6 @@ TEST(ExportCommand, CommandReadsOnlyAndReportsFailures)
             << said;
     }
     EXPECT_EQ(before, "class.tql");
-}
-
-// A gradebook on disk for the command, made as tql saves one.
-void saveClass(core::ClassBook& book, const std::string& path)
-{
-    platform::PosixFileSystem raw;
-    platform::FileSystem files(raw);
-    platform::FixedClock clock{{2026, 3, 14, 6, 9, 26, 53}};
-    platform::NoDrives drives;
-    core::SilentPrompter silent;
-    core::BookIo io{files, clock, drives, silent};
-    book.bookFile.path = path;
-    ASSERT_EQ(core::writeGradebook(io, book), 1);
 }
 
 unsigned modeOf(const std::string& path) { return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u; }
@@ -181,7 +173,6 @@ TEST(ExportCommand, TakesTheGradebookNameAsTqlDoes)
     saveClass(book, dir / "sample.tql");
     std::ostringstream out, err;
     EXPECT_EQ(runExport({"csv", dir / "sample"}, out, err), 0) << err.str();
-    std::vector<std::string> ignored;
     EXPECT_EQ(out.str(), core::exportClass(book, {core::ExportFormat::Csv}).bytes);
 
     dir.write("sample.txt", dir.read("sample.tql"));
@@ -226,14 +217,7 @@ TEST(ExportCommand, AProtectedGradebookAsksOnTheTerminal)
     tql::testing::TempDir dir;
     core::ClassBook book = exportClassBook(kStudents);
     book.cipher.turnOn(core::CipherState::normalForm("Secret"));
-    platform::PosixFileSystem raw;
-    platform::FileSystem files(raw);
-    platform::FixedClock clock{{2026, 3, 14, 6, 9, 26, 53}};
-    platform::NoDrives drives;
-    core::SilentPrompter silent;
-    core::BookIo io{files, clock, drives, silent};
-    book.bookFile.path = dir / "class.tql";
-    ASSERT_EQ(core::writeGradebook(io, book), 1);
+    saveClass(book, dir / "class.tql");
     const std::vector<std::string> args{"csv", dir / "class.tql", "-o", dir / "out.csv"};
 
     // The export in a child; what it says on err lands in err.txt. With typed
@@ -271,7 +255,6 @@ TEST(ExportCommand, AProtectedGradebookAsksOnTheTerminal)
     ::chmod(args[1].c_str(), 0644);
     EXPECT_EQ(exportInChild("  secret "), 0);
     EXPECT_EQ(modeOf(dir / "out.csv"), 0600u) << "a protected class's CSV is its owner's alone";
-    std::vector<std::string> ignored;
     EXPECT_EQ(dir.read("out.csv"), core::exportClass(book, {core::ExportFormat::Csv}).bytes);
 }
 

@@ -10,7 +10,6 @@
 #include "file_ui_fixture.hpp"
 #include "tui/sled.hpp"
 #include "tui/text_util.hpp"
-#include "ui/book_status.hpp"
 #include "ui/commands.hpp"
 #include "ui/grid_view.hpp"
 #include "ui/status_line.hpp"
@@ -356,7 +355,7 @@ class ProgramFileCommandsTest : public FileUiTest {
 protected:
     ProgramFileCommandsTest()
     {
-        status.setSource(&source);
+        status.setSource(&app.bookStatus);
         status.setWaiter([this](int ms) { session.clock.advanceMs(ms); });
         status.open();
         installFileCommands(app);
@@ -373,7 +372,6 @@ protected:
     std::string statusText() { return status.areaText(); }
 
     UiPrompter& uiPrompter = app.prompter;
-    BookStatus source{app};
     StatusLine& status = app.status;
     GradeGridView& grid = app.grid;
 };

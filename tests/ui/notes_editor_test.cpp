@@ -203,6 +203,8 @@ TEST(StudentNote, DeleteOnANewNoteWritesNothing)
     const std::string notes = f.notes();
     const platform::FileIdentity before = f.files.identity(f.dir / "class.tqn");
     EXPECT_EQ(f.edit(0, "Typed<Esc><Tab><Tab><Enter><Enter>"), 1);
+    // Delete was pressed and answered YES, not Cancel, which writes nothing either.
+    EXPECT_TRUE(f.s.term.everShowed("Delete note?"));
     EXPECT_EQ(f.notes(), notes);
     EXPECT_EQ(f.files.identity(f.dir / "class.tqn"), before);
     EXPECT_FALSE(std::filesystem::exists(f.dir.path() / "class.tql"));

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "picture.hpp"
 #include "frames.hpp"
 #include "picture.hpp"
 #include "shell_fixture.hpp"
